@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Davad VPN developer entry point.
+#   ./dev.sh run     build the client and start it
+#   ./dev.sh test    build with sanitizers and run every test and fuzz target
+#   ./dev.sh bench   build optimised and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")"
+
+PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-svg-dev libgl-dev
+          libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)
+JOBS=$(nproc)
+FUZZ_SECONDS=${FUZZ_SECONDS:-20}
+
+ensure_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+run_fuzzers() {
+  local dir=build/test/fuzz
+  [ -d "$dir" ] || return 0
+  for target in "$dir"/fuzz_*; do
+    [ -f "$target" ] && [ -x "$target" ] || continue
+    local name corpus work
+    name=$(basename "$target")
+    corpus=fuzz/corpus/${name#fuzz_}
+    work=$(mktemp -d)
+    echo "== $name (${FUZZ_SECONDS}s)"
+    [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+    if ! ASAN_OPTIONS=detect_leaks=0 "$target" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 \
+        -timeout=10 "$work" >"$work.log" 2>&1; then
+      tail -n 60 "$work.log"
+      echo "$name failed" >&2
+      return 1
+    fi
+    grep -E '^Done|#[0-9]+ *DONE' "$work.log" | tail -n 1
+    rm -rf "$work" "$work.log"
+  done
+}
+
+check_windows_sources() {
+  local files=(src/platform/os/win/*.cpp)
+  [ -e "${files[0]}" ] || return 0
+  echo "== Windows sources (syntax only)"
+  for f in "${files[@]}" src/platform/os/shared/*.cpp; do
+    [ -e "$f" ] || continue
+    x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -DUNICODE -D_UNICODE -D_WIN32_WINNT=0x0A00 \
+      -Isrc "$f"
+  done
+}
+
+run_benchmarks() {
+  for b in build/bench/bench/bench_*; do
+    [ -f "$b" ] && [ -x "$b" ] && "$b"
+  done
+}
+
+case "${1:-}" in
+  run)
+    ensure_packages
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
+    client=build/release/src/davad-vpn
+    if [ -x "$client" ]; then
+      exec "$client" "${@:2}"
+    fi
+    echo "Built the libraries in build/release; the client executable does not exist yet."
+    ;;
+  test)
+    ensure_packages
+    configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_CXX_FLAGS="-O1 -g" -DDAVAD_TESTS=ON -DDAVAD_SANITIZE=ON
+    ctest --test-dir build/test --output-on-failure -j "$JOBS"
+    run_fuzzers
+    check_windows_sources
+    ;;
+  bench)
+    ensure_packages
+    configure_and_build build/bench -DCMAKE_BUILD_TYPE=Release -DDAVAD_TESTS=ON
+    run_benchmarks
+    ;;
+  *)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac

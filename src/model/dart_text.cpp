@@ -1,0 +1,98 @@
+#include "dartcompat.h"
+
+#include <QChar>
+
+namespace davad::dart {
+
+bool isWhitespace(char16_t u) {
+  return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0x85 || u == 0xA0 || u == 0x1680 ||
+         (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F ||
+         u == 0x205F || u == 0x3000 || u == 0xFEFF;
+}
+
+bool isRegexSpace(char16_t u) {
+  return u != 0x85 && isWhitespace(u);
+}
+
+bool isLineTerminator(char16_t u) {
+  return u == 0x0A || u == 0x0D || u == 0x2028 || u == 0x2029;
+}
+
+QString trim(const QString& text) {
+  qsizetype start = 0;
+  qsizetype end = text.size();
+  while (start < end && isWhitespace(text.at(start).unicode()))
+    ++start;
+  while (end > start && isWhitespace(text.at(end - 1).unicode()))
+    --end;
+  if (start == 0 && end == text.size())
+    return text;
+  return text.mid(start, end - start);
+}
+
+QString trimLeft(const QString& text) {
+  qsizetype start = 0;
+  while (start < text.size() && isWhitespace(text.at(start).unicode()))
+    ++start;
+  return start == 0 ? text : text.mid(start);
+}
+
+namespace {
+
+// Simple one-to-one case mapping per code point; lone surrogates pass through.
+template <typename Map>
+QString mapCodePoints(const QString& text, Map map) {
+  QString out;
+  out.reserve(text.size());
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = text.at(i).unicode();
+    char32_t cp = u;
+    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+      cp = QChar::surrogateToUcs4(u, text.at(i + 1).unicode());
+      ++i;
+    } else if (QChar::isSurrogate(u)) {
+      out.append(QChar(u));
+      continue;
+    }
+    const char32_t mapped = map(cp);
+    if (QChar::requiresSurrogates(mapped)) {
+      out.append(QChar(QChar::highSurrogate(mapped)));
+      out.append(QChar(QChar::lowSurrogate(mapped)));
+    } else {
+      out.append(QChar(char16_t(mapped)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+QString toUpper(const QString& text) {
+  return mapCodePoints(text, [](char32_t cp) { return QChar::toUpper(cp); });
+}
+
+QString toLower(const QString& text) {
+  // Qt maps U+0130 to itself; the simple lower-case mapping is "i".
+  return mapCodePoints(text, [](char32_t cp) { return cp == 0x130 ? char32_t('i') : QChar::toLower(cp); });
+}
+
+QStringList splitLines(const QString& text) {
+  QStringList lines;
+  const qsizetype n = text.size();
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = text.at(i).unicode();
+    if (u != u'\n' && u != u'\r')
+      continue;
+    lines.append(text.mid(start, i - start));
+    if (u == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+      ++i;
+    start = i + 1;
+  }
+  if (start < n)
+    lines.append(text.mid(start));
+  return lines;
+}
+
+}  // namespace davad::dart
