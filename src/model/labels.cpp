@@ -24,18 +24,12 @@ const QHash<QString, QString>& transportLabels() {
 
 QString proto::label(const QString& id) {
   static const QHash<QString, QString> labels = {
-      {vless, QStringLiteral("VLESS")},
-      {vmess, QStringLiteral("VMess")},
-      {trojan, QStringLiteral("Trojan")},
-      {shadowsocks, QStringLiteral("Shadowsocks")},
-      {socks, QStringLiteral("SOCKS5")},
-      {http, QStringLiteral("HTTP")},
-      {hysteria2, QStringLiteral("Hysteria2")},
-      {hysteria, QStringLiteral("Hysteria")},
-      {tuic, QStringLiteral("TUIC")},
-      {wireguard, QStringLiteral("WireGuard")},
-      {anytls, QStringLiteral("AnyTLS")},
-      {ssh, QStringLiteral("SSH")},
+      {vless, QStringLiteral("VLESS")},         {vmess, QStringLiteral("VMess")},
+      {trojan, QStringLiteral("Trojan")},       {shadowsocks, QStringLiteral("Shadowsocks")},
+      {socks, QStringLiteral("SOCKS5")},        {http, QStringLiteral("HTTP")},
+      {hysteria2, QStringLiteral("Hysteria2")}, {hysteria, QStringLiteral("Hysteria")},
+      {tuic, QStringLiteral("TUIC")},           {wireguard, QStringLiteral("WireGuard")},
+      {anytls, QStringLiteral("AnyTLS")},       {ssh, QStringLiteral("SSH")},
       {naive, QStringLiteral("NaiveProxy")},
   };
   const auto it = labels.constFind(id);

@@ -143,7 +143,7 @@ struct Subscription {
   QString id;
   QString name;
   QString url;
-  std::optional<qint64> updatedAt;  // ms since the epoch
+  std::optional<qint64> updatedAt;       // ms since the epoch
   std::optional<qint64> updateInterval;  // hours; 0 or less: never on schedule
   std::optional<qint64> upload;
   std::optional<qint64> download;

@@ -109,8 +109,8 @@ CustomConfig CustomConfig::fromJson(const QJsonObject& json) {
 
 QJsonObject Profile::toJson() const {
   QJsonObject json{
-      {u"id"_s, id}, {u"groupId"_s, groupId}, {u"name"_s, name},
-      {u"protocol"_s, protocol}, {u"server"_s, server}, {u"port"_s, port},
+      {u"id"_s, id},         {u"groupId"_s, groupId}, {u"name"_s, name}, {u"protocol"_s, protocol},
+      {u"server"_s, server}, {u"port"_s, port},
   };
   putOpt(json, u"uuid"_s, uuid);
   putOpt(json, u"password"_s, password);

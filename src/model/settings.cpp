@@ -12,7 +12,8 @@ namespace {
 
 constexpr qsizetype kMaxCredentialLength = 64;
 
-QString oneOf(const QJsonObject& json, const QString& key, const QStringList& allowed, const QString& fallback) {
+QString oneOf(const QJsonObject& json, const QString& key, const QStringList& allowed,
+              const QString& fallback) {
   const QJsonValue value = json.value(key);
   return value.isString() && allowed.contains(value.toString()) ? value.toString() : fallback;
 }

@@ -31,8 +31,14 @@ char* recordText(const Record& record) {
   return qstrdup(QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact).constData());
 }
 
-inline char* toString(const Profile& profile) { return recordText(profile); }
-inline char* toString(const Subscription& subscription) { return recordText(subscription); }
-inline char* toString(const AppSettings& settings) { return recordText(settings); }
+inline char* toString(const Profile& profile) {
+  return recordText(profile);
+}
+inline char* toString(const Subscription& subscription) {
+  return recordText(subscription);
+}
+inline char* toString(const AppSettings& settings) {
+  return recordText(settings);
+}
 
 }  // namespace davad

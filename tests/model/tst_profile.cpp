@@ -20,8 +20,9 @@ class ProfileTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void freshProfileWritesSixKeys() {
-    const QJsonObject expected{{u"id"_s, u""_s},         {u"groupId"_s, u"manual"_s}, {u"name"_s, u""_s},
-                               {u"protocol"_s, u"unknown"_s}, {u"server"_s, u""_s},       {u"port"_s, 0}};
+    const QJsonObject expected{{u"id"_s, u""_s},     {u"groupId"_s, u"manual"_s},
+                               {u"name"_s, u""_s},   {u"protocol"_s, u"unknown"_s},
+                               {u"server"_s, u""_s}, {u"port"_s, 0}};
     QCOMPARE(Profile().toJson(), expected);
     QCOMPARE(Profile::fromJson({}), Profile());
   }
@@ -34,7 +35,8 @@ class ProfileTest : public QObject {
     const QJsonObject cases = test::fixtureObject(u"profile_read.json"_s);
     for (auto it = cases.begin(); it != cases.end(); ++it) {
       const QJsonObject c = it.value().toObject();
-      QTest::addRow("%s", qPrintable(it.key())) << c.value(u"in"_s).toObject() << c.value(u"out"_s).toObject();
+      QTest::addRow("%s", qPrintable(it.key()))
+          << c.value(u"in"_s).toObject() << c.value(u"out"_s).toObject();
     }
   }
   void reading() {
@@ -88,7 +90,8 @@ class ProfileTest : public QObject {
     expected.pluginName = u"obfs-local"_s;
     expected.pluginOpts = u"obfs=http"_s;
     expected.opts = QJsonObject{{u"upMbps"_s, 100}};
-    expected.custom = CustomConfig{CoreKind::Xray, u"config"_s, QJsonObject{{u"log"_s, QJsonObject()}}, QJsonArray()};
+    expected.custom =
+        CustomConfig{CoreKind::Xray, u"config"_s, QJsonObject{{u"log"_s, QJsonObject()}}, QJsonArray()};
     expected.source = u"vless://x"_s;
 
     const Profile read = Profile::fromJson(full);

@@ -21,7 +21,8 @@ class SettingsTest : public QObject {
     const QJsonObject cases = test::fixtureObject(u"settings_read.json"_s);
     for (auto it = cases.begin(); it != cases.end(); ++it) {
       const QJsonObject c = it.value().toObject();
-      QTest::addRow("%s", qPrintable(it.key())) << c.value(u"in"_s).toObject() << c.value(u"out"_s).toObject();
+      QTest::addRow("%s", qPrintable(it.key()))
+          << c.value(u"in"_s).toObject() << c.value(u"out"_s).toObject();
     }
   }
   void reading() {
@@ -42,8 +43,8 @@ class SettingsTest : public QObject {
     const QJsonObject cases = test::fixtureObject(u"settings_patch.json"_s);
     for (auto it = cases.begin(); it != cases.end(); ++it) {
       const QJsonObject c = it.value().toObject();
-      QTest::addRow("%s", qPrintable(it.key())) << c.value(u"start"_s).toObject()
-                                                << c.value(u"patch"_s).toObject() << c.value(u"out"_s).toObject();
+      QTest::addRow("%s", qPrintable(it.key()))
+          << c.value(u"start"_s).toObject() << c.value(u"patch"_s).toObject() << c.value(u"out"_s).toObject();
     }
   }
   void patching() {

@@ -21,7 +21,8 @@ class SubscriptionTest : public QObject {
     const QJsonObject cases = test::fixtureObject(u"subscription_read.json"_s);
     for (auto it = cases.begin(); it != cases.end(); ++it) {
       const QJsonObject c = it.value().toObject();
-      QTest::addRow("%s", qPrintable(it.key())) << c.value(u"in"_s).toObject() << c.value(u"out"_s).toObject();
+      QTest::addRow("%s", qPrintable(it.key()))
+          << c.value(u"in"_s).toObject() << c.value(u"out"_s).toObject();
     }
   }
   void reading() {
