@@ -37,15 +37,15 @@ QString proto::label(const QString& id) {
 }
 
 QString Profile::summary() const {
-  QStringList pieces{proto::label(protocol)};
+  QStringList parts{proto::label(protocol)};
   if (tls)
-    pieces.append(tls->pbk && !tls->pbk->isEmpty() ? QStringLiteral("Reality") : QStringLiteral("TLS"));
+    parts.append(tls->pbk && !tls->pbk->isEmpty() ? QStringLiteral("Reality") : QStringLiteral("TLS"));
   // An empty type would leave a dangling separator, so it shows nothing.
   if (transport && transport->type != QLatin1String("tcp") && !transport->type.isEmpty())
-    pieces.append(transportLabels().value(transport->type, transport->type));
+    parts.append(transportLabels().value(transport->type, transport->type));
   if (custom && custom->kind == QLatin1String("config"))
-    pieces.append(QStringLiteral("JSON"));
-  return pieces.join(QStringLiteral(" · "));
+    parts.append(QStringLiteral("JSON"));
+  return parts.join(QStringLiteral(" · "));
 }
 
 }  // namespace davad
