@@ -1,0 +1,24 @@
+#pragma once
+
+// Small helpers shared by the import code, the generators and the views.
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+namespace davad {
+
+// Shown behind a parser's own prefix when JSON carried inside a link is nested too deeply.
+inline const QString jsonTooDeepMessage = QStringLiteral("слишком глубокая вложенность JSON");
+
+// Xray matches keys to its field names ignoring ASCII case, and also reads
+// U+212A as "k" and U+017F as "s"; two keys are one field when their folds match.
+QString foldKey(const QString& key);
+void removeKeyFolded(QJsonObject& object, const QString& key);
+// A deep copy without the keys that name local files, in every folded spelling.
+QJsonValue withoutXrayFileKeys(const QJsonValue& value);
+// Leaves at most one spelling of each key: the exact one when present, a lone variant renamed to it.
+void canonicalizeKeys(QJsonObject& object, const QList<QString>& keys);
+
+}  // namespace davad
