@@ -2,6 +2,9 @@
 
 // Small helpers shared by the import code, the generators and the views.
 
+#include "model/errors.h"
+#include "model/shareuri.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
