@@ -9,6 +9,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -45,6 +46,13 @@ std::optional<int> boundedIntValue(const QJsonValue& value, int lo, int hi);
 int jsonNestingDepth(const QString& text);
 // Byte count in Russian units ("1.5 КБ").
 QString formatBytes(double bytes);
+
+// A duration in Go's notation ("1h30m", ".5s", "-1.5h") in nanoseconds; not trimmed.
+std::optional<double> parseGoDurationNs(const QString& text);
+// Port-hopping list in normal form ("443,8443-8450"); bad pieces are dropped, none left is no value.
+std::optional<QString> normalizePortRanges(const std::optional<QString>& text);
+// Comma-separated items, trimmed, empty ones dropped; no value rather than an empty list.
+std::optional<QStringList> splitList(const std::optional<QString>& text);
 
 namespace detail {
 // A JSON flag: true, the number 1, or a string that is truthy().
