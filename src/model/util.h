@@ -54,6 +54,10 @@ std::optional<QString> normalizePortRanges(const std::optional<QString>& text);
 // Comma-separated items, trimmed, empty ones dropped; no value rather than an empty list.
 std::optional<QStringList> splitList(const std::optional<QString>& text);
 
+// The Shadowsocks plugins sing-box may run, and their options reduced to the allowed keys.
+bool isKnownSingboxPlugin(const QString& plugin);
+QString safePluginOpts(const QString& plugin, const QString& opts);
+
 namespace detail {
 // A JSON flag: true, the number 1, or a string that is truthy().
 bool truthyJson(const QJsonValue& value);
