@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QProcess>
 #include <QTcpServer>
 
@@ -39,6 +40,24 @@ class Process : public QObject {
     os::closeJob(job);
     QVERIFY(child.waitForFinished(3000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+  }
+
+  void jobDropsMembersThatEnded() {
+    const auto openDescriptors = [] {
+      return QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+    };
+    const os::JobHandle job = os::createKillOnCloseJob();
+    const qsizetype before = openDescriptors();
+    for (int round = 0; round < 4; ++round) {
+      QProcess child;
+      child.start(u"cat"_s, {});
+      QVERIFY(child.waitForStarted());
+      QVERIFY(os::addToJob(job, child.processId()));
+      child.closeWriteChannel();
+      QVERIFY(child.waitForFinished(3000));
+    }
+    QVERIFY(openDescriptors() <= before + 1);
+    os::closeJob(job);
   }
 
   void jobOfEndedProcessClosesQuietly() {

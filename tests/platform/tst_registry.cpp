@@ -35,7 +35,8 @@ class Registry : public QObject {
       auto settings = platform::registry(key);
       settings->setValue(u"VodevUVO"_s, u"\"C:\\davad.exe\" --autostart"_s);
     }
-    const QString file = m_root.path() + u"/registry/HKEY_CURRENT_USER/Software/Microsoft/Windows/CurrentVersion/Run.ini"_s;
+    const QString file =
+        m_root.path() + u"/registry/HKEY_CURRENT_USER/Software/Microsoft/Windows/CurrentVersion/Run.ini"_s;
     QVERIFY(QFileInfo::exists(file));
     QCOMPARE(platform::registry(key)->value(u"VodevUVO"_s).toString(), u"\"C:\\davad.exe\" --autostart"_s);
     QVERIFY(!platform::registry(key + u"Once"_s)->contains(u"VodevUVO"_s));

@@ -43,8 +43,9 @@ class CoreHash : public QObject {
   void cleanup() { corehash::testhooks::setPinnedTable(nullptr); }
 
   void shippedTableNamesTheSevenFiles() {
-    QCOMPARE(pinnedCoreFiles(), QStringList({u"sing-box.exe"_s, u"libcronet.dll"_s, u"xray.exe"_s, u"geoip.dat"_s,
-                                             u"geosite.dat"_s, u"geoip-ru.srs"_s, u"geosite-category-ru.srs"_s}));
+    QCOMPARE(pinnedCoreFiles(),
+             QStringList({u"sing-box.exe"_s, u"libcronet.dll"_s, u"xray.exe"_s, u"geoip.dat"_s,
+                          u"geosite.dat"_s, u"geoip-ru.srs"_s, u"geosite-category-ru.srs"_s}));
     for (const QString& name : pinnedCoreFiles())
       QCOMPARE(pinnedCoreHash(name).size(), 64);
   }

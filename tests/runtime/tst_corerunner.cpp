@@ -25,8 +25,9 @@ int freePort() {
 
 QJsonObject singboxConfig(int port) {
   return {{u"log"_s, QJsonObject{{u"level"_s, u"error"_s}}},
-          {u"inbounds"_s, QJsonArray{QJsonObject{{u"type"_s, u"mixed"_s}, {u"listen"_s, u"127.0.0.1"_s},
-                                                 {u"listen_port"_s, port}}}}};
+          {u"inbounds"_s,
+           QJsonArray{QJsonObject{
+               {u"type"_s, u"mixed"_s}, {u"listen"_s, u"127.0.0.1"_s}, {u"listen_port"_s, port}}}}};
 }
 
 QJsonObject xrayConfig(int port) {
@@ -95,7 +96,7 @@ class CoreRunnerTest : public QObject {
   void chainStartsInOrderAndStopsClean() {
     // The front core listens late; the main core must not be launched before that.
     setControl({{u"sing-box"_s, QJsonObject{{u"front"_s, QJsonObject{{u"listen"_s, u"late"_s},
-                                                                      {u"listenDelayMs"_s, 300}}}}}});
+                                                                     {u"listenDelayMs"_s, 300}}}}}});
     const int frontPort = freePort();
     const int mainPort = freePort();
     const QJsonObject frontConfig = singboxConfig(frontPort);
@@ -127,7 +128,8 @@ class CoreRunnerTest : public QObject {
     QCOMPARE(main.value(u"cwd"_s).toString(), m_work);
     QCOMPARE(main.value(u"asset"_s).toString(), QDir::toNativeSeparators(m_cores));
     for (const auto& [rec, config] : {std::pair{front, frontConfig}, std::pair{main, mainConfig}}) {
-      QCOMPARE(rec.value(u"config"_s).toString().toUtf8(), QJsonDocument(config).toJson(QJsonDocument::Compact));
+      QCOMPARE(rec.value(u"config"_s).toString().toUtf8(),
+               QJsonDocument(config).toJson(QJsonDocument::Compact));
       QCOMPARE(rec.value(u"mode"_s).toInt(), 0600);
     }
     struct stat info {};
@@ -174,11 +176,12 @@ class CoreRunnerTest : public QObject {
   }
 
   void outputBecomesCleanLogLines() {
-    setControl({{u"sing-box"_s,
-                 QJsonObject{{u"main"_s, QJsonObject{{u"lines"_s, QJsonArray{u"\x1b[36mINFO\x1b[0m[0000] started  "_s,
-                                                                          u"\x1b[0m \x1b[1;31m  \x1b[K"_s,
-                                                                          u"plain line"_s}},
-                                                     {u"partial"_s, u"no line feed yet"_s}}}}}});
+    setControl(
+        {{u"sing-box"_s,
+          QJsonObject{{u"main"_s,
+                       QJsonObject{{u"lines"_s, QJsonArray{u"\x1b[36mINFO\x1b[0m[0000] started  "_s,
+                                                           u"\x1b[0m \x1b[1;31m  \x1b[K"_s, u"plain line"_s}},
+                                   {u"partial"_s, u"no line feed yet"_s}}}}}});
     const int port = freePort();
     CoreRunner runner(options());
     QSignalSpy started(&runner, &CoreRunner::started);
@@ -256,8 +259,8 @@ class CoreRunnerTest : public QObject {
     QSignalSpy failed(&runner, &CoreRunner::failed);
     QSignalSpy log(&runner, &CoreRunner::logLine);
     runner.start({{CoreKind::SingBox, u"main"_s, {}, 0}});
-    const QString text = u"Файл %1 не совпадает с файлом из дистрибутива — переустановите приложение"_s
-                             .arg(exeName(u"sing-box"_s));
+    const QString text = u"Файл %1 не совпадает с файлом из дистрибутива — переустановите приложение"_s.arg(
+        exeName(u"sing-box"_s));
     QCOMPARE(log.count(), 1);
     QCOMPARE(log.at(0), QVariantList({u"app"_s, text}));
     QCOMPARE(failed.takeFirst().at(0).toString(), text);
@@ -282,33 +285,37 @@ class CoreRunnerTest : public QObject {
     QTest::addColumn<bool>("listens");
     QTest::addColumn<QString>("error");
     const QString long400 = u"x"_s.repeated(400);
-    QTest::addRow("port in use") << QStringList{u"FATAL listen: Address Already In Use"_s} << false
-                                 << u"Локальный порт уже занят другой программой — измените порт в настройках"_s;
-    QTest::addRow("windows port in use") << QStringList{u"only one usage of each socket address"_s} << false
-                                         << u"Локальный порт уже занят другой программой — измените порт в настройках"_s;
-    QTest::addRow("rights") << QStringList{u"open tun: Access is DENIED"_s} << false
-                            << u"Недостаточно прав для режима TUN — установите службу Davad VPN в настройках"_s;
+    QTest::addRow("port in use")
+        << QStringList{u"FATAL listen: Address Already In Use"_s} << false
+        << u"Локальный порт уже занят другой программой — измените порт в настройках"_s;
+    QTest::addRow("windows port in use")
+        << QStringList{u"only one usage of each socket address"_s} << false
+        << u"Локальный порт уже занят другой программой — измените порт в настройках"_s;
+    QTest::addRow("rights")
+        << QStringList{u"open tun: Access is DENIED"_s} << false
+        << u"Недостаточно прав для режима TUN — установите службу Davad VPN в настройках"_s;
     QTest::addRow("tun interface") << QStringList{u"start inbound/tun: configure tun interface: x"_s} << false
                                    << kTunInterfaceError;
-    QTest::addRow("older error line wins") << QStringList{u"ERROR bad outbound"_s, u"shutting down"_s} << false
-                                           << u"Ядро sing-box завершилось (код 3): ERROR bad outbound"_s;
-    QTest::addRow("newest line without keyword") << QStringList{u"one"_s, u"two"_s} << false
-                                                 << u"Ядро sing-box завершилось (код 3): two"_s;
+    QTest::addRow("older error line wins")
+        << QStringList{u"ERROR bad outbound"_s, u"shutting down"_s} << false
+        << u"Ядро sing-box завершилось (код 3): ERROR bad outbound"_s;
+    QTest::addRow("newest line without keyword")
+        << QStringList{u"one"_s, u"two"_s} << false << u"Ядро sing-box завершилось (код 3): two"_s;
     QTest::addRow("no output") << QStringList{} << false << u"Ядро sing-box завершилось (код 3)"_s;
     QTest::addRow("long line cut") << QStringList{long400} << false
                                    << u"Ядро sing-box завершилось (код 3): "_s + long400.left(300);
-    QTest::addRow("ends while running") << QStringList{u"panic: failed"_s} << true
-                                        << u"Ядро sing-box завершилось (код 3): panic: failed"_s;
+    QTest::addRow("ends while running")
+        << QStringList{u"panic: failed"_s} << true << u"Ядро sing-box завершилось (код 3): panic: failed"_s;
   }
   void exitIsDescribed() {
     QFETCH(QStringList, lines);
     QFETCH(bool, listens);
     QFETCH(QString, error);
-    setControl({{u"sing-box"_s,
-                 QJsonObject{{u"main"_s, QJsonObject{{u"lines"_s, QJsonArray::fromStringList(lines)},
-                                                     {u"listen"_s, listens ? u"now"_s : u"never"_s},
-                                                     {u"exitCode"_s, 3},
-                                                     {u"exitAfterMs"_s, listens ? 400 : 0}}}}}});
+    setControl(
+        {{u"sing-box"_s, QJsonObject{{u"main"_s, QJsonObject{{u"lines"_s, QJsonArray::fromStringList(lines)},
+                                                             {u"listen"_s, listens ? u"now"_s : u"never"_s},
+                                                             {u"exitCode"_s, 3},
+                                                             {u"exitAfterMs"_s, listens ? 400 : 0}}}}}});
     const int port = freePort();
     CoreRunner runner(options());
     QSignalSpy started(&runner, &CoreRunner::started);
@@ -362,8 +369,10 @@ class CoreRunnerTest : public QObject {
   void tunInterfaceErrorIsRecognised() {
     QVERIFY(isTunInterfaceError(kTunInterfaceError));
     QVERIFY(isTunInterfaceError(u"ошибка: сетевой интерфейс VPN пропал"_s));
-    QVERIFY(!isTunInterfaceError(u"Локальный порт уже занят другой программой — измените порт в настройках"_s));
-    QVERIFY(!isTunInterfaceError(u"Недостаточно прав для режима TUN — установите службу Davad VPN в настройках"_s));
+    QVERIFY(
+        !isTunInterfaceError(u"Локальный порт уже занят другой программой — измените порт в настройках"_s));
+    QVERIFY(!isTunInterfaceError(
+        u"Недостаточно прав для режима TUN — установите службу Davad VPN в настройках"_s));
     QVERIFY(!isTunInterfaceError(u"Ядро xray завершилось (код 1)"_s));
   }
 };

@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments().mid(1);
 
   if (args == QStringList{u"version"_s}) {
-    const QString standard = core == u"xray"_s
-                                 ? u"Xray 25.1.30 (Xray, Penetrates Everything.) 4b5b2ca (go1.23.5 linux/amd64)\n"_s
-                                 : u"sing-box version 1.11.4\n\nEnvironment: go1.23.6 linux/amd64\n"_s;
+    const QString standard =
+        core == u"xray"_s ? u"Xray 25.1.30 (Xray, Penetrates Everything.) 4b5b2ca (go1.23.5 linux/amd64)\n"_s
+                          : u"sing-box version 1.11.4\n\nEnvironment: go1.23.6 linux/amd64\n"_s;
     print(control.contains(u"version"_s) ? control.value(u"version"_s).toString() : standard);
     return 0;
   }
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
 
   QTcpServer server;
   auto listen = [&] {
-    if (!server.listen(QHostAddress::LocalHost, static_cast<quint16>(inboundPort(QJsonDocument::fromJson(configBytes).object()))))
+    if (!server.listen(QHostAddress::LocalHost,
+                       static_cast<quint16>(inboundPort(QJsonDocument::fromJson(configBytes).object()))))
       return;
     record.insert(u"listenedAt"_s, QDateTime::currentMSecsSinceEpoch());
     writeJson(recordPath, record);

@@ -1,12 +1,12 @@
 #include "platform/os/process.h"
 
 #include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -32,7 +32,8 @@ std::set<std::string> listenerInodes(int port) {
   while (std::getline(table, line)) {
     std::istringstream row(line);
     std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-    if (!(row >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+    if (!(row >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+          inode))
       continue;
     constexpr const char* kListen = "0A";
     const auto colon = local.find(':');
@@ -56,7 +57,16 @@ bool addToJob(JobHandle job, std::int64_t pid) {
   const long fd = syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0);
   if (fd < 0)
     return false;
-  reinterpret_cast<Job*>(job)->pidfds.push_back(static_cast<int>(fd));
+  // Members that already ended are dropped, so a long-lived job holds no stale descriptors.
+  auto& fds = reinterpret_cast<Job*>(job)->pidfds;
+  std::erase_if(fds, [](int member) {
+    pollfd ended{member, POLLIN, 0};
+    if (poll(&ended, 1, 0) <= 0)
+      return false;
+    close(member);
+    return true;
+  });
+  fds.push_back(static_cast<int>(fd));
   return true;
 }
 
