@@ -173,7 +173,7 @@ void CoreRunner::startNext() {
 
   Q_EMIT logLine(u"app"_s, u"Запуск %1 (%2)"_s.arg(coreId(proc.core), proc.role));
   // A receiver of the line may have stopped or restarted the runner.
-  if (m_state != Starting || m_current != index)
+  if (m_state != Starting || !isCurrentProcess(index, process))
     return;
   process->start(corePath(m_options.coreDir, proc.core), args, QIODevice::ReadWrite);
 
