@@ -193,6 +193,20 @@ class CoreRunnerTest : public QObject {
     QCOMPARE(log.at(2), QVariantList({u"sing-box"_s, u"plain line"_s}));
   }
 
+  void endlessLineKeepsOnlyNewestBytes() {
+    const QString line = u"a"_s.repeated(100 * 1024 - 1) + u"z"_s;
+    setControl({{u"sing-box"_s, QJsonObject{{u"main"_s, QJsonObject{{u"lines"_s, QJsonArray{line}}}}}}});
+    const int port = freePort();
+    CoreRunner runner(options());
+    QSignalSpy log(&runner, &CoreRunner::logLine);
+    runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(port), port}});
+    QTRY_COMPARE(log.count(), 2);
+    const QString logged = log.at(1).at(1).toString();
+    // The line feed may arrive with the rest of the line or after it.
+    QVERIFY(logged.size() == 65535 || logged.size() == 65536);
+    QVERIFY(logged.endsWith(u"az"_s));
+  }
+
   void stopWhileStartingEndsQuietly() {
     setControl({{u"sing-box"_s, QJsonObject{{u"main"_s, QJsonObject{{u"listen"_s, u"never"_s}}}}}});
     const int port = freePort();
