@@ -1,4 +1,5 @@
 #include "import/subscriptionheaders.h"
+#include "import/asciicase.h"
 #include "model/dartcompat.h"
 #include "model/util.h"
 
@@ -64,23 +65,6 @@ void readUserInfo(const QString& value, SubscriptionMeta& meta) {
   }
 }
 
-bool isAsciiLetter(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-// Header parameter names compare ignoring ASCII case only.
-bool matchesAsciiCi(QStringView text, qsizetype at, QLatin1String word) {
-  if (at + word.size() > text.size())
-    return false;
-  for (qsizetype i = 0; i < word.size(); ++i) {
-    const char16_t a = text[at + i].unicode();
-    const char16_t b = char16_t(word[i].unicode());
-    if (a != b && !(isAsciiLetter(a) && isAsciiLetter(b) && (a | 0x20) == (b | 0x20)))
-      return false;
-  }
-  return true;
-}
-
 qsizetype runEnd(QStringView text, qsizetype from, QStringView stops) {
   while (from < text.size() && !stops.contains(text[from]))
     ++from;
@@ -91,12 +75,12 @@ std::optional<QString> extendedFileName(QStringView text) {
   const QLatin1String key("filename*=");
   const QLatin1String utf8("utf-8''");
   for (qsizetype at = 0; at + key.size() <= text.size(); ++at) {
-    if (!matchesAsciiCi(text, at, key))
+    if (!detail::matchesAsciiCi(text, at, key))
       continue;
     qsizetype start = at + key.size();
     if (start >= text.size() || text[start] == u';')
       continue;
-    if (matchesAsciiCi(text, start, utf8) && start + utf8.size() < text.size() &&
+    if (detail::matchesAsciiCi(text, start, utf8) && start + utf8.size() < text.size() &&
         text[start + utf8.size()] != u';')
       start += utf8.size();
     return safeDecode(text.mid(start, runEnd(text, start, u";") - start).toString());
@@ -107,7 +91,7 @@ std::optional<QString> extendedFileName(QStringView text) {
 std::optional<QString> plainFileName(QStringView text) {
   const QLatin1String key("filename=");
   for (qsizetype at = 0; at + key.size() <= text.size(); ++at) {
-    if (!matchesAsciiCi(text, at, key))
+    if (!detail::matchesAsciiCi(text, at, key))
       continue;
     qsizetype start = at + key.size();
     if (start < text.size() && text[start] == u'"')
