@@ -134,6 +134,7 @@ class NetPolicy : public QObject {
     QTest::addRow("short ipv4 form") << u"https://10.1/"_s << false;
     QTest::addRow("hexadecimal loopback") << u"https://0x7f000001/"_s << false;
     QTest::addRow("private 10") << u"https://10.0.0.1/"_s << false;
+    QTest::addRow("private 10, trailing dot") << u"https://10.0.0.1./"_s << false;
     QTest::addRow("private 172.16") << u"https://172.16.5.4/"_s << false;
     QTest::addRow("private 192.168") << u"https://192.168.0.1/"_s << false;
     QTest::addRow("loopback") << u"https://127.0.0.1/"_s << false;
