@@ -21,14 +21,26 @@ struct Scheme {
 
 // Tried in this order; a scheme is wired by naming its parser in its row.
 const QList<Scheme>& schemeTable() {
+  // clang-format off
   static const QList<Scheme> table = {
-      {u"vless"_s, nullptr},      {u"vmess"_s, nullptr},     {u"trojan"_s, nullptr},
-      {u"ss"_s, nullptr},         {u"socks"_s, nullptr},     {u"socks5"_s, nullptr},
-      {u"hysteria2"_s, nullptr},  {u"hy2"_s, nullptr},       {u"hysteria"_s, nullptr},
-      {u"tuic"_s, nullptr},       {u"wireguard"_s, nullptr}, {u"wg"_s, nullptr},
-      {u"anytls"_s, nullptr},     {u"ssh"_s, nullptr},       {u"naive+https"_s, nullptr},
+      {u"vless"_s, links::parseVless},
+      {u"vmess"_s, links::parseVmess},
+      {u"trojan"_s, nullptr},
+      {u"ss"_s, nullptr},
+      {u"socks"_s, nullptr},
+      {u"socks5"_s, nullptr},
+      {u"hysteria2"_s, nullptr},
+      {u"hy2"_s, nullptr},
+      {u"hysteria"_s, nullptr},
+      {u"tuic"_s, nullptr},
+      {u"wireguard"_s, nullptr},
+      {u"wg"_s, nullptr},
+      {u"anytls"_s, nullptr},
+      {u"ssh"_s, nullptr},
+      {u"naive+https"_s, nullptr},
       {u"naive+quic"_s, nullptr},
   };
+  // clang-format on
   return table;
 }
 
