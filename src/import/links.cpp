@@ -22,12 +22,22 @@ struct Scheme {
 // Tried in this order; a scheme is wired by naming its parser in its row.
 const QList<Scheme>& schemeTable() {
   static const QList<Scheme> table = {
-      {u"vless"_s, nullptr},      {u"vmess"_s, nullptr},     {u"trojan"_s, nullptr},
-      {u"ss"_s, nullptr},         {u"socks"_s, nullptr},     {u"socks5"_s, nullptr},
-      {u"hysteria2"_s, nullptr},  {u"hy2"_s, nullptr},       {u"hysteria"_s, nullptr},
-      {u"tuic"_s, nullptr},       {u"wireguard"_s, nullptr}, {u"wg"_s, nullptr},
-      {u"anytls"_s, nullptr},     {u"ssh"_s, nullptr},       {u"naive+https"_s, nullptr},
-      {u"naive+quic"_s, nullptr},
+      {u"vless"_s, nullptr},
+      {u"vmess"_s, nullptr},
+      {u"trojan"_s, links::parseTrojan},
+      {u"ss"_s, links::parseShadowsocks},
+      {u"socks"_s, links::parseSocks},
+      {u"socks5"_s, links::parseSocks},
+      {u"hysteria2"_s, links::parseHysteria2},
+      {u"hy2"_s, links::parseHysteria2},
+      {u"hysteria"_s, links::parseHysteria},
+      {u"tuic"_s, links::parseTuic},
+      {u"wireguard"_s, links::parseWireguard},
+      {u"wg"_s, links::parseWireguard},
+      {u"anytls"_s, links::parseAnytls},
+      {u"ssh"_s, links::parseSsh},
+      {u"naive+https"_s, links::parseNaive},
+      {u"naive+quic"_s, links::parseNaive},
   };
   return table;
 }
