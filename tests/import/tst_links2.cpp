@@ -145,6 +145,9 @@ class Links2Test : public QObject {
     QTest::addRow("hysteria defaults")
         << u"hysteria://h:443?protocol=udp&up=5&down=5&upmbps=0&downmbps=100001"_s
         << uR"({"opts":{"upMbps":20,"downMbps":100}})"_s;
+    QTest::addRow("hysteria auth wins over user info")
+        << u"hysteria://user@h:443?auth=token"_s
+        << uR"({"opts":{"authStr":"token","upMbps":20,"downMbps":100}})"_s;
     QTest::addRow("hysteria peer before sni, user info as auth")
         << u"hysteria://t%40k@h:443?sni=s.example&peer=p.example"_s
         << uR"({"tls":{"sni":"p.example"},)"
