@@ -21,9 +21,10 @@ struct Scheme {
 
 // Tried in this order; a scheme is wired by naming its parser in its row.
 const QList<Scheme>& schemeTable() {
+  // clang-format off
   static const QList<Scheme> table = {
-      {u"vless"_s, nullptr},
-      {u"vmess"_s, nullptr},
+      {u"vless"_s, links::parseVless},
+      {u"vmess"_s, links::parseVmess},
       {u"trojan"_s, links::parseTrojan},
       {u"ss"_s, links::parseShadowsocks},
       {u"socks"_s, links::parseSocks},
@@ -39,6 +40,7 @@ const QList<Scheme>& schemeTable() {
       {u"naive+https"_s, links::parseNaive},
       {u"naive+quic"_s, links::parseNaive},
   };
+  // clang-format on
   return table;
 }
 

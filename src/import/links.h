@@ -2,6 +2,7 @@
 
 // Share links of the sixteen supported schemes ("vless://...", "ss://...") turned into profiles.
 
+#include "model/errors.h"
 #include "model/models.h"
 
 #include <QString>

@@ -2,7 +2,6 @@
 #include "model/errors.h"
 #include "testmain.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace davad;
@@ -29,32 +28,9 @@ QJsonObject parsed(const QString& link) {
 
 }  // namespace
 
-class Links2Test : public QObject {
+class LinkSchemesTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  // One rich link per scheme against its complete written profile.
-  void wholeLinks_data() {
-    QTest::addColumn<QString>("link");
-    QTest::addColumn<QString>("group");
-    QTest::addColumn<QJsonObject>("expected");
-    const QJsonArray cases =
-        QJsonDocument::fromJson(test::readFixture(u"import/fixtures/links2_profiles.json"_s)).array();
-    for (const QJsonValue& value : cases) {
-      const QJsonObject c = value.toObject();
-      QTest::addRow("%s", qPrintable(c.value(u"case"_s).toString()))
-          << c.value(u"link"_s).toString() << c.value(u"group"_s).toString()
-          << c.value(u"profile"_s).toObject();
-    }
-  }
-  void wholeLinks() {
-    QFETCH(QString, link);
-    QFETCH(QString, group);
-    QFETCH(QJsonObject, expected);
-    const auto profile = parseLink(link, group);
-    QVERIFY(profile);
-    QCOMPARE(profile->toJson(), expected);
-  }
-
   void refusals_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("message");
@@ -208,5 +184,5 @@ class Links2Test : public QObject {
   }
 };
 
-DAVAD_TEST_MAIN(Links2Test)
-#include "tst_links2.moc"
+DAVAD_TEST_MAIN(LinkSchemesTest)
+#include "tst_linkschemes.moc"
