@@ -13,13 +13,24 @@ namespace {
 constexpr int maxExtraDepth = 64;
 
 const QHash<QString, QString>& transportNames() {
+  // clang-format off
   static const QHash<QString, QString> names = {
-      {u"tcp"_s, u"tcp"_s},      {u"raw"_s, u"tcp"_s},         {u"ws"_s, u"ws"_s},
-      {u"websocket"_s, u"ws"_s}, {u"grpc"_s, u"grpc"_s},       {u"gun"_s, u"grpc"_s},
-      {u"http"_s, u"http"_s},    {u"h2"_s, u"http"_s},         {u"httpupgrade"_s, u"httpupgrade"_s},
-      {u"xhttp"_s, u"xhttp"_s},  {u"splithttp"_s, u"xhttp"_s}, {u"kcp"_s, u"kcp"_s},
-      {u"mkcp"_s, u"kcp"_s},     {u"quic"_s, u"quic"_s},
+      {u"tcp"_s, u"tcp"_s},
+      {u"raw"_s, u"tcp"_s},
+      {u"ws"_s, u"ws"_s},
+      {u"websocket"_s, u"ws"_s},
+      {u"grpc"_s, u"grpc"_s},
+      {u"gun"_s, u"grpc"_s},
+      {u"http"_s, u"http"_s},
+      {u"h2"_s, u"http"_s},
+      {u"httpupgrade"_s, u"httpupgrade"_s},
+      {u"xhttp"_s, u"xhttp"_s},
+      {u"splithttp"_s, u"xhttp"_s},
+      {u"kcp"_s, u"kcp"_s},
+      {u"mkcp"_s, u"kcp"_s},
+      {u"quic"_s, u"quic"_s},
   };
+  // clang-format on
   return names;
 }
 
