@@ -280,19 +280,23 @@ class Singbox : public QObject {
                                               .value(u"a"_s));
   }
 
-  void outboundsLoseDialBindingsAndForeignPluginOptions() {
+  void outboundsLoseDialBindingsFileKeysAndForeignPluginOptions() {
     QJsonObject config = parse(
         uR"({"outbounds": [
         {"type": "shadowsocks", "tag": "a", "bind_interface": "eth0", "Routing_Mark": 7, "detour": "b",
          "Plugin": "v2ray-plugin", "Plugin_Opts": "mode=websocket;tls;path=C:\\x\\y;;host=cdn.example;fast-open"},
         {"type": "shadowsocks", "tag": "b", "plugin": "obfs-local", "plugin_opts": "fast-open;mux=4"},
-        {"type": "direct", "tag": "c", "plugin_opts": ""}]})"_s);
+        {"type": "direct", "tag": "c", "plugin_opts": ""},
+        {"type": "trojan", "tag": "d", "tls": {"server_name": "t.example", "Certificate_Path": "C:/ca.pem",
+         "ech": {"config_path": "ech.pem", "enabled": true}}, "transport": {"type": "ws", "path": "/ws"}}]})"_s);
     QVERIFY(run(config, nullptr, m_cores.path()));
     QCOMPARE(config.value(u"outbounds"_s), parse(uR"({"a": [
         {"type": "shadowsocks", "tag": "a", "detour": "b", "plugin": "v2ray-plugin",
          "plugin_opts": "mode=websocket;tls;host=cdn.example"},
         {"type": "shadowsocks", "tag": "b", "plugin": "obfs-local", "plugin_opts": ""},
-        {"type": "direct", "tag": "c"}]})"_s)
+        {"type": "direct", "tag": "c"},
+        {"type": "trojan", "tag": "d", "tls": {"server_name": "t.example", "ech": {"enabled": true}},
+         "transport": {"type": "ws", "path": "/ws"}}]})"_s)
                                                .value(u"a"_s));
   }
 
