@@ -10,8 +10,9 @@ namespace davad::detail {
 // Checks of a section always see it before its own rewrite, and the log is
 // rebuilt after the scrub so that nothing can add a log file behind it.
 bool sanitizeXray(QJsonObject& config, QString* error, QList<QString>* warnings) {
-  static const KeyTable allowedTop = keySet({"log", "dns", "inbounds", "outbounds", "routing", "policy", "stats",
-                                             "metrics", "observatory", "burstobservatory", "fakedns"});
+  static const KeyTable allowedTop =
+      keySet({"log", "dns", "inbounds", "outbounds", "routing", "policy", "stats", "metrics", "observatory",
+              "burstobservatory", "fakedns"});
   if (!checkJsonKeys(config, error, 0))
     return false;
   config = keepKeys(config, allowedTop, QString(), warnings);

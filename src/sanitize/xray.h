@@ -23,9 +23,11 @@ using Warnings = QList<QString>;
 KeyTable keySet(std::initializer_list<const char*> names);
 // The members whose lower-case key is in `table`, unchanged; every other
 // member is recorded as `path`, a point and its key.
-QJsonObject keepKeys(const QJsonObject& object, const KeyTable& table, const QString& path, Warnings* warnings);
+QJsonObject keepKeys(const QJsonObject& object, const KeyTable& table, const QString& path,
+                     Warnings* warnings);
 // Replaces the section `name` (found ignoring case) by edit(section) when it is an object.
-void editObject(QJsonObject& config, const QString& name, const std::function<QJsonObject(const QJsonObject&)>& edit);
+void editObject(QJsonObject& config, const QString& name,
+                const std::function<QJsonObject(const QJsonObject&)>& edit);
 // Replaces every object element of the array section `name` by edit(element, index).
 void editArray(QJsonObject& config, const QString& name,
                const std::function<QJsonObject(const QJsonObject&, qsizetype)>& edit);

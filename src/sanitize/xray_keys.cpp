@@ -14,7 +14,8 @@ KeyTable keySet(std::initializer_list<const char*> names) {
   return table;
 }
 
-QJsonObject keepKeys(const QJsonObject& object, const KeyTable& table, const QString& path, Warnings* warnings) {
+QJsonObject keepKeys(const QJsonObject& object, const KeyTable& table, const QString& path,
+                     Warnings* warnings) {
   QJsonObject kept;
   for (auto it = object.begin(); it != object.end(); ++it) {
     if (table.contains(it.key().toLower()))
@@ -25,7 +26,8 @@ QJsonObject keepKeys(const QJsonObject& object, const KeyTable& table, const QSt
   return kept;
 }
 
-void editObject(QJsonObject& config, const QString& name, const std::function<QJsonObject(const QJsonObject&)>& edit) {
+void editObject(QJsonObject& config, const QString& name,
+                const std::function<QJsonObject(const QJsonObject&)>& edit) {
   const QString key = keyCI(config, name);
   if (key.isNull() || !config.value(key).isObject())
     return;

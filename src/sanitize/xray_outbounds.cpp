@@ -14,24 +14,24 @@ namespace {
 namespace xr {
 
 const KeyTable& outbound() {
-  static const KeyTable table = keySet({"protocol", "tag", "settings", "streamsettings", "mux", "proxysettings",
-                                        "targetstrategy", "domainstrategy"});
+  static const KeyTable table = keySet({"protocol", "tag", "settings", "streamsettings", "mux",
+                                        "proxysettings", "targetstrategy", "domainstrategy"});
   return table;
 }
 
 const KeyTable& stream() {
   static const KeyTable table =
-      keySet({"network", "security", "tlssettings", "realitysettings", "rawsettings", "tcpsettings", "kcpsettings",
-              "wssettings", "httpsettings", "grpcsettings", "httpupgradesettings", "xhttpsettings",
-              "splithttpsettings", "quicsettings", "hysteriasettings", "sockopt", "finalmask", "udpmasks",
-              "tcpmasks"});
+      keySet({"network", "security", "tlssettings", "realitysettings", "rawsettings", "tcpsettings",
+              "kcpsettings", "wssettings", "httpsettings", "grpcsettings", "httpupgradesettings",
+              "xhttpsettings", "splithttpsettings", "quicsettings", "hysteriasettings", "sockopt",
+              "finalmask", "udpmasks", "tcpmasks"});
   return table;
 }
 
 const KeyTable& sockopt() {
-  static const KeyTable table = keySet({"domainstrategy", "interface", "tcpfastopen", "tcpkeepaliveidle",
-                                        "tcpkeepaliveinterval", "tcpnodelay", "dialerproxy", "happyeyeballs",
-                                        "tcpmptcp"});
+  static const KeyTable table =
+      keySet({"domainstrategy", "interface", "tcpfastopen", "tcpkeepaliveidle", "tcpkeepaliveinterval",
+              "tcpnodelay", "dialerproxy", "happyeyeballs", "tcpmptcp"});
   return table;
 }
 
@@ -48,8 +48,8 @@ const KeyTable& mux() {
 }  // namespace xr
 
 const KeyTable& xrayOutboundProtocols() {
-  static const KeyTable table = keySet({"vless", "vmess", "trojan", "shadowsocks", "socks", "http", "wireguard",
-                                        "hysteria", "freedom", "blackhole", "dns", "loopback"});
+  static const KeyTable table = keySet({"vless", "vmess", "trojan", "shadowsocks", "socks", "http",
+                                        "wireguard", "hysteria", "freedom", "blackhole", "dns", "loopback"});
   return table;
 }
 
@@ -61,8 +61,8 @@ const KeyTable& addrKeys() {
 // A server address that names a Unix socket or a file instead of a host.
 bool isLocalSocketAddress(const QString& address) {
   const QString text = dart::trim(address);
-  return text.startsWith(u'/') || text.startsWith(u'@') || text.startsWith(u'\\') || text.contains(QChar(0)) ||
-         looksLikePath(text);
+  return text.startsWith(u'/') || text.startsWith(u'@') || text.startsWith(u'\\') ||
+         text.contains(QChar(0)) || looksLikePath(text);
 }
 
 bool checkXrayOutboundTree(const QJsonValue& value, QString* error) {
@@ -99,7 +99,8 @@ bool checkXrayOutboundTree(const QJsonValue& value, QString* error) {
   return true;
 }
 
-QJsonValue dropKeyDeep(const QJsonValue& value, const QString& name, const QString& path, Warnings* warnings) {
+QJsonValue dropKeyDeep(const QJsonValue& value, const QString& name, const QString& path,
+                       Warnings* warnings) {
   if (value.isArray()) {
     const QJsonArray array = value.toArray();
     QJsonArray kept;
@@ -150,17 +151,18 @@ QJsonObject rewriteOutbound(const QJsonObject& element, qsizetype index, Warning
   QJsonObject outbound = keepKeys(element, xr::outbound(), path, warnings);
   const QString settings = keyCI(outbound, u"settings"_s);
   if (!settings.isNull())
-    outbound.insert(settings, dropKeyDeep(outbound.value(settings), u"reverse"_s, path + u".settings"_s, warnings));
+    outbound.insert(settings,
+                    dropKeyDeep(outbound.value(settings), u"reverse"_s, path + u".settings"_s, warnings));
   editObject(outbound, u"streamsettings"_s, [&](const QJsonObject& stream) {
     const QString streamPath = path + u".streamSettings"_s;
-    return filterSockoptDeep(keepKeys(stream, xr::stream(), streamPath, warnings), streamPath, warnings).toObject();
+    return filterSockoptDeep(keepKeys(stream, xr::stream(), streamPath, warnings), streamPath, warnings)
+        .toObject();
   });
   editObject(outbound, u"proxysettings"_s, [&](const QJsonObject& proxy) {
     return keepKeys(proxy, xr::proxySettings(), path + u".proxySettings"_s, warnings);
   });
-  editObject(outbound, u"mux"_s, [&](const QJsonObject& mux) {
-    return keepKeys(mux, xr::mux(), path + u".mux"_s, warnings);
-  });
+  editObject(outbound, u"mux"_s,
+             [&](const QJsonObject& mux) { return keepKeys(mux, xr::mux(), path + u".mux"_s, warnings); });
   return outbound;
 }
 

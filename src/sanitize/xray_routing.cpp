@@ -18,9 +18,9 @@ const KeyTable& routing() {
 
 const KeyTable& rule() {
   static const KeyTable table =
-      keySet({"type", "domain", "domains", "ip", "port", "sourceport", "localport", "network", "source", "sourceip",
-              "localip", "user", "vlessroute", "inboundtag", "protocol", "attrs", "process", "outboundtag",
-              "balancertag", "ruletag", "domainmatcher"});
+      keySet({"type",     "domain", "domains",  "ip",          "port",        "sourceport", "localport",
+              "network",  "source", "sourceip", "localip",     "user",        "vlessroute", "inboundtag",
+              "protocol", "attrs",  "process",  "outboundtag", "balancertag", "ruletag",    "domainmatcher"});
   return table;
 }
 
@@ -35,17 +35,16 @@ const KeyTable& strategy() {
 }
 
 const KeyTable& dns() {
-  static const KeyTable table =
-      keySet({"hosts", "servers", "clientip", "querystrategy", "disablecache", "disablefallback",
-              "disablefallbackifmatch", "tag", "servestale", "serveexpiredttl", "usesystemhosts",
-              "enableparallelquery"});
+  static const KeyTable table = keySet({"hosts", "servers", "clientip", "querystrategy", "disablecache",
+                                        "disablefallback", "disablefallbackifmatch", "tag", "servestale",
+                                        "serveexpiredttl", "usesystemhosts", "enableparallelquery"});
   return table;
 }
 
 const KeyTable& dnsServer() {
-  static const KeyTable table =
-      keySet({"address", "port", "domains", "expectips", "expectedips", "unexpectedips", "skipfallback", "clientip",
-              "querystrategy", "tag", "timeoutms", "finalquery", "disablecache", "servestale", "serveexpiredttl"});
+  static const KeyTable table = keySet(
+      {"address", "port", "domains", "expectips", "expectedips", "unexpectedips", "skipfallback", "clientip",
+       "querystrategy", "tag", "timeoutms", "finalquery", "disablecache", "servestale", "serveexpiredttl"});
   return table;
 }
 
@@ -71,14 +70,15 @@ const KeyTable& policy() {
 }
 
 const KeyTable& policyLevel() {
-  static const KeyTable table = keySet({"handshake", "connidle", "uplinkonly", "downlinkonly", "statsuseruplink",
-                                        "statsuserdownlink", "statsuseronline", "buffersize"});
+  static const KeyTable table =
+      keySet({"handshake", "connidle", "uplinkonly", "downlinkonly", "statsuseruplink", "statsuserdownlink",
+              "statsuseronline", "buffersize"});
   return table;
 }
 
 const KeyTable& policySystem() {
-  static const KeyTable table = keySet(
-      {"statsinbounduplink", "statsinbounddownlink", "statsoutbounduplink", "statsoutbounddownlink"});
+  static const KeyTable table =
+      keySet({"statsinbounduplink", "statsinbounddownlink", "statsoutbounduplink", "statsoutbounddownlink"});
   return table;
 }
 
