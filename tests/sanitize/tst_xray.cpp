@@ -77,7 +77,8 @@ class Xray : public QObject {
   void clientConfigurations_data() {
     QTest::addColumn<QString>("fixture");
     QTest::addRow("proxy mode") << u"xray_proxy.json"_s;
-    QTest::addRow("LAN access, bound outbounds") << u"xray_lan.json"_s;
+    QTest::addRow("LAN access with a login") << u"xray_lan.json"_s;
+    QTest::addRow("behind the TUN front, bound outbounds") << u"xray_tun.json"_s;
     QTest::addRow("custom configuration") << u"xray_custom.json"_s;
   }
   void clientConfigurations() {
@@ -108,8 +109,8 @@ class Xray : public QObject {
     QTest::addRow("loopback inbound, capital section")
         << u"{\"Inbounds\": [{\"protocol\": \"mixed\", \"listen\": \"127.0.0.1\", \"port\": 1024}]}"_s
         << QString();
-    QTest::addRow("socks inbound") << u"{\"inbounds\": [{\"protocol\": \"socks\"}]}"_s
-                                   << inboundMsg(u"socks"_s);
+    QTest::addRow("socks inbound, capital section")
+        << u"{\"InBounds\": [{\"protocol\": \"socks\"}]}"_s << inboundMsg(u"socks"_s);
     QTest::addRow("Mixed inbound") << u"{\"inbounds\": [{\"protocol\": \"Mixed\"}]}"_s
                                    << inboundMsg(u"Mixed"_s);
     QTest::addRow("inbound not an object") << u"{\"inbounds\": [7]}"_s << inboundMsg(QString());
