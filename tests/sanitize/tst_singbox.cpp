@@ -286,7 +286,7 @@ class Singbox : public QObject {
         {"type": "shadowsocks", "tag": "a", "bind_interface": "eth0", "Routing_Mark": 7, "detour": "b",
          "Plugin": "v2ray-plugin", "Plugin_Opts": "mode=websocket;tls;path=C:\\x\\y;;host=cdn.example;fast-open"},
         {"type": "shadowsocks", "tag": "b", "plugin": "obfs-local", "plugin_opts": "fast-open;mux=4"},
-        {"type": "direct", "tag": "c", "plugin_opts": ""},
+        {"type": "direct", "tag": "c", "plugin_opts": "", "": "kept"},
         {"type": "trojan", "tag": "d", "tls": {"server_name": "t.example", "Certificate_Path": "C:/ca.pem",
          "ech": {"config_path": "ech.pem", "enabled": true}}, "transport": {"type": "ws", "path": "/ws"}}]})"_s);
     QVERIFY(run(config, nullptr, m_cores.path()));
@@ -294,7 +294,7 @@ class Singbox : public QObject {
         {"type": "shadowsocks", "tag": "a", "detour": "b", "plugin": "v2ray-plugin",
          "plugin_opts": "mode=websocket;tls;host=cdn.example"},
         {"type": "shadowsocks", "tag": "b", "plugin": "obfs-local", "plugin_opts": ""},
-        {"type": "direct", "tag": "c"},
+        {"type": "direct", "tag": "c", "": "kept"},
         {"type": "trojan", "tag": "d", "tls": {"server_name": "t.example", "ech": {"enabled": true}},
          "transport": {"type": "ws", "path": "/ws"}}]})"_s)
                                                .value(u"a"_s));
