@@ -29,6 +29,23 @@ const QString& coresDir() {
   return path;
 }
 
+// Every input goes through both halves. What a half lets through must
+// already be clean: a second run accepts it unchanged and drops nothing.
+void checkHalf(CoreKind kind, const QJsonObject& input) {
+  QJsonObject config = input;
+  QString error;
+  QList<QString> warnings;
+  if (!sanitizeConfig(kind, config, coresDir(), &error, &warnings)) {
+    if (error.isEmpty())
+      abort();
+    return;
+  }
+  QJsonObject again = config;
+  warnings.clear();
+  if (!sanitizeConfig(kind, again, coresDir(), &error, &warnings) || again != config || !warnings.isEmpty())
+    abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,16 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       QJsonDocument::fromJson(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
   if (!doc.isObject())
     return 0;
-  QJsonObject config = doc.object();
-  QString error;
-  if (!sanitizeConfig(CoreKind::SingBox, config, coresDir(), &error, nullptr)) {
-    if (error.isEmpty())
-      abort();
-    return 0;
-  }
-  // What the sanitiser lets through must already be clean.
-  QJsonObject again = config;
-  if (!sanitizeConfig(CoreKind::SingBox, again, coresDir(), &error, nullptr) || again != config)
-    abort();
+  checkHalf(CoreKind::SingBox, doc.object());
+  checkHalf(CoreKind::Xray, doc.object());
   return 0;
 }

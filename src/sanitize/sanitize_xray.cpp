@@ -1,16 +1,32 @@
 #include "sanitize/sanitize_xray.h"
 
 #include "sanitize/guards.h"
+#include "sanitize/xray.h"
+
+using namespace Qt::StringLiterals;
 
 namespace davad::detail {
 
-// For now the Xray half applies the checks it shares with sing-box: the key
-// check and the removal of keys that name files or programs. Its own
-// section rules follow separately.
-bool sanitizeXray(QJsonObject& config, QString* error, QList<QString>* /*warnings*/) {
+// Checks of a section always see it before its own rewrite, and the log is
+// rebuilt after the scrub so that nothing can add a log file behind it.
+bool sanitizeXray(QJsonObject& config, QString* error, QList<QString>* warnings) {
+  static const KeyTable allowedTop =
+      keySet({"log", "dns", "inbounds", "outbounds", "routing", "policy", "stats", "metrics", "observatory",
+              "burstobservatory", "fakedns"});
   if (!checkJsonKeys(config, error, 0))
     return false;
+  config = keepKeys(config, allowedTop, QString(), warnings);
+  const QString level = xrayLogLevel(config);
+  if (!checkXrayInbounds(config, error))
+    return false;
+  rewriteXrayInbounds(config, warnings);
+  if (!checkXrayOutbounds(config, error))
+    return false;
+  rewriteXrayOutbounds(config, warnings);
+  if (!rewriteXrayServices(config, error, warnings) || !checkXrayServiceValues(config, error))
+    return false;
   config = scrubObject(config);
+  rebuildXrayLog(config, level);
   return true;
 }
 
