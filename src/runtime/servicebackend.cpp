@@ -135,14 +135,18 @@ void ServiceBackend::handleEvent(const QJsonObject& event) {
 
 void ServiceBackend::handleHello(const QJsonObject& event) {
   m_hello = event;
+  const bool ready = event.value(u"ready"_s).toBool();
+  // Cores left running without a ready connection are stopped before anyone
+  // learns that the service is available: a start sent from that signal must
+  // not be followed by this stop.
+  if (!ready && event.value(u"running"_s).toBool())
+    send({{u"cmd"_s, u"stop"_s}});
   if (!m_available) {
     m_available = true;
     Q_EMIT availabilityChanged();
   }
-  if (event.value(u"ready"_s).toBool())
+  if (ready)
     Q_EMIT adopted(event.value(u"tag"_s).toObject());
-  else if (event.value(u"running"_s).toBool())
-    send({{u"cmd"_s, u"stop"_s}});
 }
 
 void ServiceBackend::send(const QJsonObject& command) {

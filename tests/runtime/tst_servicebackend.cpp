@@ -156,6 +156,22 @@ class ServiceBackendTest : public QObject {
       QCOMPARE(adopted.first().first().toJsonObject(), kTag);
   }
 
+  void leftoverCoresAreStoppedBeforeAStartFromTheAvailabilitySignal() {
+    FakeService service(m_pipe);
+    service.setReplies(u"hello"_s, {FakeService::helloEvent(false, true, kTag)});
+    ServiceBackend backend;
+    QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
+    // The controller connects as soon as the service it waits for is there.
+    connect(&backend, &ServiceBackend::availabilityChanged, this, [&backend] {
+      if (backend.available())
+        backend.start({}, kTag);
+    });
+    QVERIFY(availability.wait(5000));
+    QTRY_COMPARE(service.lines().size(), 3);
+    QCOMPARE(service.lines().at(1), "{\"cmd\":\"stop\"}");
+    QCOMPARE(service.commands().at(2).value(u"cmd"_s).toString(), u"start"_s);
+  }
+
   void startAndStopGoToTheService() {
     FakeService service(m_pipe);
     auto backend = greetedBackend();
