@@ -100,7 +100,8 @@ void ServiceBackend::onDisconnected() {
 }
 
 void ServiceBackend::onReadyRead() {
-  m_buffer += m_socket->readAll();
+  const QByteArray chunk = m_socket->readAll();
+  m_buffer += chunk;
   if (m_buffer.size() > kMaxPendingBytes) {
     m_buffer.clear();
     m_socket->abort();
@@ -108,6 +109,9 @@ void ServiceBackend::onReadyRead() {
     onDisconnected();
     return;
   }
+  // A long line arrives in many reads; only new bytes can complete it.
+  if (!chunk.contains('\n'))
+    return;
   // Each line leaves the buffer before it is acted on, so a receiver that
   // re-enters the event loop still sees every message once and in order.
   qsizetype newline;
