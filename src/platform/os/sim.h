@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,9 @@ std::string root();
 // A named switch of the stand-in ("elevated", "dpapi-fail", ...): a marker
 // file in the "flags" folder of the root.
 bool flag(std::string_view name);
+
+// The user id that counts as the system account (the service's identity):
+// the number in the root's "system-uid" file, else 0.
+std::uint32_t systemUid();
 
 }  // namespace davad::os::sim

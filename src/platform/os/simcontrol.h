@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/os/sim.h"
@@ -8,5 +9,6 @@
 namespace davad::os::sim {
 
 void setFlag(std::string_view name, bool on);
+void setSystemUid(std::uint32_t uid);
 
 }  // namespace davad::os::sim

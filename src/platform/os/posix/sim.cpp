@@ -15,6 +15,10 @@ std::string flagPath(std::string_view name) {
   return root() + "/flags/" + std::string(name);
 }
 
+std::string systemUidPath() {
+  return root() + "/system-uid";
+}
+
 void makeFolder(const std::string& path) {
   mkdir(path.c_str(), 0700);
 }
@@ -32,6 +36,24 @@ std::string root() {
 bool flag(std::string_view name) {
   struct stat info {};
   return stat(flagPath(name).c_str(), &info) == 0;
+}
+
+std::uint32_t systemUid() {
+  std::uint32_t uid = 0;
+  if (FILE* file = std::fopen(systemUidPath().c_str(), "r")) {
+    if (std::fscanf(file, "%u", &uid) != 1)
+      uid = 0;
+    std::fclose(file);
+  }
+  return uid;
+}
+
+void setSystemUid(std::uint32_t uid) {
+  makeFolder(root());
+  if (FILE* file = std::fopen(systemUidPath().c_str(), "w")) {
+    std::fprintf(file, "%u\n", uid);
+    std::fclose(file);
+  }
 }
 
 void setFlag(std::string_view name, bool on) {

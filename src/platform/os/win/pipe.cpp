@@ -1,0 +1,91 @@
+#include "platform/os/pipe.h"
+
+// clang-format off
+#include <winsock2.h>
+#include <windows.h>
+// clang-format on
+
+#include <cwchar>
+
+namespace davad::os {
+
+namespace {
+
+// Closes a handle of the process or token APIs when it goes out of scope.
+struct Handle {
+  HANDLE value = nullptr;
+  ~Handle() {
+    if (value)
+      CloseHandle(value);
+  }
+};
+
+// Closes a service-manager handle when it goes out of scope.
+struct ServiceHandle {
+  SC_HANDLE value = nullptr;
+  ~ServiceHandle() {
+    if (value)
+      CloseServiceHandle(value);
+  }
+};
+
+enum class TokenCheck { System, NotSystem, Unreadable };
+
+TokenCheck checkProcessToken(DWORD pid) {
+  Handle process{OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)};
+  if (!process.value)
+    return TokenCheck::Unreadable;
+  Handle token;
+  if (!OpenProcessToken(process.value, TOKEN_QUERY, &token.value))
+    return TokenCheck::Unreadable;
+  alignas(TOKEN_USER) unsigned char buffer[512];
+  DWORD size = 0;
+  if (!GetTokenInformation(token.value, TokenUser, buffer, sizeof buffer, &size))
+    return TokenCheck::NotSystem;
+  const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer);
+  return IsWellKnownSid(user->User.Sid, WinLocalSystemSid) ? TokenCheck::System : TokenCheck::NotSystem;
+}
+
+// The service manager answers for a server whose token a restricted client may not open.
+bool serviceRunsAsSystem(DWORD pid, const std::wstring& serviceName) {
+  ServiceHandle manager{OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT)};
+  if (!manager.value)
+    return false;
+  ServiceHandle service{
+      OpenServiceW(manager.value, serviceName.c_str(), SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS)};
+  if (!service.value)
+    return false;
+  SERVICE_STATUS_PROCESS status{};
+  DWORD needed = 0;
+  if (!QueryServiceStatusEx(service.value, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status),
+                            sizeof status, &needed) ||
+      status.dwProcessId != pid)
+    return false;
+  alignas(QUERY_SERVICE_CONFIGW) unsigned char buffer[8192];
+  auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer);
+  if (!QueryServiceConfigW(service.value, config, sizeof buffer, &needed))
+    return false;
+  const wchar_t* account = config->lpServiceStartName;
+  if (!account || !*account)
+    return false;
+  return _wcsicmp(account, L"LocalSystem") == 0 || _wcsicmp(account, L".\\LocalSystem") == 0;
+}
+
+}  // namespace
+
+bool pipeServerIsSystem(std::intptr_t pipe, const std::wstring& serviceName) {
+  ULONG pid = 0;
+  if (!GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(pipe), &pid) || pid == 0)
+    return false;
+  switch (checkProcessToken(pid)) {
+    case TokenCheck::System:
+      return true;
+    case TokenCheck::NotSystem:
+      return false;
+    case TokenCheck::Unreadable:
+      break;
+  }
+  return serviceRunsAsSystem(pid, serviceName);
+}
+
+}  // namespace davad::os

@@ -1,0 +1,162 @@
+#include "runtime/servicebackend.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include "platform/servicepipe.h"
+
+using namespace Qt::StringLiterals;
+
+namespace davad {
+
+namespace {
+
+constexpr int kReconnectIntervalMs = 2500;
+constexpr qsizetype kMaxPendingBytes = 8 * 1024 * 1024;
+constexpr int kFlushTimeoutMs = 1000;
+
+QString pipeName() {
+  const QString name = qEnvironmentVariable("DAVAD_SERVICE_PIPE");
+  return name.isEmpty() ? u"VodevUVO.Service"_s : name;
+}
+
+QJsonObject processJson(const ProcSpec& spec) {
+  return {{u"core"_s, coreId(spec.core)},
+          {u"role"_s, spec.role},
+          {u"config"_s, spec.config},
+          {u"readyPort"_s, spec.readyPort}};
+}
+
+}  // namespace
+
+ServiceBackend::ServiceBackend(QObject* parent) : Backend(parent) {
+  m_socket = new QLocalSocket(this);
+  connect(m_socket, &QLocalSocket::connected, this, &ServiceBackend::onConnected);
+  connect(m_socket, &QLocalSocket::readyRead, this, &ServiceBackend::onReadyRead);
+  connect(m_socket, &QLocalSocket::disconnected, this, &ServiceBackend::onDisconnected);
+
+  m_reconnectTimer = new QTimer(this);
+  m_reconnectTimer->setObjectName(u"reconnectTimer"_s);
+  m_reconnectTimer->setInterval(kReconnectIntervalMs);
+  connect(m_reconnectTimer, &QTimer::timeout, this, &ServiceBackend::tryConnect);
+  m_reconnectTimer->start();
+  QMetaObject::invokeMethod(this, &ServiceBackend::tryConnect, Qt::QueuedConnection);
+}
+
+void ServiceBackend::start(const QList<ProcSpec>& specs, const QJsonObject& tag) {
+  if (!m_available) {
+    Q_EMIT failed(u"Служба Davad VPN недоступна"_s);
+    return;
+  }
+  QJsonArray processes;
+  for (const ProcSpec& spec : specs)
+    processes.append(processJson(spec));
+  send({{u"cmd"_s, u"start"_s}, {u"processes"_s, processes}, {u"tag"_s, tag}});
+}
+
+void ServiceBackend::stop() {
+  if (!m_available) {
+    Q_EMIT stopped();
+    return;
+  }
+  send({{u"cmd"_s, u"stop"_s}});
+}
+
+void ServiceBackend::flush() {
+  if (m_socket->state() == QLocalSocket::ConnectedState && m_socket->bytesToWrite() > 0)
+    m_socket->waitForBytesWritten(kFlushTimeoutMs);
+}
+
+void ServiceBackend::tryConnect() {
+  if (m_socket->state() != QLocalSocket::UnconnectedState)
+    return;
+  m_socket->connectToServer(pipeName(), QIODevice::ReadWrite);
+}
+
+void ServiceBackend::onConnected() {
+  if (!platform::isServedBySystem(*m_socket)) {
+    if (!m_warnedForeign) {
+      m_warnedForeign = true;
+      Q_EMIT logLine(u"app"_s,
+                     u"Канал службы Davad VPN открыт посторонней программой — подключение к нему "
+                     u"отклонено, служба считается недоступной"_s);
+    }
+    m_socket->abort();
+    return;
+  }
+  m_warnedForeign = false;
+  m_buffer.clear();
+  send({{u"cmd"_s, u"hello"_s}});
+}
+
+void ServiceBackend::onDisconnected() {
+  if (!m_available)
+    return;
+  m_available = false;
+  m_hello = {};
+  Q_EMIT availabilityChanged();
+}
+
+void ServiceBackend::onReadyRead() {
+  const QByteArray chunk = m_socket->readAll();
+  m_buffer += chunk;
+  if (m_buffer.size() > kMaxPendingBytes) {
+    m_buffer.clear();
+    m_socket->abort();
+    // In case the socket did not report the loss itself.
+    onDisconnected();
+    return;
+  }
+  // A long line arrives in many reads; only new bytes can complete it.
+  if (!chunk.contains('\n'))
+    return;
+  // Each line leaves the buffer before it is acted on, so a receiver that
+  // re-enters the event loop still sees every message once and in order.
+  qsizetype newline;
+  while ((newline = m_buffer.indexOf('\n')) >= 0) {
+    const QByteArray line = m_buffer.left(newline);
+    m_buffer.remove(0, newline + 1);
+    handleEvent(QJsonDocument::fromJson(line).object());
+  }
+}
+
+void ServiceBackend::handleEvent(const QJsonObject& event) {
+  const QString name = event.value(u"event"_s).toString();
+  if (name == u"hello"_s) {
+    handleHello(event);
+  } else if (name == u"started"_s) {
+    Q_EMIT started();
+  } else if (name == u"stopped"_s) {
+    Q_EMIT stopped();
+  } else if (name == u"failed"_s) {
+    Q_EMIT failed(event.value(u"error"_s).toString());
+  } else if (name == u"log"_s) {
+    Q_EMIT logLine(event.value(u"source"_s).toString(), event.value(u"text"_s).toString());
+  }
+}
+
+void ServiceBackend::handleHello(const QJsonObject& event) {
+  m_hello = event;
+  const bool ready = event.value(u"ready"_s).toBool();
+  // Cores left running without a ready connection are stopped before anyone
+  // learns that the service is available: a start sent from that signal must
+  // not be followed by this stop.
+  if (!ready && event.value(u"running"_s).toBool())
+    send({{u"cmd"_s, u"stop"_s}});
+  if (!m_available) {
+    m_available = true;
+    Q_EMIT availabilityChanged();
+  }
+  if (ready)
+    Q_EMIT adopted(event.value(u"tag"_s).toObject());
+}
+
+void ServiceBackend::send(const QJsonObject& command) {
+  if (m_socket->state() != QLocalSocket::ConnectedState)
+    return;
+  m_socket->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+}
+
+}  // namespace davad

@@ -1,0 +1,164 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "platform/os/process.h"
+#include "runtime/localbackend.h"
+#include "sanitize/sanitize.h"
+#include "testmain.h"
+
+using namespace davad;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSocksRefusal = u"Недопустимый тип входа sing-box: socks"_s;
+
+int freePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost);
+  return probe.serverPort();
+}
+
+// A sing-box configuration the sanitiser accepts but trims: "junk" and the
+// inbound's "script" are not on its lists.
+QJsonObject untidyConfig(int port) {
+  return {{u"junk"_s, u"dropped"_s},
+          {u"inbounds"_s, QJsonArray{QJsonObject{{u"type"_s, u"mixed"_s},
+                                                 {u"listen"_s, u"127.0.0.1"_s},
+                                                 {u"listen_port"_s, port},
+                                                 {u"script"_s, u"calc.exe"_s}}}}};
+}
+
+QJsonObject refusedConfig() {
+  return {{u"inbounds"_s, QJsonArray{QJsonObject{{u"type"_s, u"socks"_s}}}}};
+}
+
+QJsonObject readJson(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+// Gone, or only a zombie waiting for its parent.
+bool isAlive(qint64 pid) {
+  QFile stat(u"/proc/%1/stat"_s.arg(pid));
+  if (!stat.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray text = stat.readAll();
+  const qsizetype close = text.lastIndexOf(')');
+  return close > 0 && text.mid(close + 2, 1) != "Z";
+}
+
+}  // namespace
+
+class LocalBackendTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<QTemporaryDir> m_tmp;
+  QString m_cores;
+  QString m_work;
+
+  QJsonObject record(const QString& role) const {
+    return readJson(u"%1/record-%2-sing-box.json"_s.arg(m_cores, role));
+  }
+
+  QStringList workFiles() const { return QDir(m_work).entryList({u"*.json"_s}, QDir::Files); }
+
+ private Q_SLOTS:
+  void init() {
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    m_cores = m_tmp->filePath(u"cores"_s);
+    m_work = m_tmp->filePath(u"run"_s);
+    QVERIFY(QDir().mkpath(m_cores));
+    const QString exe = u"/sing-box"_s + QString::fromLatin1(os::executableSuffix());
+    QVERIFY(QFile::copy(QStringLiteral(DAVAD_FAKECORE), m_cores + exe));
+  }
+
+  void cleanup() { m_tmp.reset(); }
+
+  void runsTheSanitisedCopies() {
+    const QList<ProcSpec> specs{{CoreKind::SingBox, u"front"_s, untidyConfig(freePort()), 0},
+                                {CoreKind::SingBox, u"main"_s, untidyConfig(freePort()), 0}};
+    LocalBackend backend(m_cores, m_work);
+    QSignalSpy started(&backend, &Backend::started);
+    QSignalSpy failed(&backend, &Backend::failed);
+    QSignalSpy stopped(&backend, &Backend::stopped);
+    QSignalSpy log(&backend, &Backend::logLine);
+    backend.start(specs, QJsonObject{{u"profileId"_s, u"p1"_s}});
+    QVERIFY(started.wait(15000));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(log.first(), QVariantList({u"app"_s, u"Запуск sing-box (front)"_s}));
+
+    for (const ProcSpec& spec : specs) {
+      QJsonObject expected = spec.config;
+      QVERIFY(sanitizeConfig(CoreKind::SingBox, expected, m_cores, nullptr, nullptr));
+      QVERIFY(expected != spec.config);
+      QCOMPARE(record(spec.role).value(u"config"_s).toString().toUtf8(),
+               QJsonDocument(expected).toJson(QJsonDocument::Compact));
+    }
+
+    backend.stop();
+    QCOMPARE(stopped.count(), 1);
+    QVERIFY(workFiles().isEmpty());
+    backend.stop();
+    QCOMPARE(stopped.count(), 2);
+  }
+
+  void stopWhileIdleGivesOneStopped() {
+    LocalBackend backend(m_cores, m_work);
+    QSignalSpy stopped(&backend, &Backend::stopped);
+    backend.stop();
+    QCOMPARE(stopped.count(), 1);
+  }
+
+  void refusalOfALaterConfigurationStartsNothing() {
+    LocalBackend backend(m_cores, m_work);
+    QSignalSpy failed(&backend, &Backend::failed);
+    QSignalSpy log(&backend, &Backend::logLine);
+    backend.start({{CoreKind::SingBox, u"front"_s, untidyConfig(freePort()), 0},
+                   {CoreKind::SingBox, u"main"_s, refusedConfig(), 0}},
+                  {});
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), kSocksRefusal);
+    QCOMPARE(log.count(), 0);
+    QVERIFY(workFiles().isEmpty());
+    QVERIFY(record(u"front"_s).isEmpty());
+  }
+
+  void refusalStopsTheRunningChainFirst() {
+    LocalBackend backend(m_cores, m_work);
+    QSignalSpy started(&backend, &Backend::started);
+    QSignalSpy failed(&backend, &Backend::failed);
+    QSignalSpy stopped(&backend, &Backend::stopped);
+    backend.start({{CoreKind::SingBox, u"main"_s, untidyConfig(freePort()), 0}}, {});
+    QVERIFY(started.wait(15000));
+    const qint64 pid = record(u"main"_s).value(u"pid"_s).toInteger();
+    QVERIFY(isAlive(pid));
+
+    // When "failed" arrives nothing of the old chain may hold its port any more.
+    bool aliveAtFailure = true;
+    connect(&backend, &Backend::failed, this, [&] { aliveAtFailure = isAlive(pid); });
+    backend.start({{CoreKind::SingBox, u"main"_s, refusedConfig(), 0}}, {});
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), kSocksRefusal);
+    QVERIFY(!aliveAtFailure);
+    QCOMPARE(stopped.count(), 0);
+    QVERIFY(workFiles().isEmpty());
+
+    backend.stop();
+    QCOMPARE(stopped.count(), 1);
+  }
+
+  void emptyListFailsInTheRunner() {
+    LocalBackend backend(m_cores, m_work);
+    QSignalSpy failed(&backend, &Backend::failed);
+    backend.start({}, {});
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), u"Нечего запускать"_s);
+  }
+};
+
+DAVAD_TEST_MAIN(LocalBackendTest)
+#include "tst_localbackend.moc"

@@ -1,0 +1,327 @@
+#include <unistd.h>
+
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "fakeservice.h"
+#include "platform/os/simcontrol.h"
+#include "runtime/servicebackend.h"
+#include "testmain.h"
+
+using namespace davad;
+using namespace Qt::StringLiterals;
+using davad::test::FakeService;
+
+namespace {
+
+const QString kUnavailable = u"Служба Davad VPN недоступна"_s;
+const QString kForeignPipe =
+    u"Канал службы Davad VPN открыт посторонней программой — подключение к нему отклонено, служба "
+    u"считается недоступной"_s;
+
+const QJsonObject kTag{{u"profileId"_s, u"p1"_s}, {u"core"_s, u"xray"_s}, {u"mixedPort"_s, 2080}};
+
+// Runs the connection attempt the 2.5 s timer would make.
+void fireReconnect(ServiceBackend& backend) {
+  auto* timer = backend.findChild<QTimer*>(u"reconnectTimer"_s);
+  QVERIFY(timer);
+  QCOMPARE(timer->interval(), 2500);
+  QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+}
+
+// Receives the backend's events as one ordered list of texts.
+struct EventLog {
+  QStringList events;
+  explicit EventLog(ServiceBackend& backend) {
+    QObject::connect(&backend, &Backend::started, &backend, [this] { events << u"started"_s; });
+    QObject::connect(&backend, &Backend::stopped, &backend, [this] { events << u"stopped"_s; });
+    QObject::connect(&backend, &Backend::failed, &backend,
+                     [this](const QString& error) { events << u"failed:"_s + error; });
+    QObject::connect(
+        &backend, &Backend::logLine, &backend,
+        [this](const QString& source, const QString& text) { events << source + u":"_s + text; });
+  }
+};
+
+}  // namespace
+
+class ServiceBackendTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<QTemporaryDir> m_tmp;
+  QString m_pipe;
+
+  // A backend that has greeted `service` and become available.
+  std::unique_ptr<ServiceBackend> greetedBackend() {
+    auto backend = std::make_unique<ServiceBackend>();
+    QSignalSpy availability(backend.get(), &ServiceBackend::availabilityChanged);
+    if (!availability.wait(5000))
+      return nullptr;
+    return backend;
+  }
+
+ private Q_SLOTS:
+  void init() {
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    qputenv("DAVAD_SIM_ROOT", m_tmp->filePath(u"sim"_s).toUtf8());
+    os::sim::setSystemUid(getuid());
+    m_pipe = m_tmp->filePath(u"service.sock"_s);
+    qputenv("DAVAD_SERVICE_PIPE", m_pipe.toUtf8());
+  }
+
+  void cleanup() {
+    qunsetenv("DAVAD_SERVICE_PIPE");
+    qunsetenv("DAVAD_SIM_ROOT");
+    m_tmp.reset();
+  }
+
+  void unavailableServiceRefusesAtOnce_data() {
+    QTest::addColumn<bool>("listening");
+    QTest::addRow("no pipe") << false;
+    QTest::addRow("no greeting yet") << true;
+  }
+
+  void unavailableServiceRefusesAtOnce() {
+    QFETCH(bool, listening);
+    std::unique_ptr<FakeService> service;
+    if (listening) {
+      service = std::make_unique<FakeService>(m_pipe);
+      service->setReplies(u"hello"_s, {});
+    }
+    ServiceBackend backend;
+    EventLog log(backend);
+    if (service)
+      QTRY_COMPARE(service->lines(), QList<QByteArray>{"{\"cmd\":\"hello\"}"});
+    backend.start({{CoreKind::SingBox, u"main"_s, {}, 2080}}, kTag);
+    backend.stop();
+    QCOMPARE(log.events, QStringList({u"failed:"_s + kUnavailable, u"stopped"_s}));
+    QVERIFY(!backend.available());
+  }
+
+  void greetingMakesTheServiceAvailable() {
+    FakeService service(m_pipe);
+    ServiceBackend backend;
+    QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
+    QVERIFY(availability.wait(5000));
+    QVERIFY(backend.available());
+    QCOMPARE(service.lines(), QList<QByteArray>{"{\"cmd\":\"hello\"}"});
+    QCOMPARE(backend.hello(), FakeService::helloEvent());
+
+    QJsonObject newer = FakeService::helloEvent();
+    newer.insert(u"version"_s, u"1.3.0"_s);
+    service.send({newer});
+    QTRY_COMPARE(backend.hello(), newer);
+    QCOMPARE(availability.count(), 1);
+  }
+
+  void helloFlags_data() {
+    QTest::addColumn<QJsonObject>("hello");
+    QTest::addColumn<bool>("adopts");
+    QTest::addColumn<bool>("stops");
+    QTest::addRow("idle") << FakeService::helloEvent() << false << false;
+    QTest::addRow("ready") << FakeService::helloEvent(true, false, kTag) << true << false;
+    QTest::addRow("ready and running") << FakeService::helloEvent(true, true, kTag) << true << false;
+    QTest::addRow("running only") << FakeService::helloEvent(false, true, kTag) << false << true;
+    QTest::addRow("flags as text") << QJsonObject{{u"event"_s, u"hello"_s},
+                                                  {u"ready"_s, u"true"_s},
+                                                  {u"running"_s, 1},
+                                                  {u"tag"_s, kTag}}
+                                   << false << false;
+  }
+
+  void helloFlags() {
+    QFETCH(QJsonObject, hello);
+    QFETCH(bool, adopts);
+    QFETCH(bool, stops);
+    FakeService service(m_pipe);
+    service.setReplies(u"hello"_s, {hello});
+    service.setReplies(u"stop"_s, {});
+    ServiceBackend backend;
+    QSignalSpy adopted(&backend, &ServiceBackend::adopted);
+    QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
+    QVERIFY(availability.wait(5000));
+    // A later command shows whether a "stop" went before it on the ordered pipe.
+    backend.start({}, {});
+    QTRY_COMPARE(service.commands().last().value(u"cmd"_s).toString(), u"start"_s);
+
+    QList<QByteArray> expected{"{\"cmd\":\"hello\"}"};
+    if (stops)
+      expected << "{\"cmd\":\"stop\"}";
+    expected << "{\"cmd\":\"start\",\"processes\":[],\"tag\":{}}";
+    QCOMPARE(service.lines(), expected);
+    QCOMPARE(adopted.count(), adopts ? 1 : 0);
+    if (adopts)
+      QCOMPARE(adopted.first().first().toJsonObject(), kTag);
+  }
+
+  void leftoverCoresAreStoppedBeforeAStartFromTheAvailabilitySignal() {
+    FakeService service(m_pipe);
+    service.setReplies(u"hello"_s, {FakeService::helloEvent(false, true, kTag)});
+    ServiceBackend backend;
+    QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
+    // The controller connects as soon as the service it waits for is there.
+    connect(&backend, &ServiceBackend::availabilityChanged, this, [&backend] {
+      if (backend.available())
+        backend.start({}, kTag);
+    });
+    QVERIFY(availability.wait(5000));
+    QTRY_COMPARE(service.lines().size(), 3);
+    QCOMPARE(service.lines().at(1), "{\"cmd\":\"stop\"}");
+    QCOMPARE(service.commands().at(2).value(u"cmd"_s).toString(), u"start"_s);
+  }
+
+  void startAndStopGoToTheService() {
+    FakeService service(m_pipe);
+    auto backend = greetedBackend();
+    QVERIFY(backend);
+    EventLog log(*backend);
+    const QList<ProcSpec> specs{
+        {CoreKind::SingBox, u"front"_s, QJsonObject{{u"log"_s, QJsonObject{{u"level"_s, u"warn"_s}}}}, 9090},
+        {CoreKind::Xray, u"main"_s, QJsonObject{{u"inbounds"_s, QJsonArray()}}, 2080}};
+    backend->start(specs, kTag);
+    QTRY_COMPARE(log.events, QStringList{u"started"_s});
+    QCOMPARE(service.lines().at(1),
+             "{\"cmd\":\"start\",\"processes\":["
+             "{\"config\":{\"log\":{\"level\":\"warn\"}},\"core\":\"sing-box\",\"readyPort\":9090,\"role\":"
+             "\"front\"},"
+             "{\"config\":{\"inbounds\":[]},\"core\":\"xray\",\"readyPort\":2080,\"role\":\"main\"}],"
+             "\"tag\":{\"core\":\"xray\",\"mixedPort\":2080,\"profileId\":\"p1\"}}");
+
+    backend->stop();
+    backend->flush();
+    QTRY_COMPARE(log.events, QStringList({u"started"_s, u"stopped"_s}));
+    QCOMPARE(service.lines().at(2), "{\"cmd\":\"stop\"}");
+  }
+
+  void mergedAndSplitEventsAreEachHandledOnce() {
+    FakeService service(m_pipe);
+    auto backend = greetedBackend();
+    QVERIFY(backend);
+    EventLog log(*backend);
+
+    service.send({FakeService::logEvent(u"sing-box"_s, u"a"_s), FakeService::failedEvent(u"Ошибка ядра"_s),
+                  FakeService::logEvent(u"xray"_s, u"b"_s)});
+    const QStringList merged{u"sing-box:a"_s, u"failed:Ошибка ядра"_s, u"xray:b"_s};
+    QTRY_COMPARE(log.events, merged);
+
+    auto* socket = backend->findChild<QLocalSocket*>();
+    QVERIFY(socket);
+    QSignalSpy reads(socket, &QLocalSocket::readyRead);
+    const QByteArray first = FakeService::frame(FakeService::logEvent(u"app"_s, u"c"_s));
+    const QByteArray second = FakeService::frame(FakeService::event(u"stopped"_s));
+    service.sendRaw(first.left(7));
+    QVERIFY(reads.wait(5000));
+    service.sendRaw(first.mid(7) + second.left(3));
+    QVERIFY(reads.wait(5000));
+    QCOMPARE(log.events, merged + QStringList{u"app:c"_s});
+    service.sendRaw(second.mid(3));
+    QTRY_COMPARE(log.events, merged + QStringList({u"app:c"_s, u"stopped"_s}));
+  }
+
+  void malformedLinesAreSkipped() {
+    FakeService service(m_pipe);
+    auto backend = greetedBackend();
+    QVERIFY(backend);
+    EventLog log(*backend);
+    QSignalSpy availability(backend.get(), &ServiceBackend::availabilityChanged);
+    service.sendRaw(
+        "not json\n[1,2]\n\n{\"text\":\"no event\"}\n{\"event\":\"bogus\"}\n{\"event\":\"log\","
+        "\"source\":\"xray\",\"text\":\"ok\"}\n{\"event\":\"failed\",\"error\":5}\n");
+    QTRY_COMPARE(log.events, QStringList({u"xray:ok"_s, u"failed:"_s}));
+    QVERIFY(backend->available());
+    QCOMPARE(availability.count(), 0);
+  }
+
+  void losingThePipeOnlyChangesAvailability() {
+    FakeService service(m_pipe);
+    auto backend = greetedBackend();
+    QVERIFY(backend);
+    EventLog log(*backend);
+    QSignalSpy availability(backend.get(), &ServiceBackend::availabilityChanged);
+    backend->start({{CoreKind::SingBox, u"main"_s, {}, 2080}}, kTag);
+    QTRY_COMPARE(log.events, QStringList{u"started"_s});
+
+    service.dropClient();
+    QVERIFY(availability.wait(5000));
+    QVERIFY(!backend->available());
+    QVERIFY(backend->hello().isEmpty());
+    QCOMPARE(log.events, QStringList{u"started"_s});
+
+    fireReconnect(*backend);
+    QVERIFY(availability.wait(5000));
+    QVERIFY(backend->available());
+    QCOMPARE(availability.count(), 2);
+  }
+
+  void foreignPipeServerIsRefused() {
+    os::sim::setSystemUid(getuid() + 1);
+    FakeService service(m_pipe);
+    QSignalSpy dropped(&service, &FakeService::clientDisconnected);
+    ServiceBackend backend;
+    QSignalSpy log(&backend, &Backend::logLine);
+    QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (attempt > 0)
+        fireReconnect(backend);
+      QVERIFY(dropped.wait(5000));
+    }
+    QCOMPARE(log.count(), 1);
+    QCOMPARE(log.first(), QVariantList({u"app"_s, kForeignPipe}));
+    QVERIFY(service.lines().isEmpty());
+    QVERIFY(!backend.available());
+    QCOMPARE(availability.count(), 0);
+
+    os::sim::setSystemUid(getuid());
+    fireReconnect(backend);
+    QVERIFY(availability.wait(5000));
+    service.dropClient();
+    QVERIFY(availability.wait(5000));
+
+    os::sim::setSystemUid(getuid() + 1);
+    fireReconnect(backend);
+    QVERIFY(dropped.wait(5000));
+    QCOMPARE(log.count(), 2);
+    QCOMPARE(log.last(), QVariantList({u"app"_s, kForeignPipe}));
+  }
+
+  void floodAbortsAndTheNextConnectionStartsClean() {
+    FakeService service(m_pipe);
+    auto backend = greetedBackend();
+    QVERIFY(backend);
+    QSignalSpy availability(backend.get(), &ServiceBackend::availabilityChanged);
+    QSignalSpy dropped(&service, &FakeService::clientDisconnected);
+    service.flood(8 * 1024 * 1024 + 1);
+    QVERIFY(dropped.wait(10000));
+    QTRY_COMPARE(availability.count(), 1);
+    QVERIFY(!backend->available());
+
+    // Left-over bytes would spoil the new greeting and keep the service unavailable.
+    fireReconnect(*backend);
+    QVERIFY(availability.wait(5000));
+    QVERIFY(backend->available());
+    QCOMPARE(backend->hello(), FakeService::helloEvent());
+  }
+
+  void emptyPipeVariableMeansTheDefaultName() {
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", m_tmp->path().toUtf8());
+    qputenv("DAVAD_SERVICE_PIPE", "");
+    {
+      FakeService service(u"VodevUVO.Service"_s);
+      QVERIFY(service.isListening());
+      ServiceBackend backend;
+      QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
+      QVERIFY(availability.wait(5000));
+      QVERIFY(backend.available());
+    }
+    if (tmpdir.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", tmpdir);
+  }
+};
+
+DAVAD_TEST_MAIN(ServiceBackendTest)
+#include "tst_servicebackend.moc"
