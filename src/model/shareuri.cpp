@@ -1,0 +1,133 @@
+#include "model/shareuri.h"
+
+#include "model/dartcompat.h"
+#include "model/util.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace davad {
+
+namespace {
+
+bool isAsciiLetter(QChar c) {
+  return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+bool isAsciiDigit(QChar c) {
+  return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+void parseQuery(const QString& text, QMap<QString, QString>& query) {
+  const QStringList pieces = text.split(QLatin1Char('&'), Qt::SkipEmptyParts);
+  for (const QString& piece : pieces) {
+    const qsizetype eq = piece.indexOf(QLatin1Char('='));
+    if (eq < 0)
+      query.insert(safeDecode(piece), QString());
+    else
+      query.insert(safeDecode(piece.left(eq)), safeDecode(piece.mid(eq + 1)));
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+qint64 shareSchemeLength(QStringView text) {
+  if (text.isEmpty() || !isAsciiLetter(text.front()))
+    return 0;
+  qsizetype i = 1;
+  while (i < text.size()) {
+    const QChar c = text.at(i);
+    if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != QLatin1Char('+') && c != QLatin1Char('-') &&
+        c != QLatin1Char('.'))
+      break;
+    ++i;
+  }
+  return text.mid(i).startsWith(u"://") ? i : 0;
+}
+
+std::optional<int> parsePortDigits(QStringView text) {
+  if (text.isEmpty() || text.size() > 5)
+    return std::nullopt;
+  int value = 0;
+  for (const QChar c : text) {
+    if (!isAsciiDigit(c))
+      return std::nullopt;
+    value = value * 10 + (c.unicode() - u'0');
+  }
+  return value;
+}
+
+}  // namespace detail
+
+ShareUri parseShareUri(const QString& link) {
+  const QString s = dart::trim(link);
+  const qint64 n = detail::shareSchemeLength(s);
+  if (n == 0)
+    throw FormatError(u"не ссылка"_s);
+
+  ShareUri uri;
+  uri.scheme = dart::toLower(s.left(n));
+  QString rest = s.mid(n + 3);
+
+  if (const qsizetype hash = rest.indexOf(QLatin1Char('#')); hash >= 0) {
+    uri.fragment = dart::trim(safeDecode(rest.mid(hash + 1)));
+    rest.truncate(hash);
+  }
+  if (const qsizetype question = rest.indexOf(QLatin1Char('?')); question >= 0) {
+    parseQuery(rest.mid(question + 1), uri.query);
+    rest.truncate(question);
+  }
+
+  QString authority = rest;
+  if (const qsizetype at = rest.lastIndexOf(QLatin1Char('@')); at >= 0) {
+    uri.userInfo = rest.left(at);
+    authority = rest.mid(at + 1);
+  }
+  if (const qsizetype slash = authority.indexOf(QLatin1Char('/')); slash >= 0) {
+    uri.path = authority.mid(slash);
+    authority.truncate(slash);
+  }
+
+  if (authority.startsWith(QLatin1Char('['))) {
+    const qsizetype close = authority.indexOf(QLatin1Char(']'));
+    if (close < 0)
+      throw FormatError(u"некорректный IPv6-адрес"_s);
+    uri.host = authority.mid(1, close - 1);
+    if (authority.mid(close + 1).startsWith(QLatin1Char(':')))
+      uri.port = authority.mid(close + 2);
+  } else if (const qsizetype colon = authority.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+    uri.host = authority.left(colon);
+    uri.port = authority.mid(colon + 1);
+  } else {
+    uri.host = authority;
+  }
+  return uri;
+}
+
+std::optional<QString> ShareUri::q(const QList<QString>& keys) const {
+  for (const QString& key : keys) {
+    const auto it = query.constFind(key);
+    if (it != query.cend() && !it->isEmpty())
+      return *it;
+  }
+  return std::nullopt;
+}
+
+int ShareUri::portInt() const {
+  qsizetype end = port.size();
+  for (qsizetype i = 0; i < port.size(); ++i) {
+    if (port.at(i) == QLatin1Char(',') || port.at(i) == QLatin1Char('-')) {
+      end = i;
+      break;
+    }
+  }
+  const auto value = detail::parsePortDigits(QStringView(port).left(end));
+  if (!value || *value < 1 || *value > 65535)
+    throw FormatError(u"некорректный порт «"_s + port + u"»"_s);
+  return *value;
+}
+
+}  // namespace davad

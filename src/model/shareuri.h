@@ -1,0 +1,41 @@
+#pragma once
+
+// Mechanical cut of a share link into its parts; the per-scheme parsers judge the parts.
+
+#include "model/errors.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace davad {
+
+struct ShareUri {
+  QString scheme;    // lower-cased, without "://"
+  QString userInfo;  // raw text before the last "@"
+  QString host;      // brackets of an IPv6 literal removed
+  QString port;      // raw, may be a list or range such as "443,8443-8450"
+  QString path;      // raw, with its leading "/"
+  QMap<QString, QString> query;  // percent-decoded keys and values
+  QString fragment;              // percent-decoded and trimmed
+
+  // Value of the first key present with a non-empty value.
+  std::optional<QString> q(const QList<QString>& keys) const;
+  // The first port of the text, 1 to 65535; throws FormatError otherwise.
+  int portInt() const;
+};
+
+// Throws FormatError when the text is not "scheme://..." or has an unclosed "[".
+ShareUri parseShareUri(const QString& link);
+
+namespace detail {
+// Length of a leading scheme directly followed by "://", or 0.
+qint64 shareSchemeLength(QStringView text);
+// 1 to 5 ASCII digits, no range check.
+std::optional<int> parsePortDigits(QStringView text);
+}  // namespace detail
+
+}  // namespace davad

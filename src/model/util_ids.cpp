@@ -1,0 +1,33 @@
+#include "model/util.h"
+
+#include <QRandomGenerator>
+
+namespace davad {
+
+QString randomId(int byteCount) {
+  QString id;
+  if (byteCount < 1)
+    return id;
+  id.reserve(byteCount * 2);
+  for (int i = 0; i < byteCount; ++i) {
+    const quint32 byte = QRandomGenerator::system()->generate() >> 24;
+    id.append(QString::number(byte, 16).rightJustified(2, QLatin1Char('0')));
+  }
+  return id;
+}
+
+QString hashId(const QString& text) {
+  // Unsigned 64-bit steps: a 30-bit value times 131 plus a code unit cannot overflow.
+  constexpr quint64 mask = 0x3fffffff;
+  quint64 h1 = 5381;
+  quint64 h2 = 11069;
+  for (const QChar c : text) {
+    const quint64 unit = c.unicode();
+    h1 = (h1 * 31 + unit) & mask;
+    h2 = (h2 * 131 + unit + 7) & mask;
+  }
+  return QString::number(h1, 16).rightJustified(8, QLatin1Char('0')) +
+         QString::number(h2, 16).rightJustified(8, QLatin1Char('0'));
+}
+
+}  // namespace davad
