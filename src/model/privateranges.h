@@ -9,7 +9,8 @@ namespace davad {
 
 // An IPv4 address in host order, as QHostAddress::toIPv4Address gives it.
 constexpr bool isPrivateIpv4(quint32 address) {
-  return (address >> 24) == 10 || (address >> 20) == ((172u << 4) | 1) || (address >> 16) == ((192u << 8) | 168);
+  return (address >> 24) == 10 || (address >> 20) == ((172u << 4) | 1) ||
+         (address >> 16) == ((192u << 8) | 168);
 }
 
 // The sixteen bytes of an IPv6 address in network order (Q_IPV6ADDR::c).

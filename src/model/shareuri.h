@@ -14,11 +14,11 @@
 namespace davad {
 
 struct ShareUri {
-  QString scheme;    // lower-cased, without "://"
-  QString userInfo;  // raw text before the last "@"
-  QString host;      // brackets of an IPv6 literal removed
-  QString port;      // raw, may be a list or range such as "443,8443-8450"
-  QString path;      // raw, with its leading "/"
+  QString scheme;                // lower-cased, without "://"
+  QString userInfo;              // raw text before the last "@"
+  QString host;                  // brackets of an IPv6 literal removed
+  QString port;                  // raw, may be a list or range such as "443,8443-8450"
+  QString path;                  // raw, with its leading "/"
   QMap<QString, QString> query;  // percent-decoded keys and values
   QString fragment;              // percent-decoded and trimmed
 

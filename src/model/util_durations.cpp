@@ -19,8 +19,8 @@ struct DurationUnit {
 // Searched in order: "ms" must be tried before "m".
 const QList<DurationUnit>& durationUnits() {
   static const QList<DurationUnit> units = {
-      {u"ns"_s, 1},          {u"us"_s, 1e3},  {u"\u00B5s"_s, 1e3}, {u"\u03BCs"_s, 1e3},
-      {u"ms"_s, 1e6},        {u"s"_s, 1e9},   {u"m"_s, 60e9},      {u"h"_s, 3600e9},
+      {u"ns"_s, 1},   {u"us"_s, 1e3}, {u"\u00B5s"_s, 1e3}, {u"\u03BCs"_s, 1e3},
+      {u"ms"_s, 1e6}, {u"s"_s, 1e9},  {u"m"_s, 60e9},      {u"h"_s, 3600e9},
   };
   return units;
 }

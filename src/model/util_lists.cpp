@@ -20,7 +20,8 @@ std::optional<int> portNumber(QStringView digits) {
 // "N", "N-M" or "N:M" with 1 <= N <= M <= 65535, written as "N" or "N-M".
 std::optional<QString> normalizePortPiece(const QString& piece) {
   const qsizetype separator =
-      std::find_if(piece.begin(), piece.end(), [](QChar c) { return c == u'-' || c == u':'; }) - piece.begin();
+      std::find_if(piece.begin(), piece.end(), [](QChar c) { return c == u'-' || c == u':'; }) -
+      piece.begin();
   if (separator == piece.size()) {
     const auto port = portNumber(piece);
     return port ? std::optional(QString::number(*port)) : std::nullopt;

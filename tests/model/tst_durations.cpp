@@ -43,7 +43,6 @@ class Durations : public QObject {
     QFETCH(OptDouble, ns);
     QCOMPARE(parseGoDurationNs(text), ns);
   }
-
 };
 
 DAVAD_TEST_MAIN(Durations)

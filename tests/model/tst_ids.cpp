@@ -32,7 +32,6 @@ class Ids : public QObject {
     QVERIFY2(hex.match(a).hasMatch(), qPrintable(a));
     QVERIFY(a != davad::randomId(16));
   }
-
 };
 
 DAVAD_TEST_MAIN(Ids)

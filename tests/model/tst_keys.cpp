@@ -37,9 +37,9 @@ class Keys : public QObject {
   }
 
   void withoutXrayFileKeys() {
-    const QJsonObject in = object(
-        R"({"CertificateFile":"a","certificatefile":"b","nested":{"KEYFILE":"x","y":1},)"
-        R"("list":[{"masterKeyLog":"m"},2,[{"keyFile":"k","z":[]}]]})");
+    const QJsonObject in =
+        object(R"({"CertificateFile":"a","certificatefile":"b","nested":{"KEYFILE":"x","y":1},)"
+               R"("list":[{"masterKeyLog":"m"},2,[{"keyFile":"k","z":[]}]]})");
     const QJsonObject before = in;
     QCOMPARE(davad::withoutXrayFileKeys(in).toObject(),
              object(R"({"list":[{},2,[{"z":[]}]],"nested":{"y":1}})"));

@@ -18,8 +18,8 @@ class Plugins : public QObject {
     QTest::addColumn<QString>("plugin");
     QTest::addColumn<QString>("opts");
     QTest::addColumn<QString>("safe");
-    QTest::addRow("unknown key dropped") << u"obfs-local"_s << u"obfs=tls;obfs-host=cdn;fast-open"_s
-                                         << u"obfs=tls;obfs-host=cdn"_s;
+    QTest::addRow("unknown key dropped")
+        << u"obfs-local"_s << u"obfs=tls;obfs-host=cdn;fast-open"_s << u"obfs=tls;obfs-host=cdn"_s;
     QTest::addRow("flags, empty parts, backslash")
         << u"v2ray-plugin"_s << u";tls;;mode=websocket;path=/a\\b;host=h;loglevel=none"_s
         << u"tls;mode=websocket;host=h"_s;

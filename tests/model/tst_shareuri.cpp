@@ -25,39 +25,41 @@ class ShareUriTest : public QObject {
                                    << Query{{u"path"_s, u"/ws"_s}, {u"type"_s, u"ws"_s}} << u"My Server"_s;
     QTest::addRow("blanks and upper-case scheme") << u"  VLESS://a@h:1"_s << u"vless"_s << u"a"_s << u"h"_s
                                                   << u"1"_s << QString() << Query{} << QString();
-    QTest::addRow("nothing behind the scheme") << u"ss://"_s << u"ss"_s << QString() << QString() << QString()
-                                               << QString() << Query{} << QString();
-    QTest::addRow("bracketed ipv6 with port") << u"trojan://pw@[2001:db8::1]:443"_s << u"trojan"_s << u"pw"_s
-                                              << u"2001:db8::1"_s << u"443"_s << QString() << Query{} << QString();
-    QTest::addRow("bracketed ipv6 without port") << u"trojan://pw@[2001:db8::1]"_s << u"trojan"_s << u"pw"_s
-                                                 << u"2001:db8::1"_s << QString() << QString() << Query{}
-                                                 << QString();
-    QTest::addRow("junk behind bracket ignored") << u"trojan://pw@[::1]x"_s << u"trojan"_s << u"pw"_s << u"::1"_s
-                                                 << QString() << QString() << Query{} << QString();
-    QTest::addRow("bare ipv6 cut at last colon") << u"x://2001:db8::1"_s << u"x"_s << QString() << u"2001:db8:"_s
-                                                 << u"1"_s << QString() << Query{} << QString();
+    QTest::addRow("nothing behind the scheme")
+        << u"ss://"_s << u"ss"_s << QString() << QString() << QString() << QString() << Query{} << QString();
+    QTest::addRow("bracketed ipv6 with port")
+        << u"trojan://pw@[2001:db8::1]:443"_s << u"trojan"_s << u"pw"_s << u"2001:db8::1"_s << u"443"_s
+        << QString() << Query{} << QString();
+    QTest::addRow("bracketed ipv6 without port")
+        << u"trojan://pw@[2001:db8::1]"_s << u"trojan"_s << u"pw"_s << u"2001:db8::1"_s << QString()
+        << QString() << Query{} << QString();
+    QTest::addRow("junk behind bracket ignored")
+        << u"trojan://pw@[::1]x"_s << u"trojan"_s << u"pw"_s << u"::1"_s << QString() << QString() << Query{}
+        << QString();
+    QTest::addRow("bare ipv6 cut at last colon")
+        << u"x://2001:db8::1"_s << u"x"_s << QString() << u"2001:db8:"_s << u"1"_s << QString() << Query{}
+        << QString();
     QTest::addRow("last at wins inside the path") << u"x://u@h/p@q"_s << u"x"_s << u"u@h/p"_s << u"q"_s
                                                   << QString() << QString() << Query{} << QString();
     QTest::addRow("path kept raw") << u"x://h:8/a%20b/c"_s << u"x"_s << QString() << u"h"_s << u"8"_s
                                    << u"/a%20b/c"_s << Query{} << QString();
-    QTest::addRow("two colons") << u"x://h:80:90"_s << u"x"_s << QString() << u"h:80"_s << u"90"_s << QString()
-                                << Query{} << QString();
+    QTest::addRow("two colons") << u"x://h:80:90"_s << u"x"_s << QString() << u"h:80"_s << u"90"_s
+                                << QString() << Query{} << QString();
     QTest::addRow("user info kept raw") << u"ss://a%40b@h:1"_s << u"ss"_s << u"a%40b"_s << u"h"_s << u"1"_s
                                         << QString() << Query{} << QString();
     QTest::addRow("query rules") << u"x://h?a=1&&b&a=2&=v"_s << u"x"_s << QString() << u"h"_s << QString()
-                                 << QString() << Query{{u"a"_s, u"2"_s}, {u"b"_s, QString()}, {QString(), u"v"_s}}
+                                 << QString()
+                                 << Query{{u"a"_s, u"2"_s}, {u"b"_s, QString()}, {QString(), u"v"_s}}
                                  << QString();
-    QTest::addRow("query decoding") << u"x://h?a=%ZZ&b=%E2%9C%93&c=1+2&d=x=y"_s << u"x"_s << QString() << u"h"_s
-                                    << QString() << QString()
-                                    << Query{{u"a"_s, u"%ZZ"_s}, {u"b"_s, u"✓"_s}, {u"c"_s, u"1+2"_s},
-                                             {u"d"_s, u"x=y"_s}}
-                                    << QString();
-    QTest::addRow("question mark after hash") << u"x://h#a?b=1"_s << u"x"_s << QString() << u"h"_s << QString()
-                                              << QString() << Query{} << u"a?b=1"_s;
+    QTest::addRow("query decoding")
+        << u"x://h?a=%ZZ&b=%E2%9C%93&c=1+2&d=x=y"_s << u"x"_s << QString() << u"h"_s << QString() << QString()
+        << Query{{u"a"_s, u"%ZZ"_s}, {u"b"_s, u"✓"_s}, {u"c"_s, u"1+2"_s}, {u"d"_s, u"x=y"_s}} << QString();
+    QTest::addRow("question mark after hash") << u"x://h#a?b=1"_s << u"x"_s << QString() << u"h"_s
+                                              << QString() << QString() << Query{} << u"a?b=1"_s;
     QTest::addRow("fragment trimmed after decoding") << u"x://h#%20name%20"_s << u"x"_s << QString() << u"h"_s
                                                      << QString() << QString() << Query{} << u"name"_s;
-    QTest::addRow("scheme with plus") << u"naive+https://u:p@h:443"_s << u"naive+https"_s << u"u:p"_s << u"h"_s
-                                      << u"443"_s << QString() << Query{} << QString();
+    QTest::addRow("scheme with plus") << u"naive+https://u:p@h:443"_s << u"naive+https"_s << u"u:p"_s
+                                      << u"h"_s << u"443"_s << QString() << Query{} << QString();
   }
   void parse() {
     QFETCH(QString, link);
@@ -74,7 +76,8 @@ class ShareUriTest : public QObject {
   void parseErrors_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("message");
-    for (const QString& bad : {u"vless:/a@h"_s, u"vless:a@h"_s, u"1ss://h"_s, u"://h"_s, u"vless"_s, QString()})
+    for (const QString& bad :
+         {u"vless:/a@h"_s, u"vless:a@h"_s, u"1ss://h"_s, u"://h"_s, u"vless"_s, QString()})
       QTest::addRow("%s", qPrintable(bad)) << bad << u"не ссылка"_s;
     QTest::addRow("unclosed bracket") << u"trojan://pw@[2001:db8::1"_s << u"некорректный IPv6-адрес"_s;
   }
