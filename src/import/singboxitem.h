@@ -1,0 +1,33 @@
+#pragma once
+
+// Check and clean-up of one sing-box outbound or endpoint that comes from a
+// foreign configuration, before it is stored or written into a configuration
+// of our own.
+
+#include <QJsonObject>
+#include <QString>
+
+#include <stdexcept>
+#include <utility>
+
+namespace davad {
+
+// Refusal of a foreign sing-box item; catch sites show `message`.
+class SingboxSanitizeError : public std::runtime_error {
+ public:
+  explicit SingboxSanitizeError(const QString& text)
+      : std::runtime_error(text.toStdString()), message(text) {}
+
+  QString message;
+};
+
+// Returns the section the item belongs to ("outbound" or "endpoint") and the
+// cleaned item: keys naming local files or programs removed, the Shadowsocks
+// plugin checked, name resolution pointed at "dns-direct", and an old-style
+// WireGuard outbound turned into an endpoint. The item itself is not changed.
+// `inDetourChain` marks an item reached through another item's "detour".
+// Throws SingboxSanitizeError for a type or plugin that is not allowed.
+std::pair<QString, QJsonObject> sanitizeSingboxItem(const QJsonObject& item, bool isEndpoint,
+                                                    bool inDetourChain);
+
+}  // namespace davad

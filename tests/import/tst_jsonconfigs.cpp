@@ -1,0 +1,336 @@
+#include "import/jsonconfigs.h"
+#include "model/util.h"
+#include "testmain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace davad;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject obj(const char* json) {
+  return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+QStringList namesOf(const QList<Profile>& profiles) {
+  QStringList names;
+  for (const Profile& profile : profiles)
+    names.append(profile.name);
+  return names;
+}
+
+const Profile* byName(const QList<Profile>& profiles, const QString& name) {
+  for (const Profile& profile : profiles) {
+    if (profile.name == name)
+      return &profile;
+  }
+  return nullptr;
+}
+
+QStringList depTags(const Profile& profile) {
+  QStringList tags;
+  for (const QJsonValue& dep : profile.custom->deps.value_or(QJsonArray()))
+    tags.append(dep.toObject().value("tag"_L1).toString());
+  return tags;
+}
+
+}  // namespace
+
+class JsonConfigs : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void recognition_data() {
+    QTest::addColumn<QJsonObject>("config");
+    QTest::addColumn<bool>("xray");
+    QTest::addColumn<bool>("singbox");
+    QTest::addRow("xray") << obj(R"({"outbounds": [{"protocol": "vless"}]})") << true << false;
+    QTest::addRow("empty protocol counts") << obj(R"({"outbounds": [1, {"protocol": ""}]})") << true << false;
+    QTest::addRow("numeric protocol does not")
+        << obj(R"({"outbounds": [{"protocol": 5}]})") << false << false;
+    QTest::addRow("sing-box") << obj(R"({"outbounds": [{"type": "vless"}]})") << false << true;
+    QTest::addRow("both") << obj(R"({"outbounds": [{"type": "vless", "protocol": "vless"}]})") << true
+                          << true;
+    QTest::addRow("empty endpoints") << obj(R"({"endpoints": []})") << false << true;
+    QTest::addRow("tag only") << obj(R"({"outbounds": [{"tag": "x"}]})") << false << false;
+    QTest::addRow("outbounds not an array")
+        << obj(R"({"outbounds": {"protocol": "vless"}})") << false << false;
+    QTest::addRow("empty") << QJsonObject() << false << false;
+  }
+  void recognition() {
+    QFETCH(QJsonObject, config);
+    QFETCH(bool, xray);
+    QFETCH(bool, singbox);
+    QCOMPARE(isXrayConfig(config), xray);
+    QCOMPARE(isSingboxConfig(config), singbox);
+  }
+
+  void xrayProfile_data() {
+    QTest::addColumn<QJsonObject>("config");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("tls");        // "none", "tls" or the Reality key
+    QTest::addColumn<QString>("transport");  // "none" or the type
+    QTest::addRow("service outbounds skipped")
+        << obj(R"({"outbounds": [{"protocol": "dns"}, {"protocol": "vless",
+                   "settings": {"vnext": [{"address": "h.example", "port": 443}]}}]})")
+        << u"h.example:443"_s << u"vless"_s << u"h.example"_s << 443 << u"none"_s << u"none"_s;
+    QTest::addRow("missing protocol is a proxy")
+        << obj(R"({"outbounds": [{"protocol": "freedom"}, {"settings": {"address": "a", "port": 1}}]})")
+        << u"a:1"_s << u"null"_s << u"a"_s << 1 << u"none"_s << u"none"_s;
+    QTest::addRow("port as digits") << obj(R"({"outbounds": [{"protocol": "trojan",
+                                                "settings": {"servers": [{"address": "t", "port": "8443"}]}}]})")
+                                    << u"t:8443"_s << u"trojan"_s << u"t"_s << 8443 << u"none"_s << u"none"_s;
+    QTest::addRow("port as word") << obj(R"({"outbounds": [{"protocol": "trojan",
+                                              "settings": {"servers": [{"address": "t", "port": "https"}]}}]})")
+                                  << u"t:0"_s << u"trojan"_s << u"t"_s << 0 << u"none"_s << u"none"_s;
+    QTest::addRow("fractional port") << obj(R"({"outbounds": [{"protocol": "vmess",
+                                                 "settings": {"vnext": [{"address": "v", "port": 443.9}]}}]})")
+                                     << u"v:443"_s << u"vmess"_s << u"v"_s << 443 << u"none"_s << u"none"_s;
+    QTest::addRow("huge port clamped")
+        << obj(R"({"outbounds": [{"protocol": "vmess", "settings": {"address": "v", "port": 99999999999}}]})")
+        << u"v:99999999999"_s << u"vmess"_s << u"v"_s << 2147483647 << u"none"_s << u"none"_s;
+    QTest::addRow("vnext not an object falls through")
+        << obj(R"({"outbounds": [{"protocol": "vless", "settings": {"vnext": ["x"], "servers": [],
+                   "address": "own", "port": 7}}]})")
+        << u"own:7"_s << u"vless"_s << u"own"_s << 7 << u"none"_s << u"none"_s;
+    QTest::addRow("numeric address printed")
+        << obj(R"({"outbounds": [{"protocol": "socks", "settings": {"servers": [{"address": 5, "port": 1}]}}]})")
+        << u"5:1"_s << u"socks"_s << u"5"_s << 1 << u"none"_s << u"none"_s;
+    QTest::addRow("wireguard bracketed ipv6") << obj(R"({"outbounds": [{"protocol": "wireguard",
+                   "settings": {"peers": [{"endpoint": "[2001:db8::1]:51820"}]}}]})")
+                                              << u"[2001:db8::1]:51820"_s << u"wireguard"_s
+                                              << u"[2001:db8::1]"_s << 51820 << u"none"_s << u"none"_s;
+    QTest::addRow("wireguard endpoint without port")
+        << obj(R"({"outbounds": [{"protocol": "wireguard", "settings": {"peers": [{"endpoint": "host"}]}}]})")
+        << u"Xray #1"_s << u"wireguard"_s << QString() << 0 << u"none"_s << u"none"_s;
+    QTest::addRow("reality over raw")
+        << obj(R"({"outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1},
+                   "streamSettings": {"security": "reality", "network": "raw"}}]})")
+        << u"r:1"_s << u"vless"_s << u"r"_s << 1 << u"json"_s << u"none"_s;
+    QTest::addRow("tls over h2")
+        << obj(R"({"outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1},
+                   "streamSettings": {"security": "tls", "network": "h2"}}]})")
+        << u"r:1"_s << u"vless"_s << u"r"_s << 1 << u"tls"_s << u"http"_s;
+    QTest::addRow("upper-case network kept")
+        << obj(R"({"outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1},
+                   "streamSettings": {"security": "none", "network": "WS"}}]})")
+        << u"r:1"_s << u"vless"_s << u"r"_s << 1 << u"none"_s << u"WS"_s;
+    QTest::addRow("remarks named")
+        << obj(R"({"remarks": " Мой\u0007 сервер ", "outbounds": [{"protocol": "vless",
+                   "settings": {"address": "r", "port": 1}}]})")
+        << u"Мой сервер"_s << u"vless"_s << u"r"_s << 1 << u"none"_s << u"none"_s;
+    QTest::addRow("blank remarks")
+        << obj(R"({"remarks": " \t", "outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1}}]})")
+        << u"r:1"_s << u"vless"_s << u"r"_s << 1 << u"none"_s << u"none"_s;
+    QTest::addRow("numeric remarks")
+        << obj(R"({"remarks": 7, "outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1}}]})")
+        << u"r:1"_s << u"vless"_s << u"r"_s << 1 << u"none"_s << u"none"_s;
+  }
+  void xrayProfile() {
+    QFETCH(QJsonObject, config);
+    QFETCH(QString, name);
+    QFETCH(QString, protocol);
+    QFETCH(QString, server);
+    QFETCH(int, port);
+    QFETCH(QString, tls);
+    QFETCH(QString, transport);
+    const auto profile = profileFromXrayConfig(config, u"g"_s, 0);
+    QVERIFY(profile);
+    QCOMPARE(profile->name, name);
+    QCOMPARE(profile->protocol, protocol);
+    QCOMPARE(profile->server, server);
+    QCOMPARE(profile->port, port);
+    QCOMPARE(profile->groupId, u"g"_s);
+    QCOMPARE(profile->tls.has_value(), tls != "none"_L1);
+    if (profile->tls) {
+      QCOMPARE(profile->tls->pbk.value_or(u"tls"_s), tls);
+      QCOMPARE(profile->tls->sni, std::nullopt);
+    }
+    QCOMPARE(profile->transport ? profile->transport->type : u"none"_s, transport);
+    QVERIFY(profile->custom);
+    QCOMPARE(profile->custom->core, CoreKind::Xray);
+    QCOMPARE(profile->custom->kind, u"config"_s);
+    QCOMPARE(profile->custom->json, config);
+    QCOMPARE(profile->custom->deps, std::nullopt);
+    QCOMPARE(profile->uuid, std::nullopt);
+    QCOMPARE(profile->source, std::nullopt);
+  }
+
+  void xrayWithoutProxy() {
+    const QJsonObject config = obj(R"({"outbounds": [{"protocol": "freedom"}, {"protocol": "blackhole"}]})");
+    QVERIFY(isXrayConfig(config));
+    QCOMPARE(profileFromXrayConfig(config, u"g"_s, 0), std::nullopt);
+  }
+
+  void xrayIds() {
+    const QJsonObject config =
+        obj(R"({"outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1}}]})");
+    const QString id = profileFromXrayConfig(config, u"g"_s, 2)->id;
+    QCOMPARE(id, hashId(u"g|xray|r:1|r|1|2"_s));
+    QCOMPARE(profileFromXrayConfig(config, u"g"_s, 2)->id, id);
+    QVERIFY(profileFromXrayConfig(config, u"g"_s, 3)->id != id);
+    QVERIFY(profileFromXrayConfig(config, u"h"_s, 2)->id != id);
+    QCOMPARE(profileFromXrayConfig(obj(R"({"outbounds": [{"protocol": "vless"}]})"), u"g"_s, 4)->name,
+             u"Xray #5"_s);
+  }
+
+  void singboxProfiles() {
+    const QJsonObject config = obj(R"({"outbounds": [
+        {"type": "direct", "tag": "direct"}, {"type": "block"}, {"type": "dns"},
+        {"type": "selector", "outbounds": ["a"]}, {"type": "urltest"},
+        {"type": "vless", "tag": "a", "server": "h", "server_port": 443, "uuid": "u",
+         "tls": {"certificate_path": "/etc/x"}, "domain_strategy": "ipv4_only"},
+        {"type": "shadowsocks", "server": "ss.example", "server_port": 8388},
+        {"type": "socks", "tag": "", "server": "s", "server_port": "1080"},
+        {"type": "http"},
+        {"type": "trojan", "tag": 7, "server": "t", "server_port": 1},
+        {"type": "wireguard", "tag": "wg-old", "peers": [{"server": "p", "server_port": 51820}]}],
+      "endpoints": [{"type": "wireguard", "tag": "wg", "peers": [{"address": "e", "port": 1}]},
+                    {"type": "wireguard", "peers": [{"address": "e2", "port": 2}]},
+                    {"type": "wireguard"},
+                    {"type": "tailscale", "tag": "ts"}],
+      "route": {"final": "a"}})");
+    QList<QString> warnings;
+    const QList<Profile> profiles = profilesFromSingboxConfig(config, u"g"_s, &warnings);
+    QCOMPARE(namesOf(profiles), (QStringList{u"a"_s, u"ss.example"_s, u"s:0"_s, u"http"_s, u"7"_s,
+                                             u"wg-old"_s, u"wg"_s, u"e2"_s, u"WireGuard"_s}));
+    QCOMPARE(warnings, QList<QString>{u"sing-box: тип endpoint «tailscale» не поддерживается («ts»)"_s});
+
+    const Profile& a = profiles.at(0);
+    QCOMPARE(a.protocol, u"vless"_s);
+    QCOMPARE(a.server, u"h"_s);
+    QCOMPARE(a.port, 443);
+    QCOMPARE(a.groupId, u"g"_s);
+    QCOMPARE(a.id, hashId(u"g|sb|a|h|443|vless"_s));
+    QCOMPARE(a.custom->core, CoreKind::SingBox);
+    QCOMPARE(a.custom->kind, u"outbound"_s);
+    QCOMPARE(a.custom->json,
+             obj(R"({"type": "vless", "tag": "a", "server": "h", "server_port": 443, "uuid": "u",
+        "tls": {}, "domain_resolver": {"server": "dns-direct", "strategy": "ipv4_only"}})"));
+    QCOMPARE(a.custom->deps, std::nullopt);
+    QCOMPARE(a.tls, std::nullopt);
+
+    const Profile& oldWg = profiles.at(5);
+    QCOMPARE(oldWg.protocol, u"wireguard"_s);
+    QCOMPARE(oldWg.custom->kind, u"endpoint"_s);
+    QCOMPARE(oldWg.server, u"p"_s);
+    QCOMPARE(oldWg.port, 51820);
+    QCOMPARE(oldWg.id, hashId(u"g|sb|wg-old|null|null|wireguard"_s));
+
+    const Profile& wg = profiles.at(6);
+    QCOMPARE(wg.protocol, u"wireguard"_s);
+    QCOMPARE(wg.custom->kind, u"endpoint"_s);
+    QCOMPARE(wg.id, hashId(u"g|sbep|wg|e|1"_s));
+    QCOMPARE(profiles.at(8).id, hashId(u"g|sbep|null|null|null"_s));
+
+    const QList<Profile> again = profilesFromSingboxConfig(config, u"g"_s, nullptr);
+    QCOMPARE(again.at(0).id, a.id);
+  }
+
+  void detourChains_data() {
+    QTest::addColumn<QJsonObject>("config");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("deps");
+    const QJsonObject chain = obj(R"({"outbounds": [
+        {"type": "vless", "tag": "A", "detour": "B"}, {"type": "trojan", "tag": "B", "detour": "C"},
+        {"type": "socks", "tag": "C", "detour": 5}]})");
+    QTest::addRow("chain head") << chain << u"A"_s << QStringList{u"B"_s, u"C"_s};
+    QTest::addRow("chain middle") << chain << u"B"_s << QStringList{u"C"_s};
+    QTest::addRow("chain end") << chain << u"C"_s << QStringList();
+    const QJsonObject loop = obj(R"({"outbounds": [
+        {"type": "vless", "tag": "A", "detour": "B"}, {"type": "vless", "tag": "B", "detour": "A"},
+        {"type": "vless", "tag": "S", "detour": "S"}]})");
+    QTest::addRow("loop from A") << loop << u"A"_s << QStringList{u"B"_s};
+    QTest::addRow("loop from B") << loop << u"B"_s << QStringList{u"A"_s};
+    QTest::addRow("detour to itself") << loop << u"S"_s << QStringList();
+    const QJsonObject ends = obj(R"({"outbounds": [
+        {"type": "vless", "tag": "A", "detour": "E"}, {"type": "vless", "tag": "U", "detour": "nowhere"}],
+        "endpoints": [{"type": "wireguard", "tag": "E"}]})");
+    QTest::addRow("detour to an endpoint") << ends << u"A"_s << QStringList();
+    QTest::addRow("unknown detour") << ends << u"U"_s << QStringList();
+    const QJsonObject twice = obj(R"({"outbounds": [
+        {"type": "vless", "tag": "A", "detour": "D"}, {"type": "vless", "tag": "D", "server": "first"},
+        {"type": "trojan", "tag": "D", "server": "second"}]})");
+    QTest::addRow("duplicate tag follows the later") << twice << u"A"_s << QStringList{u"D"_s};
+  }
+  void detourChains() {
+    QFETCH(QJsonObject, config);
+    QFETCH(QString, name);
+    QFETCH(QStringList, deps);
+    QList<QString> warnings;
+    const QList<Profile> profiles = profilesFromSingboxConfig(config, u"g"_s, &warnings);
+    QCOMPARE(warnings, QList<QString>());
+    const Profile* profile = byName(profiles, name);
+    QVERIFY(profile);
+    QCOMPARE(depTags(*profile), deps);
+    QCOMPARE(profile->custom->deps.has_value(), !deps.isEmpty());
+  }
+
+  void duplicateTagsBothImported() {
+    const QList<Profile> profiles = profilesFromSingboxConfig(obj(R"({"outbounds": [
+        {"type": "vless", "tag": "A", "detour": "D"}, {"type": "vless", "tag": "D", "server": "first"},
+        {"type": "trojan", "tag": "D", "server": "second"}]})"),
+                                                              u"g"_s, nullptr);
+    QCOMPARE(profiles.size(), 3);
+    QCOMPARE(profiles.at(0).custom->deps->at(0).toObject().value("type"_L1).toString(), u"trojan"_s);
+  }
+
+  void chainItemsAreCleaned() {
+    const QList<Profile> profiles = profilesFromSingboxConfig(obj(R"({"outbounds": [
+        {"type": "vless", "tag": "A", "detour": "B"},
+        {"type": "trojan", "tag": "B", "detour": "C", "tls": {"key_path": "k"}, "domain_resolver": "local"},
+        {"type": "socks", "tag": "C"}]})"),
+                                                              u"g"_s, nullptr);
+    QCOMPARE(
+        profiles.at(0).custom->deps->at(0).toObject(),
+        obj(R"({"type": "trojan", "tag": "B", "detour": "C", "tls": {}, "domain_resolver": "dns-direct"})"));
+  }
+
+  void refusedItems_data() {
+    QTest::addColumn<QJsonObject>("config");
+    QTest::addColumn<QList<QString>>("warnings");
+    QTest::addColumn<QStringList>("names");
+    QTest::addRow("unsupported type")
+        << obj(R"({"outbounds": [{"type": "tor", "tag": "tag"}, {"type": "vless", "tag": "ok"}]})")
+        << QList<QString>{u"sing-box: тип outbound «tor» не поддерживается («tag»)"_s}
+        << QStringList{u"ok"_s};
+    QTest::addRow("detour to a selector")
+        << obj(R"({"outbounds": [{"type": "vless", "tag": "A", "detour": "S"}, {"type": "selector", "tag": "S"}]})")
+        << QList<QString>{u"sing-box: тип «selector» в цепочке detour не поддерживается («A»)"_s}
+        << QStringList();
+    QTest::addRow("detour to wireguard, deeper")
+        << obj(R"({"outbounds": [{"type": "vless", "tag": "A", "detour": "B"},
+                   {"type": "vless", "tag": "B", "detour": "W"}, {"type": "wireguard", "tag": "W"}]})")
+        << QList<QString>{u"sing-box: WireGuard в цепочке detour не поддерживается («A»)"_s,
+                          u"sing-box: WireGuard в цепочке detour не поддерживается («B»)"_s}
+        << QStringList{u"W"_s};
+    QTest::addRow("control-character tag")
+        << obj("{\"outbounds\": [{\"type\": \"tor\", \"tag\": \"\\u0001\\u200e\"}]}")
+        << QList<QString>{u"sing-box: тип outbound «tor» не поддерживается"_s} << QStringList();
+    QTest::addRow("numeric tag") << obj(R"({"outbounds": [{"type": "tor", "tag": 3}]})")
+                                 << QList<QString>{u"sing-box: тип outbound «tor» не поддерживается"_s}
+                                 << QStringList();
+    QTest::addRow("unknown plugin")
+        << obj(R"({"outbounds": [{"type": "shadowsocks", "tag": " ss ", "plugin": "kcptun"}]})")
+        << QList<QString>{u"sing-box: плагин Shadowsocks «kcptun» не поддерживается («ss»)"_s}
+        << QStringList();
+    QTest::addRow("nothing to import")
+        << obj(R"({"outbounds": [{"type": "direct"}]})") << QList<QString>() << QStringList();
+  }
+  void refusedItems() {
+    QFETCH(QJsonObject, config);
+    QFETCH(QList<QString>, warnings);
+    QFETCH(QStringList, names);
+    QList<QString> got;
+    QCOMPARE(namesOf(profilesFromSingboxConfig(config, u"g"_s, &got)), names);
+    QCOMPARE(got, warnings);
+    QCOMPARE(namesOf(profilesFromSingboxConfig(config, u"g"_s, nullptr)), names);
+  }
+};
+
+DAVAD_TEST_MAIN(JsonConfigs)
+#include "tst_jsonconfigs.moc"
