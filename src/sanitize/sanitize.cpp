@@ -1,0 +1,15 @@
+#include "sanitize/sanitize.h"
+
+#include "sanitize/sanitize_xray.h"
+#include "sanitize/singbox.h"
+
+namespace davad {
+
+bool sanitizeConfig(CoreKind kind, QJsonObject& config, const QString& appDir, QString* error,
+                    QList<QString>* warnings) {
+  if (kind == CoreKind::Xray)
+    return detail::sanitizeXray(config, error, warnings);
+  return detail::sanitizeSingbox(config, appDir, error);
+}
+
+}  // namespace davad

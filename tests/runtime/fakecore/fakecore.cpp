@@ -1,0 +1,122 @@
+// Stand-in for the sing-box and Xray executables. It takes its identity from
+// its own file name ("sing-box", "xray", with ".exe" on Windows) and its
+// behaviour from "fakecore.json" beside it:
+//   { "<core>": { "version": "text printed for version",
+//                 "<role>": { "lines": [...], "partial": "...",
+//                             "listen": "now" | "late" | "never", "listenDelayMs": 300,
+//                             "exitCode": 3, "exitAfterMs": 0 } } }
+// For "run" it writes "record-<role>-<core>.json" beside itself with what it saw.
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTimer>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject readJson(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void writeJson(const QString& path, const QJsonObject& object) {
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    file.write(QJsonDocument(object).toJson());
+}
+
+void print(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The first inbound's port, in the sing-box or the Xray form.
+int inboundPort(const QJsonObject& config) {
+  const QJsonObject inbound = config.value(u"inbounds"_s).toArray().first().toObject();
+  return inbound.contains(u"listen_port"_s) ? inbound.value(u"listen_port"_s).toInt()
+                                            : inbound.value(u"port"_s).toInt();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QString core = QFileInfo(app.applicationFilePath()).fileName().remove(u".exe"_s);
+  const QDir dir(app.applicationDirPath());
+  const QJsonObject control = readJson(dir.filePath(u"fakecore.json"_s)).value(core).toObject();
+  const QStringList args = app.arguments().mid(1);
+
+  if (args == QStringList{u"version"_s}) {
+    const QString standard =
+        core == u"xray"_s ? u"Xray 25.1.30 (Xray, Penetrates Everything.) 4b5b2ca (go1.23.5 linux/amd64)\n"_s
+                          : u"sing-box version 1.11.4\n\nEnvironment: go1.23.6 linux/amd64\n"_s;
+    print(control.contains(u"version"_s) ? control.value(u"version"_s).toString() : standard);
+    return 0;
+  }
+
+  const QStringList shape = core == u"xray"_s ? QStringList{u"run"_s, u"-c"_s}
+                                              : QStringList{u"run"_s, u"--disable-color"_s, u"-c"_s};
+  if (args.size() != shape.size() + 1 || args.mid(0, shape.size()) != shape) {
+    print(u"fakecore: unexpected arguments\n"_s);
+    return 64;
+  }
+  const QString configPath = args.last();
+  const QString role = QFileInfo(configPath).fileName().section(QLatin1Char('-'), 0, 0);
+  const QJsonObject behaviour = control.value(role).toObject();
+
+  QFile configFile(configPath);
+  QByteArray configBytes;
+  if (configFile.open(QIODevice::ReadOnly))
+    configBytes = configFile.readAll();
+  struct stat info {};
+  stat(QFile::encodeName(configPath).constData(), &info);
+
+  const QString recordPath = dir.filePath(u"record-%1-%2.json"_s.arg(role, core));
+  QJsonObject record{
+      {u"argv"_s, QJsonArray::fromStringList(args)},
+      {u"cwd"_s, QDir::currentPath()},
+      {u"asset"_s, qEnvironmentVariable("XRAY_LOCATION_ASSET")},
+      {u"config"_s, QString::fromUtf8(configBytes)},
+      {u"mode"_s, static_cast<int>(info.st_mode & 07777)},
+      {u"pid"_s, app.applicationPid()},
+      {u"startedAt"_s, QDateTime::currentMSecsSinceEpoch()},
+  };
+  writeJson(recordPath, record);
+
+  for (const QJsonValue& line : behaviour.value(u"lines"_s).toArray())
+    print(line.toString() + u"\n"_s);
+  print(behaviour.value(u"partial"_s).toString());
+
+  QTcpServer server;
+  auto listen = [&] {
+    if (!server.listen(QHostAddress::LocalHost,
+                       static_cast<quint16>(inboundPort(QJsonDocument::fromJson(configBytes).object()))))
+      return;
+    record.insert(u"listenedAt"_s, QDateTime::currentMSecsSinceEpoch());
+    writeJson(recordPath, record);
+  };
+  const QString mode = behaviour.value(u"listen"_s).toString(u"now"_s);
+  if (mode == u"now"_s)
+    listen();
+  else if (mode == u"late"_s)
+    QTimer::singleShot(behaviour.value(u"listenDelayMs"_s).toInt(300), listen);
+
+  if (behaviour.contains(u"exitCode"_s)) {
+    const int code = behaviour.value(u"exitCode"_s).toInt();
+    QTimer::singleShot(behaviour.value(u"exitAfterMs"_s).toInt(0), [code] { QCoreApplication::exit(code); });
+  }
+  return app.exec();
+}

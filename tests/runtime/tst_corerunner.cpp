@@ -1,0 +1,395 @@
+#include <sys/stat.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "platform/os/process.h"
+#include "runtime/corerunner.h"
+#include "runtime/testhooks.h"
+#include "testmain.h"
+
+using namespace davad;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int freePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost);
+  return probe.serverPort();
+}
+
+QJsonObject singboxConfig(int port) {
+  return {{u"log"_s, QJsonObject{{u"level"_s, u"error"_s}}},
+          {u"inbounds"_s,
+           QJsonArray{QJsonObject{
+               {u"type"_s, u"mixed"_s}, {u"listen"_s, u"127.0.0.1"_s}, {u"listen_port"_s, port}}}}};
+}
+
+QJsonObject xrayConfig(int port) {
+  return {{u"inbounds"_s, QJsonArray{QJsonObject{{u"protocol"_s, u"socks"_s}, {u"port"_s, port}}}}};
+}
+
+QJsonObject readJson(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+// Gone, or only a zombie waiting for its parent.
+bool isAlive(qint64 pid) {
+  QFile stat(u"/proc/%1/stat"_s.arg(pid));
+  if (!stat.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray text = stat.readAll();
+  const qsizetype close = text.lastIndexOf(')');
+  return close > 0 && text.mid(close + 2, 1) != "Z";
+}
+
+QString exeName(const QString& core) {
+  return core + QString::fromLatin1(os::executableSuffix());
+}
+
+}  // namespace
+
+class CoreRunnerTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<QTemporaryDir> m_tmp;
+  QString m_cores;
+  QString m_work;
+
+  CoreRunner::Options options(int timeoutMs = 10000) const { return {m_cores, m_work, timeoutMs, false}; }
+
+  void setControl(const QJsonObject& control) {
+    QFile file(m_cores + u"/fakecore.json"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(control).toJson());
+  }
+
+  QJsonObject record(const QString& role, const QString& core) const {
+    return readJson(u"%1/record-%2-%3.json"_s.arg(m_cores, role, core));
+  }
+
+  bool hasRecord(const QString& role, const QString& core) const {
+    return QFile::exists(u"%1/record-%2-%3.json"_s.arg(m_cores, role, core));
+  }
+
+ private Q_SLOTS:
+  void init() {
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    m_cores = m_tmp->filePath(u"cores"_s);
+    m_work = m_tmp->filePath(u"run"_s);
+    QVERIFY(QDir().mkpath(m_cores));
+    for (const QString& core : {u"sing-box"_s, u"xray"_s})
+      QVERIFY(QFile::copy(QStringLiteral(DAVAD_FAKECORE), m_cores + u"/"_s + exeName(core)));
+  }
+
+  void cleanup() {
+    corehash::testhooks::setPinnedTable(nullptr);
+    m_tmp.reset();
+  }
+
+  void chainStartsInOrderAndStopsClean() {
+    // The front core listens late; the main core must not be launched before that.
+    setControl({{u"sing-box"_s, QJsonObject{{u"front"_s, QJsonObject{{u"listen"_s, u"late"_s},
+                                                                     {u"listenDelayMs"_s, 300}}}}}});
+    const int frontPort = freePort();
+    const int mainPort = freePort();
+    const QJsonObject frontConfig = singboxConfig(frontPort);
+    const QJsonObject mainConfig = xrayConfig(mainPort);
+
+    CoreRunner runner(options());
+    QSignalSpy started(&runner, &CoreRunner::started);
+    QSignalSpy failed(&runner, &CoreRunner::failed);
+    QSignalSpy stopped(&runner, &CoreRunner::stopped);
+    QSignalSpy log(&runner, &CoreRunner::logLine);
+    runner.start({{CoreKind::SingBox, u"front"_s, frontConfig, frontPort},
+                  {CoreKind::Xray, u"main"_s, mainConfig, mainPort}});
+    QCOMPARE(runner.state(), CoreRunner::Starting);
+    QVERIFY(started.wait(10000));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(runner.state(), CoreRunner::Running);
+
+    const QJsonObject front = record(u"front"_s, u"sing-box"_s);
+    const QJsonObject main = record(u"main"_s, u"xray"_s);
+    QVERIFY(front.contains(u"listenedAt"_s));
+    QVERIFY(main.value(u"startedAt"_s).toInteger() >= front.value(u"listenedAt"_s).toInteger());
+
+    const QString frontFile = m_work + u"/front-sing-box.json"_s;
+    const QString mainFile = m_work + u"/main-xray.json"_s;
+    QCOMPARE(front.value(u"argv"_s).toVariant().toStringList(),
+             QStringList({u"run"_s, u"--disable-color"_s, u"-c"_s, QDir::toNativeSeparators(frontFile)}));
+    QCOMPARE(main.value(u"argv"_s).toVariant().toStringList(),
+             QStringList({u"run"_s, u"-c"_s, QDir::toNativeSeparators(mainFile)}));
+    QCOMPARE(main.value(u"cwd"_s).toString(), m_work);
+    QCOMPARE(main.value(u"asset"_s).toString(), QDir::toNativeSeparators(m_cores));
+    for (const auto& [rec, config] : {std::pair{front, frontConfig}, std::pair{main, mainConfig}}) {
+      QCOMPARE(rec.value(u"config"_s).toString().toUtf8(),
+               QJsonDocument(config).toJson(QJsonDocument::Compact));
+      QCOMPARE(rec.value(u"mode"_s).toInt(), 0600);
+    }
+    struct stat info {};
+    QCOMPARE(stat(QFile::encodeName(mainFile).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0600u);
+
+    QCOMPARE(log.at(0), QVariantList({u"app"_s, u"Запуск sing-box (front)"_s}));
+    QCOMPARE(log.last(), QVariantList({u"app"_s, u"Запуск xray (main)"_s}));
+
+    runner.stop();
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(runner.state(), CoreRunner::Idle);
+    QVERIFY(!QFile::exists(frontFile));
+    QVERIFY(!QFile::exists(mainFile));
+    QVERIFY(!isAlive(front.value(u"pid"_s).toInteger()));
+    QVERIFY(!isAlive(main.value(u"pid"_s).toInteger()));
+    runner.stop();
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(failed.count(), 0);
+  }
+
+  void foreignListenerDoesNotCount() {
+    setControl({{u"sing-box"_s, QJsonObject{{u"main"_s, QJsonObject{{u"listen"_s, u"never"_s}}}}}});
+    QTcpServer foreign;
+    QVERIFY(foreign.listen(QHostAddress::LocalHost));
+    const int port = foreign.serverPort();
+
+    CoreRunner runner(options(300));
+    QSignalSpy started(&runner, &CoreRunner::started);
+    QSignalSpy failed(&runner, &CoreRunner::failed);
+    runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(port), port}});
+    QVERIFY(failed.wait(5000));
+    QCOMPARE(failed.at(0).at(0).toString(), u"Ядро sing-box не запустилось за отведённое время"_s);
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!QFile::exists(m_work + u"/main-sing-box.json"_s));
+  }
+
+  void withoutReadyPortRunningCoreCountsAfterGrace() {
+    setControl({{u"sing-box"_s, QJsonObject{{u"main"_s, QJsonObject{{u"listen"_s, u"never"_s}}}}}});
+    CoreRunner runner(options());
+    QSignalSpy started(&runner, &CoreRunner::started);
+    runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(freePort()), 0}});
+    QVERIFY(started.wait(5000));
+  }
+
+  void outputBecomesCleanLogLines() {
+    setControl(
+        {{u"sing-box"_s,
+          QJsonObject{{u"main"_s,
+                       QJsonObject{{u"lines"_s, QJsonArray{u"\x1b[36mINFO\x1b[0m[0000] started  "_s,
+                                                           u"\x1b[0m \x1b[1;31m  \x1b[K"_s, u"plain line"_s}},
+                                   {u"partial"_s, u"no line feed yet"_s}}}}}});
+    const int port = freePort();
+    CoreRunner runner(options());
+    QSignalSpy started(&runner, &CoreRunner::started);
+    QSignalSpy log(&runner, &CoreRunner::logLine);
+    runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(port), port}});
+    QVERIFY(started.wait(10000));
+    QTRY_COMPARE(log.count(), 3);
+    QCOMPARE(log.at(1), QVariantList({u"sing-box"_s, u"INFO[0000] started"_s}));
+    QCOMPARE(log.at(2), QVariantList({u"sing-box"_s, u"plain line"_s}));
+  }
+
+  void endlessLineKeepsOnlyNewestBytes() {
+    const QString line = u"a"_s.repeated(100 * 1024 - 1) + u"z"_s;
+    setControl({{u"sing-box"_s, QJsonObject{{u"main"_s, QJsonObject{{u"lines"_s, QJsonArray{line}}}}}}});
+    const int port = freePort();
+    CoreRunner runner(options());
+    QSignalSpy log(&runner, &CoreRunner::logLine);
+    runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(port), port}});
+    QTRY_COMPARE(log.count(), 2);
+    const QString logged = log.at(1).at(1).toString();
+    // The line feed may arrive with the rest of the line or after it.
+    QVERIFY(logged.size() == 65535 || logged.size() == 65536);
+    QVERIFY(logged.endsWith(u"az"_s));
+  }
+
+  void stopWhileStartingEndsQuietly() {
+    setControl({{u"sing-box"_s, QJsonObject{{u"main"_s, QJsonObject{{u"listen"_s, u"never"_s}}}}}});
+    const int port = freePort();
+    CoreRunner runner(options());
+    QSignalSpy failed(&runner, &CoreRunner::failed);
+    QSignalSpy stopped(&runner, &CoreRunner::stopped);
+    runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(port), port}});
+    QTRY_VERIFY(hasRecord(u"main"_s, u"sing-box"_s));
+    const qint64 pid = record(u"main"_s, u"sing-box"_s).value(u"pid"_s).toInteger();
+    runner.stop();
+    QCOMPARE(stopped.count(), 1);
+    QVERIFY(!isAlive(pid));
+    QVERIFY(!QFile::exists(m_work + u"/main-sing-box.json"_s));
+    QCoreApplication::processEvents();
+    QCOMPARE(failed.count(), 0);
+  }
+
+  void killedClientTakesItsCores() {
+    const int port = freePort();
+    QProcess host;
+    host.start(QStringLiteral(DAVAD_RUNNERHOST), {m_cores, m_work, QString::number(port)});
+    QVERIFY(host.waitForStarted());
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += host.readAllStandardOutput()).contains("started"), 10000);
+    const qint64 core = record(u"main"_s, u"sing-box"_s).value(u"pid"_s).toInteger();
+    QVERIFY(isAlive(core));
+    host.kill();
+    QVERIFY(host.waitForFinished(3000));
+    QTRY_VERIFY(!isAlive(core));
+  }
+
+  void earlyFailures() {
+    CoreRunner runner(options());
+    QSignalSpy failed(&runner, &CoreRunner::failed);
+    QSignalSpy log(&runner, &CoreRunner::logLine);
+
+    runner.start({});
+    QCOMPARE(failed.takeFirst().at(0).toString(), u"Нечего запускать"_s);
+
+    QVERIFY(QFile::remove(m_cores + u"/"_s + exeName(u"xray"_s)));
+    runner.start({{CoreKind::SingBox, u"front"_s, {}, 0}, {CoreKind::Xray, u"main"_s, {}, 0}});
+    QCOMPARE(failed.takeFirst().at(0).toString(), u"Не найдено ядро xray — переустановите приложение"_s);
+
+    const QString blocker = m_tmp->filePath(u"blocker"_s);
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    CoreRunner blocked({m_cores, blocker + u"/run"_s});
+    QSignalSpy blockedFailed(&blocked, &CoreRunner::failed);
+    blocked.start({{CoreKind::SingBox, u"main"_s, {}, 0}});
+    QCOMPARE(blockedFailed.takeFirst().at(0).toString(), u"Не удалось создать рабочий каталог"_s);
+
+    QCOMPARE(log.count(), 0);
+    QCOMPARE(runner.state(), CoreRunner::Idle);
+  }
+
+  void pinnedHashMismatchRefusesStart() {
+    const QByteArray name = exeName(u"sing-box"_s).toLatin1();
+    const corehash::FileHash table[] = {{name.constData(), "00"}, {nullptr, nullptr}};
+    corehash::testhooks::setPinnedTable(table);
+    CoreRunner::Options opts = options();
+    opts.verifyCores = true;
+    CoreRunner runner(opts);
+    QSignalSpy failed(&runner, &CoreRunner::failed);
+    QSignalSpy log(&runner, &CoreRunner::logLine);
+    runner.start({{CoreKind::SingBox, u"main"_s, {}, 0}});
+    const QString text = u"Файл %1 не совпадает с файлом из дистрибутива — переустановите приложение"_s.arg(
+        exeName(u"sing-box"_s));
+    QCOMPARE(log.count(), 1);
+    QCOMPARE(log.at(0), QVariantList({u"app"_s, text}));
+    QCOMPARE(failed.takeFirst().at(0).toString(), text);
+    QVERIFY(!hasRecord(u"main"_s, u"sing-box"_s));
+  }
+
+  void coreThatCannotBeLaunched() {
+    QFile core(m_cores + u"/"_s + exeName(u"xray"_s));
+    QVERIFY(core.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    CoreRunner runner(options());
+    QSignalSpy failed(&runner, &CoreRunner::failed);
+    QSignalSpy log(&runner, &CoreRunner::logLine);
+    runner.start({{CoreKind::Xray, u"main"_s, xrayConfig(freePort()), 1}});
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), u"Не удалось запустить ядро xray"_s);
+    QCOMPARE(log.last(), QVariantList({u"app"_s, u"Не удалось запустить ядро xray"_s}));
+    QVERIFY(!QFile::exists(m_work + u"/main-xray.json"_s));
+  }
+
+  void exitIsDescribed_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("listens");
+    QTest::addColumn<QString>("error");
+    const QString long400 = u"x"_s.repeated(400);
+    QTest::addRow("port in use")
+        << QStringList{u"FATAL listen: Address Already In Use"_s} << false
+        << u"Локальный порт уже занят другой программой — измените порт в настройках"_s;
+    QTest::addRow("windows port in use")
+        << QStringList{u"only one usage of each socket address"_s} << false
+        << u"Локальный порт уже занят другой программой — измените порт в настройках"_s;
+    QTest::addRow("rights")
+        << QStringList{u"open tun: Access is DENIED"_s} << false
+        << u"Недостаточно прав для режима TUN — установите службу Davad VPN в настройках"_s;
+    QTest::addRow("tun interface") << QStringList{u"start inbound/tun: configure tun interface: x"_s} << false
+                                   << kTunInterfaceError;
+    QTest::addRow("older error line wins")
+        << QStringList{u"ERROR bad outbound"_s, u"shutting down"_s} << false
+        << u"Ядро sing-box завершилось (код 3): ERROR bad outbound"_s;
+    QTest::addRow("newest line without keyword")
+        << QStringList{u"one"_s, u"two"_s} << false << u"Ядро sing-box завершилось (код 3): two"_s;
+    QTest::addRow("no output") << QStringList{} << false << u"Ядро sing-box завершилось (код 3)"_s;
+    QTest::addRow("long line cut") << QStringList{long400} << false
+                                   << u"Ядро sing-box завершилось (код 3): "_s + long400.left(300);
+    QTest::addRow("ends while running")
+        << QStringList{u"panic: failed"_s} << true << u"Ядро sing-box завершилось (код 3): panic: failed"_s;
+  }
+  void exitIsDescribed() {
+    QFETCH(QStringList, lines);
+    QFETCH(bool, listens);
+    QFETCH(QString, error);
+    setControl(
+        {{u"sing-box"_s, QJsonObject{{u"main"_s, QJsonObject{{u"lines"_s, QJsonArray::fromStringList(lines)},
+                                                             {u"listen"_s, listens ? u"now"_s : u"never"_s},
+                                                             {u"exitCode"_s, 3},
+                                                             {u"exitAfterMs"_s, listens ? 400 : 0}}}}}});
+    const int port = freePort();
+    CoreRunner runner(options());
+    QSignalSpy started(&runner, &CoreRunner::started);
+    QSignalSpy failed(&runner, &CoreRunner::failed);
+    QSignalSpy log(&runner, &CoreRunner::logLine);
+    runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(port), port}});
+    QVERIFY(failed.wait(10000));
+    QCOMPARE(failed.at(0).at(0).toString(), error);
+    QCOMPARE(log.last(), QVariantList({u"app"_s, error}));
+    QCOMPARE(started.count(), listens ? 1 : 0);
+    QCOMPARE(runner.state(), CoreRunner::Idle);
+    QVERIFY(!QFile::exists(m_work + u"/main-sing-box.json"_s));
+  }
+
+  void leftoverConfigurationsAreRemoved() {
+    QVERIFY(QDir().mkpath(m_work + u"/probe-0"_s));
+    for (const QString& name : {u"main-xray.json"_s, u"notes.txt"_s, u"probe-0/main-sing-box.json"_s}) {
+      QFile file(m_work + u"/"_s + name);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    CoreRunner runner(options());
+    QVERIFY(!QFile::exists(m_work + u"/main-xray.json"_s));
+    QVERIFY(QFile::exists(m_work + u"/notes.txt"_s));
+    QVERIFY(QFile::exists(m_work + u"/probe-0/main-sing-box.json"_s));
+  }
+
+  void coreVersion_data() {
+    QTest::addColumn<QString>("core");
+    QTest::addColumn<QJsonValue>("output");
+    QTest::addColumn<QString>("version");
+    QTest::addRow("sing-box") << u"sing-box"_s << QJsonValue(QJsonValue::Undefined) << u"1.11.4"_s;
+    QTest::addRow("xray") << u"xray"_s << QJsonValue(QJsonValue::Undefined) << u"25.1.30"_s;
+    QTest::addRow("suffix kept") << u"sing-box"_s << QJsonValue(u"sing-box version 1.12.0-beta.3_x\n"_s)
+                                 << u"1.12.0-beta.3_x"_s;
+    QTest::addRow("two numbers only") << u"sing-box"_s << QJsonValue(u"version 1.2\n"_s) << QString();
+  }
+  void coreVersion() {
+    QFETCH(QString, core);
+    QFETCH(QJsonValue, output);
+    QFETCH(QString, version);
+    if (!output.isUndefined())
+      setControl({{core, QJsonObject{{u"version"_s, output}}}});
+    QCOMPARE(CoreRunner::coreVersion(m_cores, coreFromId(core), false), version);
+  }
+
+  void coreVersionOfMissingCore() {
+    QVERIFY(QFile::remove(m_cores + u"/"_s + exeName(u"xray"_s)));
+    QCOMPARE(CoreRunner::coreVersion(m_cores, CoreKind::Xray, false), QString());
+  }
+
+  void tunInterfaceErrorIsRecognised() {
+    QVERIFY(isTunInterfaceError(kTunInterfaceError));
+    QVERIFY(isTunInterfaceError(u"ошибка: сетевой интерфейс VPN пропал"_s));
+    QVERIFY(
+        !isTunInterfaceError(u"Локальный порт уже занят другой программой — измените порт в настройках"_s));
+    QVERIFY(!isTunInterfaceError(
+        u"Недостаточно прав для режима TUN — установите службу Davad VPN в настройках"_s));
+    QVERIFY(!isTunInterfaceError(u"Ядро xray завершилось (код 1)"_s));
+  }
+};
+
+DAVAD_TEST_MAIN(CoreRunnerTest)
+#include "tst_corerunner.moc"
