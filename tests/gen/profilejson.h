@@ -4,6 +4,7 @@
 
 #include "model/models.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -16,6 +17,14 @@ inline QJsonObject jsonObject(const QByteArray& json) {
   if (!document.isObject())
     qFatal("bad JSON in a test: %s: %s", qPrintable(error.errorString()), json.constData());
   return document.object();
+}
+
+inline QJsonArray jsonArray(const QByteArray& json) {
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+  if (!document.isArray())
+    qFatal("bad JSON in a test: %s", qPrintable(error.errorString()));
+  return document.array();
 }
 
 inline Profile profileFrom(const QByteArray& json) {

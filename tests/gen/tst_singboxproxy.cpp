@@ -1,0 +1,55 @@
+#include "gen/errors.h"
+#include "gen/gen_singbox.h"
+#include "profilejson.h"
+#include "testmain.h"
+
+#include <QJsonArray>
+
+using namespace davad;
+using namespace davad::gen;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray compact(const QJsonArray& array) {
+  return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+}  // namespace
+
+class SingboxProxyTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  // Each case holds a stored profile and either the whole proxy side sing-box gets or
+  // the refusal. Profiles with a ready-made sing-box item have a fixture of their own.
+  void outbounds_data() {
+    QTest::addColumn<QJsonObject>("testCase");
+    for (const QString& fixture : {u"singbox_outbounds.json"_s, u"singbox_custom.json"_s}) {
+      for (const QJsonValue& entry : test::jsonArray(test::readFixture(u"gen/fixtures/"_s + fixture)))
+        QTest::addRow("%s", qPrintable(entry[u"name"_s].toString())) << entry.toObject();
+    }
+  }
+  void outbounds() {
+    QFETCH(QJsonObject, testCase);
+    const Profile profile = Profile::fromJson(testCase[u"profile"_s].toObject());
+    if (testCase.contains(u"error"_s)) {
+      try {
+        singboxProxy(profile, u"proxy"_s);
+        QFAIL("the profile was not refused");
+      } catch (const UnsupportedProfile& error) {
+        QCOMPARE(error.message, testCase[u"error"_s].toString());
+      }
+      return;
+    }
+    const SingboxProxy proxy = singboxProxy(profile, u"proxy"_s);
+    QCOMPARE(compact(proxy.outbounds), compact(testCase[u"outbounds"_s].toArray()));
+    QCOMPARE(compact(proxy.endpoints), compact(testCase[u"endpoints"_s].toArray()));
+
+    const SingboxProxy retagged = singboxProxy(profile, u"probe-out"_s);
+    const QJsonArray& items = retagged.endpoints.isEmpty() ? retagged.outbounds : retagged.endpoints;
+    QCOMPARE(items.first()[u"tag"_s].toString(), u"probe-out"_s);
+  }
+};
+
+DAVAD_TEST_MAIN(SingboxProxyTest)
+#include "tst_singboxproxy.moc"
