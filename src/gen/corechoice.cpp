@@ -11,8 +11,7 @@ namespace davad {
 
 namespace {
 
-// Xray honours a pinned certificate hash; a record that trusts any certificate without one is left to
-// sing-box.
+// Xray checks a pinned certificate even with the chain check off.
 bool xraySafeTls(const Profile& profile) {
   return !profile.tls || !profile.tls->insecure || gen::pinnedWithoutChainCheck(*profile.tls);
 }
