@@ -1,5 +1,6 @@
 #include "gen/errors.h"
 #include "gen/gen_singbox.h"
+#include "import/links.h"
 #include "profilejson.h"
 #include "testmain.h"
 
@@ -11,6 +12,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The case's profile: parsed from its link, so the import and the generator are checked together,
+// or written out as stored where no link can express it.
+std::optional<Profile> profileOf(const QJsonObject& testCase) {
+  if (!testCase.contains(u"link"_s))
+    return Profile::fromJson(testCase[u"profile"_s].toObject());
+  try {
+    return parseLink(testCase[u"link"_s].toString(), Profile::manualGroup);
+  } catch (const FormatError& error) {
+    qWarning("%s", qPrintable(error.message));
+    return std::nullopt;
+  }
+}
+
 QByteArray compact(const QJsonArray& array) {
   return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
@@ -20,8 +34,8 @@ QByteArray compact(const QJsonArray& array) {
 class SingboxProxyTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  // Each case holds a stored profile and either the whole proxy side sing-box gets or
-  // the refusal. Profiles with a ready-made sing-box item have a fixture of their own.
+  // Each case holds a share link or a stored profile and either the whole proxy side sing-box
+  // gets or the refusal. Profiles with a ready-made sing-box item have a fixture of their own.
   void outbounds_data() {
     QTest::addColumn<QJsonObject>("testCase");
     for (const QString& fixture : {u"singbox_outbounds.json"_s, u"singbox_custom.json"_s}) {
@@ -31,7 +45,9 @@ class SingboxProxyTest : public QObject {
   }
   void outbounds() {
     QFETCH(QJsonObject, testCase);
-    const Profile profile = Profile::fromJson(testCase[u"profile"_s].toObject());
+    const std::optional<Profile> parsed = profileOf(testCase);
+    QVERIFY2(parsed, "the link did not parse");
+    const Profile& profile = *parsed;
     if (testCase.contains(u"error"_s)) {
       try {
         singboxProxy(profile, u"proxy"_s);
