@@ -1,5 +1,6 @@
 #include "gen/errors.h"
 #include "gen/gen_singbox.h"
+#include "import/jsonconfigs.h"
 #include "import/links.h"
 #include "profilejson.h"
 #include "testmain.h"
@@ -64,6 +65,34 @@ class SingboxProxyTest : public QObject {
     const SingboxProxy retagged = singboxProxy(profile, u"probe-out"_s);
     const QJsonArray& items = retagged.endpoints.isEmpty() ? retagged.outbounds : retagged.endpoints;
     QCOMPARE(items.first()[u"tag"_s].toString(), u"probe-out"_s);
+  }
+
+  // A whole sing-box configuration imported as profiles runs as the items it held, chain included;
+  // a whole Xray configuration is refused.
+  void importedConfigs() {
+    const QJsonObject fixture = test::jsonObject(test::readFixture(u"gen/fixtures/singbox_import.json"_s));
+    QList<QString> warnings;
+    const QList<Profile> profiles =
+        profilesFromSingboxConfig(fixture[u"config"_s].toObject(), Profile::manualGroup, &warnings);
+    QVERIFY(warnings.isEmpty());
+    const QJsonArray proxies = fixture[u"proxies"_s].toArray();
+    QCOMPARE(profiles.size(), proxies.size());
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+      const SingboxProxy proxy = singboxProxy(profiles[i], u"proxy"_s);
+      QCOMPARE(compact(proxy.outbounds), compact(proxies[i][u"outbounds"_s].toArray()));
+      QCOMPARE(compact(proxy.endpoints), compact(proxies[i][u"endpoints"_s].toArray()));
+    }
+
+    const QJsonObject xray = test::jsonObject(
+        R"({"outbounds":[{"protocol":"vless","settings":{"vnext":[{"address":"x.example","port":443}]}}]})"_ba);
+    const std::optional<Profile> xrayProfile = profileFromXrayConfig(xray, Profile::manualGroup, 0);
+    QVERIFY(xrayProfile);
+    try {
+      singboxProxy(*xrayProfile, u"proxy"_s);
+      QFAIL("an Xray configuration was handed to sing-box");
+    } catch (const UnsupportedProfile& error) {
+      QCOMPARE(error.message, u"Этот профиль запускается только на ядре Xray"_s);
+    }
   }
 };
 
