@@ -126,27 +126,27 @@ class JsonValidator {
     return true;
   }
 
-  bool enter() { return ++m_depth <= kMaxNesting; }
-
-  bool array() {
+  // Arrays and objects: elements separated by ",", closed by `close`, at
+  // most kMaxNesting containers deep.
+  bool container(char16_t close, bool (JsonValidator::*element)()) {
     ++m_pos;
-    if (!enter())
+    if (++m_depth > kMaxNesting)
       return false;
     skipSpace();
-    if (!atEnd() && peek() == u']') {
+    if (!atEnd() && peek() == close) {
       ++m_pos;
       --m_depth;
       return true;
     }
     for (;;) {
-      if (!value())
+      if (!(this->*element)())
         return false;
       skipSpace();
       if (atEnd())
         return false;
       const char16_t u = peek();
       ++m_pos;
-      if (u == u']')
+      if (u == close)
         break;
       if (u != u',')
         return false;
@@ -155,39 +155,19 @@ class JsonValidator {
     return true;
   }
 
-  bool object() {
-    ++m_pos;
-    if (!enter())
+  bool member() {
+    skipSpace();
+    if (atEnd() || peek() != u'"' || !string())
       return false;
     skipSpace();
-    if (!atEnd() && peek() == u'}') {
-      ++m_pos;
-      --m_depth;
-      return true;
-    }
-    for (;;) {
-      skipSpace();
-      if (atEnd() || peek() != u'"' || !string())
-        return false;
-      skipSpace();
-      if (atEnd() || peek() != u':')
-        return false;
-      ++m_pos;
-      if (!value())
-        return false;
-      skipSpace();
-      if (atEnd())
-        return false;
-      const char16_t u = peek();
-      ++m_pos;
-      if (u == u'}')
-        break;
-      if (u != u',')
-        return false;
-    }
-    --m_depth;
-    return true;
+    if (atEnd() || peek() != u':')
+      return false;
+    ++m_pos;
+    return value();
   }
+
+  bool array() { return container(u']', &JsonValidator::value); }
+  bool object() { return container(u'}', &JsonValidator::member); }
 };
 
 }  // namespace
@@ -235,12 +215,7 @@ std::optional<QString> utf8Decode(const QByteArray& bytes) {
       lo = 0x80;
       hi = 0xBF;
     }
-    if (QChar::requiresSurrogates(cp)) {
-      out.append(QChar(QChar::highSurrogate(cp)));
-      out.append(QChar(QChar::lowSurrogate(cp)));
-    } else {
-      out.append(QChar(char16_t(cp)));
-    }
+    out.append(QChar::fromUcs4(cp));
   }
   return out;
 }

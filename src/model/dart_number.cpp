@@ -27,14 +27,20 @@ int hexValue(char16_t u) {
   return -1;
 }
 
+// The optional "+" or "-" at the start of a non-empty text; true for "-".
+bool skipSign(const QString& t, qsizetype& i) {
+  const bool negative = t.at(0) == u'-';
+  if (negative || t.at(0) == u'+')
+    i = 1;
+  return negative;
+}
+
 // Steps after trimming: the integer grammar of int.tryParse on an already trimmed text.
 std::optional<qint64> parseTrimmedInt(const QString& t) {
   if (t.isEmpty())
     return std::nullopt;
   qsizetype i = 0;
-  const bool negative = t.at(0) == u'-';
-  if (negative || t.at(0) == u'+')
-    ++i;
+  const bool negative = skipSign(t, i);
   if (i == t.size())
     return std::nullopt;
   const qsizetype n = t.size();
@@ -72,9 +78,7 @@ std::optional<double> parseTrimmedDouble(const QString& t) {
   if (t.isEmpty())
     return std::nullopt;
   qsizetype i = 0;
-  const bool negative = t.at(0) == u'-';
-  if (negative || t.at(0) == u'+')
-    ++i;
+  const bool negative = skipSign(t, i);
   const QStringView rest = QStringView(t).mid(i);
   if (rest == u"Infinity")
     return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();

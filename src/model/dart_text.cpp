@@ -55,13 +55,7 @@ QString mapCodePoints(const QString& text, Map map) {
       out.append(QChar(u));
       continue;
     }
-    const char32_t mapped = map(cp);
-    if (QChar::requiresSurrogates(mapped)) {
-      out.append(QChar(QChar::highSurrogate(mapped)));
-      out.append(QChar(QChar::lowSurrogate(mapped)));
-    } else {
-      out.append(QChar(char16_t(mapped)));
-    }
+    out.append(QChar::fromUcs4(map(cp)));
   }
   return out;
 }
