@@ -19,7 +19,7 @@ class Backend : public QObject {
  public:
   explicit Backend(QObject* parent = nullptr) : QObject(parent) {}
 
-  virtual void start(const QList<ProcSpec>& specs, const QJsonObject& tag) = 0;
+  virtual void start(const QList<ProcSpec>& processes, const QJsonObject& tag) = 0;
   // Every stop ends in exactly one `stopped`.
   virtual void stop() = 0;
 

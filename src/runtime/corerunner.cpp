@@ -76,10 +76,10 @@ QString CoreRunner::corePath(const QString& coreDir, CoreKind core) {
   return QDir(coreDir).filePath(coreId(core) + QString::fromLatin1(os::executableSuffix()));
 }
 
-void CoreRunner::start(const QList<ProcSpec>& specs) {
+void CoreRunner::start(const QList<ProcSpec>& processes) {
   if (m_state != Idle)
     cleanup();
-  if (specs.isEmpty()) {
+  if (processes.isEmpty()) {
     Q_EMIT failed(u"Нечего запускать"_s);
     return;
   }
@@ -88,13 +88,13 @@ void CoreRunner::start(const QList<ProcSpec>& specs) {
     return;
   }
   m_procs.clear();
-  for (const ProcSpec& spec : specs) {
-    if (!QFileInfo::exists(corePath(m_options.coreDir, spec.core))) {
-      Q_EMIT failed(u"Не найдено ядро %1 — переустановите приложение"_s.arg(coreId(spec.core)));
+  for (const ProcSpec& process : processes) {
+    if (!QFileInfo::exists(corePath(m_options.coreDir, process.core))) {
+      Q_EMIT failed(u"Не найдено ядро %1 — переустановите приложение"_s.arg(coreId(process.core)));
       return;
     }
     if (m_options.verifyCores) {
-      for (const QString& file : filesToVerify(m_options.coreDir, spec.core)) {
+      for (const QString& file : filesToVerify(m_options.coreDir, process.core)) {
         QString message;
         if (!verifyCoreFile(file, &message)) {
           Q_EMIT logLine(u"app"_s, message);
@@ -104,10 +104,10 @@ void CoreRunner::start(const QList<ProcSpec>& specs) {
       }
     }
     Proc proc;
-    proc.core = spec.core;
-    proc.role = spec.role;
-    proc.config = spec.config;
-    proc.readyPort = spec.readyPort;
+    proc.core = process.core;
+    proc.role = process.role;
+    proc.config = process.config;
+    proc.readyPort = process.readyPort;
     m_procs.append(proc);
   }
   m_state = Starting;

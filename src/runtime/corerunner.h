@@ -39,7 +39,7 @@ class CoreRunner : public QObject {
   explicit CoreRunner(const Options& options, QObject* parent = nullptr);
   ~CoreRunner() override;
 
-  void start(const QList<ProcSpec>& specs);
+  void start(const QList<ProcSpec>& processes);
   void stop();
   State state() const { return m_state; }
 

@@ -19,11 +19,11 @@ LocalBackend::LocalBackend(const QString& coreDir, const QString& workDir, QObje
   connect(m_runner, &CoreRunner::logLine, this, &Backend::logLine);
 }
 
-void LocalBackend::start(const QList<ProcSpec>& specs, const QJsonObject&) {
+void LocalBackend::start(const QList<ProcSpec>& processes, const QJsonObject&) {
   QList<ProcSpec> cleaned;
-  cleaned.reserve(specs.size());
-  for (const ProcSpec& spec : specs) {
-    ProcSpec copy = spec;
+  cleaned.reserve(processes.size());
+  for (const ProcSpec& process : processes) {
+    ProcSpec copy = process;
     QString error;
     if (!sanitizeConfig(copy.core, copy.config, m_coreDir, &error, nullptr)) {
       // "failed" must mean nothing runs: a chain still running would keep the

@@ -15,7 +15,7 @@ class LocalBackend : public Backend {
   LocalBackend(const QString& coreDir, const QString& workDir, QObject* parent = nullptr);
 
   // The tag is not used here.
-  void start(const QList<ProcSpec>& specs, const QJsonObject& tag) override;
+  void start(const QList<ProcSpec>& processes, const QJsonObject& tag) override;
   void stop() override;
 
  private:

@@ -22,11 +22,11 @@ QString pipeName() {
   return name.isEmpty() ? u"VodevUVO.Service"_s : name;
 }
 
-QJsonObject processJson(const ProcSpec& spec) {
-  return {{u"core"_s, coreId(spec.core)},
-          {u"role"_s, spec.role},
-          {u"config"_s, spec.config},
-          {u"readyPort"_s, spec.readyPort}};
+QJsonObject processJson(const ProcSpec& process) {
+  return {{u"core"_s, coreId(process.core)},
+          {u"role"_s, process.role},
+          {u"config"_s, process.config},
+          {u"readyPort"_s, process.readyPort}};
 }
 
 }  // namespace
@@ -45,15 +45,15 @@ ServiceBackend::ServiceBackend(QObject* parent) : Backend(parent) {
   QMetaObject::invokeMethod(this, &ServiceBackend::tryConnect, Qt::QueuedConnection);
 }
 
-void ServiceBackend::start(const QList<ProcSpec>& specs, const QJsonObject& tag) {
+void ServiceBackend::start(const QList<ProcSpec>& processes, const QJsonObject& tag) {
   if (!m_available) {
     Q_EMIT failed(u"Служба Davad VPN недоступна"_s);
     return;
   }
-  QJsonArray processes;
-  for (const ProcSpec& spec : specs)
-    processes.append(processJson(spec));
-  send({{u"cmd"_s, u"start"_s}, {u"processes"_s, processes}, {u"tag"_s, tag}});
+  QJsonArray list;
+  for (const ProcSpec& process : processes)
+    list.append(processJson(process));
+  send({{u"cmd"_s, u"start"_s}, {u"processes"_s, list}, {u"tag"_s, tag}});
 }
 
 void ServiceBackend::stop() {

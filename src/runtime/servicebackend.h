@@ -24,7 +24,7 @@ class ServiceBackend : public Backend {
  public:
   explicit ServiceBackend(QObject* parent = nullptr);
 
-  void start(const QList<ProcSpec>& specs, const QJsonObject& tag) override;
+  void start(const QList<ProcSpec>& processes, const QJsonObject& tag) override;
   void stop() override;
   // Gives pending commands up to a second to leave, for the stop at exit.
   void flush();

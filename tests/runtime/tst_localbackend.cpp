@@ -79,23 +79,23 @@ class LocalBackendTest : public QObject {
   void cleanup() { m_tmp.reset(); }
 
   void runsTheSanitisedCopies() {
-    const QList<ProcSpec> specs{{CoreKind::SingBox, u"front"_s, untidyConfig(freePort()), 0},
+    const QList<ProcSpec> processes{{CoreKind::SingBox, u"front"_s, untidyConfig(freePort()), 0},
                                 {CoreKind::SingBox, u"main"_s, untidyConfig(freePort()), 0}};
     LocalBackend backend(m_cores, m_work);
     QSignalSpy started(&backend, &Backend::started);
     QSignalSpy failed(&backend, &Backend::failed);
     QSignalSpy stopped(&backend, &Backend::stopped);
     QSignalSpy log(&backend, &Backend::logLine);
-    backend.start(specs, QJsonObject{{u"profileId"_s, u"p1"_s}});
+    backend.start(processes, QJsonObject{{u"profileId"_s, u"p1"_s}});
     QVERIFY(started.wait(15000));
     QCOMPARE(failed.count(), 0);
     QCOMPARE(log.first(), QVariantList({u"app"_s, u"Запуск sing-box (front)"_s}));
 
-    for (const ProcSpec& spec : specs) {
-      QJsonObject expected = spec.config;
+    for (const ProcSpec& process : processes) {
+      QJsonObject expected = process.config;
       QVERIFY(sanitizeConfig(CoreKind::SingBox, expected, m_cores, nullptr, nullptr));
-      QVERIFY(expected != spec.config);
-      QCOMPARE(record(spec.role).value(u"config"_s).toString().toUtf8(),
+      QVERIFY(expected != process.config);
+      QCOMPARE(record(process.role).value(u"config"_s).toString().toUtf8(),
                QJsonDocument(expected).toJson(QJsonDocument::Compact));
     }
 

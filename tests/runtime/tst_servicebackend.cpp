@@ -177,10 +177,10 @@ class ServiceBackendTest : public QObject {
     auto backend = greetedBackend();
     QVERIFY(backend);
     EventLog log(*backend);
-    const QList<ProcSpec> specs{
+    const QList<ProcSpec> processes{
         {CoreKind::SingBox, u"front"_s, QJsonObject{{u"log"_s, QJsonObject{{u"level"_s, u"warn"_s}}}}, 9090},
         {CoreKind::Xray, u"main"_s, QJsonObject{{u"inbounds"_s, QJsonArray()}}, 2080}};
-    backend->start(specs, kTag);
+    backend->start(processes, kTag);
     QTRY_COMPARE(log.events, QStringList{u"started"_s});
     QCOMPARE(service.lines().at(1),
              "{\"cmd\":\"start\",\"processes\":["
