@@ -1,3 +1,4 @@
+#include "import/links.h"
 #include "model/util.h"
 
 #include <cstddef>
@@ -18,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const ShareUri uri = parseShareUri(text);
       (void)uri.q({u"sni"_s, u"peer"_s});
       (void)uri.portInt();
+    } catch (const FormatError&) {
+    }
+    (void)looksLikeShareLink(text);
+    try {
+      (void)parseLink(text, u"manual"_s);
     } catch (const FormatError&) {
     }
   }
