@@ -1,0 +1,174 @@
+#include "import/subscription.h"
+
+#include "import/jsonconfigs.h"
+#include "import/links.h"
+#include "model/dartcompat.h"
+#include "model/errors.h"
+#include "model/util.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace davad {
+
+namespace {
+
+constexpr int maxJsonDepth = 64;
+
+ParsedBody refused(const QString& message) {
+  ParsedBody result;
+  result.errors.append(message);
+  return result;
+}
+
+bool startsLikeJson(const QString& text) {
+  return text.startsWith(u'{') || text.startsWith(u'[');
+}
+
+// Adds the profile of one link, or the reason it failed. Returns false when
+// the link's scheme is not one we handle.
+bool addLink(const QString& link, const QString& groupId, ParsedBody& result) {
+  try {
+    if (auto profile = parseLink(link, groupId)) {
+      result.profiles.append(*std::move(profile));
+      return true;
+    }
+    return false;
+  } catch (const FormatError& error) {
+    result.errors.append(error.message);
+  } catch (...) {
+    result.errors.append(u"Не удалось разобрать строку"_s);
+  }
+  return true;
+}
+
+void fromJsonObject(const QJsonObject& object, const QString& groupId, ParsedBody& result, int index) {
+  if (isXrayConfig(object)) {
+    if (auto profile = profileFromXrayConfig(object, groupId, index))
+      result.profiles.append(*std::move(profile));
+    else
+      result.errors.append(u"В конфиге Xray нет прокси-сервера"_s);
+    return;
+  }
+  if (isSingboxConfig(object)) {
+    QList<QString> messages;
+    const QList<Profile> profiles = profilesFromSingboxConfig(object, groupId, &messages);
+    result.errors.append(messages);
+    if (profiles.isEmpty() && messages.isEmpty())
+      result.errors.append(u"В конфиге sing-box нет прокси-серверов"_s);
+    result.profiles.append(profiles);
+    return;
+  }
+  result.errors.append(u"Неизвестный формат JSON"_s);
+}
+
+ParsedBody parseJsonBody(const QString& text, const QString& groupId) {
+  if (jsonNestingDepth(text) > maxJsonDepth)
+    return refused(u"Слишком глубокая вложенность JSON (больше %1 уровней)"_s.arg(maxJsonDepth));
+  const std::optional<QJsonValue> decoded = dart::jsonDecode(text);
+  if (!decoded)
+    return refused(u"Повреждённый JSON"_s);
+
+  ParsedBody result;
+  if (decoded->isArray()) {
+    const QJsonArray elements = decoded->toArray();
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+      const QJsonValue element = elements.at(i);
+      if (element.isString())
+        addLink(element.toString(), groupId, result);
+      else if (element.isObject())
+        fromJsonObject(element.toObject(), groupId, result, int(i));
+    }
+  } else if (decoded->isObject()) {
+    fromJsonObject(decoded->toObject(), groupId, result, 0);
+  } else {
+    result.errors.append(u"Неизвестный формат JSON"_s);
+  }
+  dedupeProfileIds(result.profiles);
+  return result;
+}
+
+// A "proxies:" key alone on its line, at the line's start, marks a Clash YAML file.
+bool hasClashProxiesLine(const QString& text) {
+  const QString key = u"proxies:"_s;
+  for (qsizetype at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + 1)) {
+    if (at > 0 && !dart::isLineTerminator(text.at(at - 1).unicode()))
+      continue;
+    qsizetype end = at + key.size();
+    while (end < text.size() && dart::isRegexSpace(text.at(end).unicode()) &&
+           !dart::isLineTerminator(text.at(end).unicode()))
+      ++end;
+    if (end == text.size() || dart::isLineTerminator(text.at(end).unicode()))
+      return true;
+  }
+  return false;
+}
+
+ParsedBody parseLineList(const QString& text, const QString& groupId) {
+  ParsedBody result;
+  bool unsupported = false;
+  for (const QString& rawLine : dart::splitLines(text)) {
+    const QString line = dart::trim(rawLine);
+    if (line.isEmpty() || line.startsWith(u'#') || line.startsWith("//"_L1))
+      continue;
+    if (!addLink(line, groupId, result))
+      unsupported = true;
+  }
+  if (unsupported && result.profiles.isEmpty() && result.errors.isEmpty())
+    result.errors.append(u"Не найдено ни одной поддерживаемой ссылки"_s);
+  dedupeProfileIds(result.profiles);
+  return result;
+}
+
+}  // namespace
+
+ParsedBody parseSubscriptionBody(const QString& body, const QString& groupId) {
+  QString text = dart::trim(body);
+  if (text.isEmpty())
+    return refused(u"Пустой ответ"_s);
+  if (startsLikeJson(text))
+    return parseJsonBody(text, groupId);
+  if (text.startsWith(u'<'))
+    return refused(u"Сервер вернул HTML-страницу вместо подписки"_s);
+
+  if (!text.contains("://"_L1)) {
+    if (const std::optional<QString> decoded = tryB64(text)) {
+      text = dart::trim(*decoded);
+      if (startsLikeJson(text))
+        return parseJsonBody(text, groupId);
+    }
+  }
+  if (hasClashProxiesLine(text))
+    return refused(
+        u"Формат Clash YAML не поддерживается — нужна подписка в base64, Xray JSON или sing-box JSON"_s);
+  return parseLineList(text, groupId);
+}
+
+void dedupeProfileIds(QList<Profile>& profiles) {
+  QSet<QString> incoming;
+  for (const Profile& profile : profiles)
+    incoming.insert(profile.id);
+
+  QSet<QString> used;
+  QHash<QString, qint64> next;
+  for (Profile& profile : profiles) {
+    const QString id = profile.id;
+    if (!next.contains(id) && !used.contains(id)) {
+      used.insert(id);
+      next.insert(id, 1);
+      continue;
+    }
+    qint64 n = next.value(id, 1);
+    QString candidate = id + u'-' + QString::number(n);
+    while (used.contains(candidate) || incoming.contains(candidate))
+      candidate = id + u'-' + QString::number(++n);
+    profile.id = candidate;
+    used.insert(candidate);
+    next.insert(id, n + 1);
+  }
+}
+
+}  // namespace davad
