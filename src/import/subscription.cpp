@@ -110,7 +110,9 @@ bool hasClashProxiesLine(const QString& text) {
 ParsedBody parseLineList(const QString& text, const QString& groupId) {
   ParsedBody result;
   bool unsupported = false;
-  for (const QString& rawLine : dart::splitLines(text)) {
+  const QStringList lines = dart::splitLines(text);
+  result.profiles.reserve(lines.size());
+  for (const QString& rawLine : lines) {
     const QString line = dart::trim(rawLine);
     if (line.isEmpty() || line.startsWith(u'#') || line.startsWith("//"_L1))
       continue;

@@ -177,12 +177,14 @@ std::optional<QString> utf8Decode(const QByteArray& bytes) {
   const auto* end = p + bytes.size();
   if (bytes.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
     p += 3;
-  QString out;
-  out.reserve(end - p);
+  // Never more UTF-16 units than bytes; written through a raw pointer for speed.
+  QString out(end - p, Qt::Uninitialized);
+  char16_t* d = reinterpret_cast<char16_t*>(out.data());
+  char16_t* const begin = d;
   while (p < end) {
     const unsigned char lead = *p++;
     if (lead < 0x80) {
-      out.append(QChar(char16_t(lead)));
+      *d++ = lead;
       continue;
     }
     int more = 0;
@@ -215,8 +217,14 @@ std::optional<QString> utf8Decode(const QByteArray& bytes) {
       lo = 0x80;
       hi = 0xBF;
     }
-    out.append(QChar::fromUcs4(cp));
+    if (QChar::requiresSurrogates(cp)) {
+      *d++ = QChar::highSurrogate(cp);
+      *d++ = QChar::lowSurrogate(cp);
+    } else {
+      *d++ = char16_t(cp);
+    }
   }
+  out.truncate(d - begin);
   return out;
 }
 

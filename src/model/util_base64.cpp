@@ -1,6 +1,8 @@
 #include "model/dartcompat.h"
 #include "model/util.h"
 
+#include <string>
+
 namespace davad {
 
 namespace {
@@ -22,37 +24,35 @@ int sextet(char16_t c) {
 }  // namespace
 
 std::optional<QString> tryB64(const QString& text) {
-  QString cleaned;
-  cleaned.reserve(text.size());
+  // Written through raw pointers: bodies of several megabytes come through here.
+  std::u16string cleaned(text.size(), u'\0');
+  qsizetype length = 0;
   for (const QChar c : text) {
     const char16_t u = c.unicode();
-    if (dart::isRegexSpace(u))
-      continue;
-    cleaned.append(u == u'-' ? QLatin1Char('+') : u == u'_' ? QLatin1Char('/') : c);
+    if (!dart::isRegexSpace(u))
+      cleaned[length++] = u == u'-' ? u'+' : u == u'_' ? u'/' : u;
   }
-  if (cleaned.isEmpty())
+  if (length == 0)
     return std::nullopt;
 
-  if (cleaned.endsWith(QLatin1Char('='))) {
-    const bool doublePad = cleaned.size() >= 2 && cleaned.at(cleaned.size() - 2) == QLatin1Char('=');
-    cleaned.chop(doublePad ? 2 : 1);
-  }
-  if (cleaned.size() % 4 == 1)
+  if (cleaned[length - 1] == u'=')
+    length -= length >= 2 && cleaned[length - 2] == u'=' ? 2 : 1;
+  if (length % 4 == 1)
     return std::nullopt;
 
-  QByteArray bytes;
-  bytes.reserve(cleaned.size() / 4 * 3 + 2);
+  QByteArray bytes(length / 4 * 3 + 2, Qt::Uninitialized);
+  char* out = bytes.data();
   quint32 bits = 0;
   int count = 0;
-  for (const QChar c : std::as_const(cleaned)) {
-    const int v = sextet(c.unicode());
+  for (qsizetype i = 0; i < length; ++i) {
+    const int v = sextet(cleaned[i]);
     if (v < 0)
       return std::nullopt;
     bits = (bits << 6) | quint32(v);
     if (++count == 4) {
-      bytes.append(char((bits >> 16) & 0xFF));
-      bytes.append(char((bits >> 8) & 0xFF));
-      bytes.append(char(bits & 0xFF));
+      *out++ = char((bits >> 16) & 0xFF);
+      *out++ = char((bits >> 8) & 0xFF);
+      *out++ = char(bits & 0xFF);
       bits = 0;
       count = 0;
     }
@@ -61,13 +61,14 @@ std::optional<QString> tryB64(const QString& text) {
   if (count == 3) {
     if (bits & 0x3)
       return std::nullopt;
-    bytes.append(char((bits >> 10) & 0xFF));
-    bytes.append(char((bits >> 2) & 0xFF));
+    *out++ = char((bits >> 10) & 0xFF);
+    *out++ = char((bits >> 2) & 0xFF);
   } else if (count == 2) {
     if (bits & 0xF)
       return std::nullopt;
-    bytes.append(char((bits >> 4) & 0xFF));
+    *out++ = char((bits >> 4) & 0xFF);
   }
+  bytes.truncate(out - bytes.constData());
   return dart::utf8Decode(bytes);
 }
 
