@@ -41,15 +41,6 @@ QString ruleHost(const QString& line, const QString& lower) {
   return dart::toLower(host);
 }
 
-QList<QJsonObject> objectsOf(const QJsonValue& value) {
-  QList<QJsonObject> objects;
-  for (const QJsonValue& element : value.toArray()) {
-    if (element.isObject())
-      objects.append(element.toObject());
-  }
-  return objects;
-}
-
 void addHost(QSet<QString>& hosts, const QJsonValue& value, bool splitPort) {
   if (!value.isString())
     return;

@@ -14,15 +14,6 @@ namespace davad {
 
 namespace {
 
-QList<QJsonObject> objectsOf(const QJsonValue& value) {
-  QList<QJsonObject> objects;
-  for (const QJsonValue& element : value.toArray()) {
-    if (element.isObject())
-      objects.append(element.toObject());
-  }
-  return objects;
-}
-
 QString firstNonNull(const QJsonValue& first, const QJsonValue& second, const QString& fallback) {
   if (!dart::isNull(first))
     return dart::toString(first);

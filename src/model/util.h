@@ -53,6 +53,8 @@ std::optional<double> parseGoDurationNs(const QString& text);
 std::optional<QString> normalizePortRanges(const std::optional<QString>& text);
 // Comma-separated items, trimmed, empty ones dropped; no value rather than an empty list.
 std::optional<QStringList> splitList(const std::optional<QString>& text);
+// The objects among the elements of a JSON array; nothing for any other value.
+QList<QJsonObject> objectsOf(const QJsonValue& value);
 
 // The Shadowsocks plugins sing-box may run, and their options reduced to the allowed keys.
 bool isKnownSingboxPlugin(const QString& plugin);

@@ -2,6 +2,8 @@
 #include "model/shareuri.h"
 #include "model/util.h"
 
+#include <QJsonArray>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +64,15 @@ std::optional<QStringList> splitList(const std::optional<QString>& text) {
   if (items.isEmpty())
     return std::nullopt;
   return items;
+}
+
+QList<QJsonObject> objectsOf(const QJsonValue& value) {
+  QList<QJsonObject> objects;
+  for (const QJsonValue& element : value.toArray()) {
+    if (element.isObject())
+      objects.append(element.toObject());
+  }
+  return objects;
 }
 
 }  // namespace davad
