@@ -99,13 +99,15 @@ bool checkXrayOutboundTree(const QJsonValue& value, QString* error) {
   return true;
 }
 
-QJsonValue dropKeyDeep(const QJsonValue& value, const QString& name, const QString& path,
-                       Warnings* warnings) {
+// Walks objects and arrays at every depth; `rule` may take over a member (return
+// true after inserting what is kept of it into `kept`), otherwise it is walked.
+template <typename Rule>
+QJsonValue editMembersDeep(const QJsonValue& value, const QString& path, const Rule& rule) {
   if (value.isArray()) {
     const QJsonArray array = value.toArray();
     QJsonArray kept;
     for (qsizetype i = 0; i < array.size(); ++i)
-      kept.append(dropKeyDeep(array.at(i), name, path + u"[%1]"_s.arg(i), warnings));
+      kept.append(editMembersDeep(array.at(i), path + u"[%1]"_s.arg(i), rule));
     return kept;
   }
   if (!value.isObject())
@@ -114,36 +116,33 @@ QJsonValue dropKeyDeep(const QJsonValue& value, const QString& name, const QStri
   QJsonObject kept;
   for (auto it = object.begin(); it != object.end(); ++it) {
     const QString memberPath = path + u'.' + it.key();
-    if (it.key().toLower() == name) {
-      if (warnings)
-        warnings->append(memberPath);
-      continue;
-    }
-    kept.insert(it.key(), dropKeyDeep(it.value(), name, memberPath, warnings));
+    if (!rule(it.key(), it.value(), memberPath, kept))
+      kept.insert(it.key(), editMembersDeep(it.value(), memberPath, rule));
   }
   return kept;
 }
 
+QJsonValue dropKeyDeep(const QJsonValue& value, const QString& name, const QString& path,
+                       Warnings* warnings) {
+  return editMembersDeep(value, path,
+                         [&](const QString& key, const QJsonValue&, const QString& memberPath, QJsonObject&) {
+                           if (key.toLower() != name)
+                             return false;
+                           if (warnings)
+                             warnings->append(memberPath);
+                           return true;
+                         });
+}
+
 QJsonValue filterSockoptDeep(const QJsonValue& value, const QString& path, Warnings* warnings) {
-  if (value.isArray()) {
-    const QJsonArray array = value.toArray();
-    QJsonArray kept;
-    for (qsizetype i = 0; i < array.size(); ++i)
-      kept.append(filterSockoptDeep(array.at(i), path + u"[%1]"_s.arg(i), warnings));
-    return kept;
-  }
-  if (!value.isObject())
-    return value;
-  const QJsonObject object = value.toObject();
-  QJsonObject kept;
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    const QString memberPath = path + u'.' + it.key();
-    if (it.key().toLower() == u"sockopt"_s && it.value().isObject())
-      kept.insert(it.key(), keepKeys(it.value().toObject(), xr::sockopt(), memberPath, warnings));
-    else
-      kept.insert(it.key(), filterSockoptDeep(it.value(), memberPath, warnings));
-  }
-  return kept;
+  return editMembersDeep(
+      value, path,
+      [&](const QString& key, const QJsonValue& member, const QString& memberPath, QJsonObject& kept) {
+        if (key.toLower() != u"sockopt"_s || !member.isObject())
+          return false;
+        kept.insert(key, keepKeys(member.toObject(), xr::sockopt(), memberPath, warnings));
+        return true;
+      });
 }
 
 QJsonObject rewriteOutbound(const QJsonObject& element, qsizetype index, Warnings* warnings) {
