@@ -16,10 +16,10 @@ using SchemeParser = Profile (*)(const QString& link);
 
 struct Scheme {
   QString name;
-  SchemeParser parse;  // null while the scheme has no parser: its links give no value
+  SchemeParser parse;
 };
 
-// Tried in this order; a scheme is wired by naming its parser in its row.
+// Tried in this order; the set of supported schemes is made from the same rows.
 const QList<Scheme>& schemeTable() {
   // clang-format off
   static const QList<Scheme> table = {
@@ -92,8 +92,6 @@ std::optional<Profile> parseLink(const QString& link, const QString& groupId) {
   for (const Scheme& row : schemeTable()) {
     if (row.name != scheme)
       continue;
-    if (!row.parse)
-      return std::nullopt;
     Profile profile = row.parse(trimmed);
     links::completeProfile(profile, trimmed, groupId);
     return profile;

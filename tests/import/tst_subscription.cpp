@@ -84,7 +84,7 @@ class SubscriptionBody : public QObject {
     QTest::addRow("sing-box with only empty endpoints")
         << uR"({"endpoints": []})"_s << u"В конфиге sing-box нет прокси-серверов"_s;
     QTest::addRow("only unsupported lines") << u"http://example.com\nhello"_s << noLinksMessage;
-    QTest::addRow("a number") << u"42"_s << noLinksMessage;
+    QTest::addRow("bare number is a line, not json") << u"42"_s << noLinksMessage;
   }
   void wholeBodyRefusals() {
     QFETCH(QString, body);
