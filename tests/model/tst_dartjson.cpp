@@ -80,6 +80,8 @@ class DartJson : public QObject {
                             "\"a\nb\"", "{\"a\" 1}", "{1:2}", "[1 2]", "\"abc", "1e", "1e+", "-a", "[", "{"})
       QTest::addRow("'%s'", bad) << QString::fromUtf8(bad);
     QTest::addRow("bom before value") << u"\uFEFF1"_s;
+    // Valid grammar, but the toolkit refuses a number beyond the double range.
+    QTest::addRow("number beyond double range") << u"[1e400]"_s;
     QTest::addRow("1001 deep") << nested(1001);
   }
   void jsonRejects() {

@@ -63,6 +63,14 @@ class DartNumber : public QObject {
     QTest::addRow("underflow") << u"1e-400"_s << true << 0.0;
     QTest::addRow("tiny fraction overflow") << u"0.0001e400"_s << true << kInf;
     QTest::addRow("rounds to even") << u"9007199254740993"_s << true << 9007199254740992.0;
+    // Near both ends of the double range the conversion reports "out of range"
+    // for values that still round to a finite double or to zero.
+    QTest::addRow("smallest subnormal") << u"5e-324"_s << true << std::numeric_limits<double>::denorm_min();
+    QTest::addRow("largest subnormal") << u"2.2250738585072011e-308"_s << true << 2.2250738585072009e-308;
+    QTest::addRow("below half the smallest") << u"2e-324"_s << true << 0.0;
+    QTest::addRow("largest finite") << u"1.7976931348623158e308"_s << true << std::numeric_limits<double>::max();
+    QTest::addRow("rounds up to infinity") << u"1.7976931348623159e308"_s << true << kInf;
+    QTest::addRow("zero with huge exponent") << u"0.0e99999999999999999999"_s << true << 0.0;
     for (const char* bad : {"infinity", "1e", "1e+", ".", "e5", "1_000", "0x10", "1,5", "", "--1", "nan"})
       QTest::addRow("rejects '%s'", bad) << QString::fromUtf8(bad) << false << 0.0;
   }

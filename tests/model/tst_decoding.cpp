@@ -54,7 +54,7 @@ class Decoding : public QObject {
     QTest::addRow("not hex") << u"%zz"_s << u"%zz"_s;
     QTest::addRow("incomplete utf-8") << u"%C3"_s << u"%C3"_s;
     QTest::addRow("bad escape after good one") << u"%20%"_s << u"%20%"_s;
-    QTest::addRow("lone surrogate kept as given") << (u"%41"_s + QChar(0xD800)) << (u"A"_s + QChar(0xFFFD));
+    QTest::addRow("lone surrogate encoded as U+FFFD") << (u"%41"_s + QChar(0xD800)) << (u"A"_s + QChar(0xFFFD));
   }
   void safeDecode() {
     QFETCH(QString, input);
