@@ -87,8 +87,15 @@ void BM_BareSpawnAndListen(benchmark::State& state) {
       state.SkipWithError("the fake core did not start");
       break;
     }
-    while (!davad::os::ownsIpv4Listener(process.processId(), s.port))
+    // Bounded, so a core that cannot take the port ends the run instead of hanging it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!davad::os::ownsIpv4Listener(process.processId(), s.port) &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (!davad::os::ownsIpv4Listener(process.processId(), s.port)) {
+      state.SkipWithError("the fake core did not listen");
+      break;
+    }
     state.PauseTiming();
     process.kill();
     process.waitForFinished();

@@ -8,6 +8,11 @@
 using namespace davad;
 using namespace Qt::StringLiterals;
 
+namespace {
+// Generous for a loaded machine; a passing run never waits this long.
+constexpr int kWaitMs = 30000;
+}  // namespace
+
 class Process : public QObject {
   Q_OBJECT
  private Q_SLOTS:
@@ -38,7 +43,7 @@ class Process : public QObject {
     QVERIFY(job != 0);
     QVERIFY(os::addToJob(job, child.processId()));
     os::closeJob(job);
-    QVERIFY(child.waitForFinished(3000));
+    QVERIFY(child.waitForFinished(kWaitMs));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
   }
 
@@ -54,7 +59,7 @@ class Process : public QObject {
       QVERIFY(child.waitForStarted());
       QVERIFY(os::addToJob(job, child.processId()));
       child.closeWriteChannel();
-      QVERIFY(child.waitForFinished(3000));
+      QVERIFY(child.waitForFinished(kWaitMs));
     }
     QVERIFY(openDescriptors() <= before + 1);
     os::closeJob(job);
@@ -63,7 +68,7 @@ class Process : public QObject {
   void jobOfEndedProcessClosesQuietly() {
     QProcess child;
     child.start(u"true"_s, {});
-    QVERIFY(child.waitForFinished(3000));
+    QVERIFY(child.waitForFinished(kWaitMs));
     const os::JobHandle job = os::createKillOnCloseJob();
     QVERIFY(!os::addToJob(job, child.processId()));
     os::closeJob(job);

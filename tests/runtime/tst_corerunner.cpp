@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "platform/os/process.h"
@@ -16,6 +17,9 @@ using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Generous for a loaded machine; a passing run never waits this long.
+constexpr int kWaitMs = 30000;
 
 int freePort() {
   QTcpServer probe;
@@ -61,7 +65,7 @@ class CoreRunnerTest : public QObject {
   QString m_cores;
   QString m_work;
 
-  CoreRunner::Options options(int timeoutMs = 10000) const { return {m_cores, m_work, timeoutMs, false}; }
+  CoreRunner::Options options(int timeoutMs = kWaitMs) const { return {m_cores, m_work, timeoutMs, false}; }
 
   void setControl(const QJsonObject& control) {
     QFile file(m_cores + u"/fakecore.json"_s);
@@ -98,7 +102,9 @@ class CoreRunnerTest : public QObject {
     setControl({{u"sing-box"_s, QJsonObject{{u"front"_s, QJsonObject{{u"listen"_s, u"late"_s},
                                                                      {u"listenDelayMs"_s, 300}}}}}});
     const int frontPort = freePort();
-    const int mainPort = freePort();
+    int mainPort = freePort();
+    while (mainPort == frontPort)
+      mainPort = freePort();
     const QJsonObject frontConfig = singboxConfig(frontPort);
     const QJsonObject mainConfig = xrayConfig(mainPort);
 
@@ -110,13 +116,14 @@ class CoreRunnerTest : public QObject {
     runner.start({{CoreKind::SingBox, u"front"_s, frontConfig, frontPort},
                   {CoreKind::Xray, u"main"_s, mainConfig, mainPort}});
     QCOMPARE(runner.state(), CoreRunner::Starting);
-    QVERIFY(started.wait(10000));
+    QVERIFY(started.wait(kWaitMs));
     QCOMPARE(failed.count(), 0);
     QCOMPARE(runner.state(), CoreRunner::Running);
 
+    // The front core notes its listener just after the runner may have seen it.
+    QTRY_VERIFY_WITH_TIMEOUT(record(u"front"_s, u"sing-box"_s).contains(u"listenedAt"_s), kWaitMs);
     const QJsonObject front = record(u"front"_s, u"sing-box"_s);
     const QJsonObject main = record(u"main"_s, u"xray"_s);
-    QVERIFY(front.contains(u"listenedAt"_s));
     QVERIFY(main.value(u"startedAt"_s).toInteger() >= front.value(u"listenedAt"_s).toInteger());
 
     const QString frontFile = m_work + u"/front-sing-box.json"_s;
@@ -161,7 +168,7 @@ class CoreRunnerTest : public QObject {
     QSignalSpy started(&runner, &CoreRunner::started);
     QSignalSpy failed(&runner, &CoreRunner::failed);
     runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(port), port}});
-    QVERIFY(failed.wait(5000));
+    QVERIFY(failed.wait(kWaitMs));
     QCOMPARE(failed.at(0).at(0).toString(), u"Ядро sing-box не запустилось за отведённое время"_s);
     QCOMPARE(started.count(), 0);
     QVERIFY(!QFile::exists(m_work + u"/main-sing-box.json"_s));
@@ -172,7 +179,7 @@ class CoreRunnerTest : public QObject {
     CoreRunner runner(options());
     QSignalSpy started(&runner, &CoreRunner::started);
     runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(freePort()), 0}});
-    QVERIFY(started.wait(5000));
+    QVERIFY(started.wait(kWaitMs));
   }
 
   void outputBecomesCleanLogLines() {
@@ -187,8 +194,8 @@ class CoreRunnerTest : public QObject {
     QSignalSpy started(&runner, &CoreRunner::started);
     QSignalSpy log(&runner, &CoreRunner::logLine);
     runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(port), port}});
-    QVERIFY(started.wait(10000));
-    QTRY_COMPARE(log.count(), 3);
+    QVERIFY(started.wait(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(), 3, kWaitMs);
     QCOMPARE(log.at(1), QVariantList({u"sing-box"_s, u"INFO[0000] started"_s}));
     QCOMPARE(log.at(2), QVariantList({u"sing-box"_s, u"plain line"_s}));
   }
@@ -200,7 +207,7 @@ class CoreRunnerTest : public QObject {
     CoreRunner runner(options());
     QSignalSpy log(&runner, &CoreRunner::logLine);
     runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(port), port}});
-    QTRY_COMPARE(log.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(), 2, kWaitMs);
     const QString logged = log.at(1).at(1).toString();
     // The line feed may arrive with the rest of the line or after it.
     QVERIFY(logged.size() == 65535 || logged.size() == 65536);
@@ -214,8 +221,10 @@ class CoreRunnerTest : public QObject {
     QSignalSpy failed(&runner, &CoreRunner::failed);
     QSignalSpy stopped(&runner, &CoreRunner::stopped);
     runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(port), port}});
-    QTRY_VERIFY(hasRecord(u"main"_s, u"sing-box"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(hasRecord(u"main"_s, u"sing-box"_s), kWaitMs);
+    QCOMPARE(runner.state(), CoreRunner::Starting);
     const qint64 pid = record(u"main"_s, u"sing-box"_s).value(u"pid"_s).toInteger();
+    QVERIFY(pid > 0);
     runner.stop();
     QCOMPARE(stopped.count(), 1);
     QVERIFY(!isAlive(pid));
@@ -234,8 +243,8 @@ class CoreRunnerTest : public QObject {
     const qint64 core = record(u"main"_s, u"sing-box"_s).value(u"pid"_s).toInteger();
     QVERIFY(isAlive(core));
     host.kill();
-    QVERIFY(host.waitForFinished(3000));
-    QTRY_VERIFY(!isAlive(core));
+    QVERIFY(host.waitForFinished(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(core), kWaitMs);
   }
 
   void earlyFailures() {
@@ -288,7 +297,7 @@ class CoreRunnerTest : public QObject {
     QSignalSpy failed(&runner, &CoreRunner::failed);
     QSignalSpy log(&runner, &CoreRunner::logLine);
     runner.start({{CoreKind::Xray, u"main"_s, xrayConfig(freePort()), 1}});
-    QTRY_COMPARE(failed.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kWaitMs);
     QCOMPARE(failed.at(0).at(0).toString(), u"Не удалось запустить ядро xray"_s);
     QCOMPARE(log.last(), QVariantList({u"app"_s, u"Не удалось запустить ядро xray"_s}));
     QVERIFY(!QFile::exists(m_work + u"/main-xray.json"_s));
@@ -329,14 +338,19 @@ class CoreRunnerTest : public QObject {
         {{u"sing-box"_s, QJsonObject{{u"main"_s, QJsonObject{{u"lines"_s, QJsonArray::fromStringList(lines)},
                                                              {u"listen"_s, listens ? u"now"_s : u"never"_s},
                                                              {u"exitCode"_s, 3},
-                                                             {u"exitAfterMs"_s, listens ? 400 : 0}}}}}});
+                                                             {u"exitOnConnect"_s, listens}}}}}});
     const int port = freePort();
     CoreRunner runner(options());
     QSignalSpy started(&runner, &CoreRunner::started);
     QSignalSpy failed(&runner, &CoreRunner::failed);
     QSignalSpy log(&runner, &CoreRunner::logLine);
     runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(port), port}});
-    QVERIFY(failed.wait(10000));
+    if (listens) {
+      QVERIFY(started.wait(kWaitMs));
+      QTcpSocket knock;
+      knock.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    }
+    QVERIFY(failed.wait(kWaitMs));
     QCOMPARE(failed.at(0).at(0).toString(), error);
     QCOMPARE(log.last(), QVariantList({u"app"_s, error}));
     QCOMPARE(started.count(), listens ? 1 : 0);

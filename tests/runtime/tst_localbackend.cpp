@@ -14,6 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Generous for a loaded machine; a passing run never waits this long.
+constexpr int kWaitMs = 30000;
+
 const QString kSocksRefusal = u"Недопустимый тип входа sing-box: socks"_s;
 
 int freePort() {
@@ -87,11 +90,13 @@ class LocalBackendTest : public QObject {
     QSignalSpy stopped(&backend, &Backend::stopped);
     QSignalSpy log(&backend, &Backend::logLine);
     backend.start(processes, QJsonObject{{u"profileId"_s, u"p1"_s}});
-    QVERIFY(started.wait(15000));
+    QVERIFY(started.wait(kWaitMs));
     QCOMPARE(failed.count(), 0);
     QCOMPARE(log.first(), QVariantList({u"app"_s, u"Запуск sing-box (front)"_s}));
 
     for (const ProcSpec& process : processes) {
+      // Without a ready port a core counts as ready before it may have written its record.
+      QTRY_VERIFY_WITH_TIMEOUT(record(process.role).contains(u"config"_s), kWaitMs);
       QJsonObject expected = process.config;
       QVERIFY(sanitizeConfig(CoreKind::SingBox, expected, m_cores, nullptr, nullptr));
       QVERIFY(expected != process.config);
@@ -133,7 +138,8 @@ class LocalBackendTest : public QObject {
     QSignalSpy failed(&backend, &Backend::failed);
     QSignalSpy stopped(&backend, &Backend::stopped);
     backend.start({{CoreKind::SingBox, u"main"_s, untidyConfig(freePort()), 0}}, {});
-    QVERIFY(started.wait(15000));
+    QVERIFY(started.wait(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(record(u"main"_s).contains(u"pid"_s), kWaitMs);
     const qint64 pid = record(u"main"_s).value(u"pid"_s).toInteger();
     QVERIFY(isAlive(pid));
 

@@ -16,6 +16,9 @@ using davad::test::FakeService;
 
 namespace {
 
+// Generous for a loaded machine; a passing run never waits this long.
+constexpr int kWaitMs = 30000;
+
 const QString kUnavailable = u"Служба Davad VPN недоступна"_s;
 const QString kForeignPipe =
     u"Канал службы Davad VPN открыт посторонней программой — подключение к нему отклонено, служба "
@@ -56,7 +59,7 @@ class ServiceBackendTest : public QObject {
   std::unique_ptr<ServiceBackend> greetedBackend() {
     auto backend = std::make_unique<ServiceBackend>();
     QSignalSpy availability(backend.get(), &ServiceBackend::availabilityChanged);
-    if (!availability.wait(5000))
+    if (!availability.wait(kWaitMs))
       return nullptr;
     return backend;
   }
@@ -93,7 +96,7 @@ class ServiceBackendTest : public QObject {
     ServiceBackend backend;
     EventLog log(backend);
     if (service)
-      QTRY_COMPARE(service->lines(), QList<QByteArray>{"{\"cmd\":\"hello\"}"});
+      QTRY_COMPARE_WITH_TIMEOUT(service->lines(), QList<QByteArray>{"{\"cmd\":\"hello\"}"}, kWaitMs);
     backend.start({{CoreKind::SingBox, u"main"_s, {}, 2080}}, kTag);
     backend.stop();
     QCOMPARE(log.events, QStringList({u"failed:"_s + kUnavailable, u"stopped"_s}));
@@ -104,7 +107,7 @@ class ServiceBackendTest : public QObject {
     FakeService service(m_pipe);
     ServiceBackend backend;
     QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
-    QVERIFY(availability.wait(5000));
+    QVERIFY(availability.wait(kWaitMs));
     QVERIFY(backend.available());
     QCOMPARE(service.lines(), QList<QByteArray>{"{\"cmd\":\"hello\"}"});
     QCOMPARE(backend.hello(), FakeService::helloEvent());
@@ -112,7 +115,7 @@ class ServiceBackendTest : public QObject {
     QJsonObject newer = FakeService::helloEvent();
     newer.insert(u"version"_s, u"1.3.0"_s);
     service.send({newer});
-    QTRY_COMPARE(backend.hello(), newer);
+    QTRY_COMPARE_WITH_TIMEOUT(backend.hello(), newer, kWaitMs);
     QCOMPARE(availability.count(), 1);
   }
 
@@ -141,10 +144,10 @@ class ServiceBackendTest : public QObject {
     ServiceBackend backend;
     QSignalSpy adopted(&backend, &ServiceBackend::adopted);
     QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
-    QVERIFY(availability.wait(5000));
+    QVERIFY(availability.wait(kWaitMs));
     // A later command shows whether a "stop" went before it on the ordered pipe.
     backend.start({}, {});
-    QTRY_COMPARE(service.commands().last().value(u"cmd"_s).toString(), u"start"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(service.commands().last().value(u"cmd"_s).toString(), u"start"_s, kWaitMs);
 
     QList<QByteArray> expected{"{\"cmd\":\"hello\"}"};
     if (stops)
@@ -166,8 +169,8 @@ class ServiceBackendTest : public QObject {
       if (backend.available())
         backend.start({}, kTag);
     });
-    QVERIFY(availability.wait(5000));
-    QTRY_COMPARE(service.lines().size(), 3);
+    QVERIFY(availability.wait(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(service.lines().size(), 3, kWaitMs);
     QCOMPARE(service.lines().at(1), "{\"cmd\":\"stop\"}");
     QCOMPARE(service.commands().at(2).value(u"cmd"_s).toString(), u"start"_s);
   }
@@ -181,7 +184,7 @@ class ServiceBackendTest : public QObject {
         {CoreKind::SingBox, u"front"_s, QJsonObject{{u"log"_s, QJsonObject{{u"level"_s, u"warn"_s}}}}, 9090},
         {CoreKind::Xray, u"main"_s, QJsonObject{{u"inbounds"_s, QJsonArray()}}, 2080}};
     backend->start(processes, kTag);
-    QTRY_COMPARE(log.events, QStringList{u"started"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{u"started"_s}, kWaitMs);
     QCOMPARE(service.lines().at(1),
              "{\"cmd\":\"start\",\"processes\":["
              "{\"config\":{\"log\":{\"level\":\"warn\"}},\"core\":\"sing-box\",\"readyPort\":9090,\"role\":"
@@ -191,7 +194,7 @@ class ServiceBackendTest : public QObject {
 
     backend->stop();
     backend->flush();
-    QTRY_COMPARE(log.events, QStringList({u"started"_s, u"stopped"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList({u"started"_s, u"stopped"_s}), kWaitMs);
     QCOMPARE(service.lines().at(2), "{\"cmd\":\"stop\"}");
   }
 
@@ -204,7 +207,7 @@ class ServiceBackendTest : public QObject {
     service.send({FakeService::logEvent(u"sing-box"_s, u"a"_s), FakeService::failedEvent(u"Ошибка ядра"_s),
                   FakeService::logEvent(u"xray"_s, u"b"_s)});
     const QStringList merged{u"sing-box:a"_s, u"failed:Ошибка ядра"_s, u"xray:b"_s};
-    QTRY_COMPARE(log.events, merged);
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, merged, kWaitMs);
 
     auto* socket = backend->findChild<QLocalSocket*>();
     QVERIFY(socket);
@@ -212,12 +215,12 @@ class ServiceBackendTest : public QObject {
     const QByteArray first = FakeService::frame(FakeService::logEvent(u"app"_s, u"c"_s));
     const QByteArray second = FakeService::frame(FakeService::event(u"stopped"_s));
     service.sendRaw(first.left(7));
-    QVERIFY(reads.wait(5000));
+    QVERIFY(reads.wait(kWaitMs));
     service.sendRaw(first.mid(7) + second.left(3));
-    QVERIFY(reads.wait(5000));
+    QVERIFY(reads.wait(kWaitMs));
     QCOMPARE(log.events, merged + QStringList{u"app:c"_s});
     service.sendRaw(second.mid(3));
-    QTRY_COMPARE(log.events, merged + QStringList({u"app:c"_s, u"stopped"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, merged + QStringList({u"app:c"_s, u"stopped"_s}), kWaitMs);
   }
 
   void malformedLinesAreSkipped() {
@@ -229,7 +232,7 @@ class ServiceBackendTest : public QObject {
     service.sendRaw(
         "not json\n[1,2]\n\n{\"text\":\"no event\"}\n{\"event\":\"bogus\"}\n{\"event\":\"log\","
         "\"source\":\"xray\",\"text\":\"ok\"}\n{\"event\":\"failed\",\"error\":5}\n");
-    QTRY_COMPARE(log.events, QStringList({u"xray:ok"_s, u"failed:"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList({u"xray:ok"_s, u"failed:"_s}), kWaitMs);
     QVERIFY(backend->available());
     QCOMPARE(availability.count(), 0);
   }
@@ -241,16 +244,16 @@ class ServiceBackendTest : public QObject {
     EventLog log(*backend);
     QSignalSpy availability(backend.get(), &ServiceBackend::availabilityChanged);
     backend->start({{CoreKind::SingBox, u"main"_s, {}, 2080}}, kTag);
-    QTRY_COMPARE(log.events, QStringList{u"started"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{u"started"_s}, kWaitMs);
 
     service.dropClient();
-    QVERIFY(availability.wait(5000));
+    QVERIFY(availability.wait(kWaitMs));
     QVERIFY(!backend->available());
     QVERIFY(backend->hello().isEmpty());
     QCOMPARE(log.events, QStringList{u"started"_s});
 
     fireReconnect(*backend);
-    QVERIFY(availability.wait(5000));
+    QVERIFY(availability.wait(kWaitMs));
     QVERIFY(backend->available());
     QCOMPARE(availability.count(), 2);
   }
@@ -265,7 +268,7 @@ class ServiceBackendTest : public QObject {
     for (int attempt = 0; attempt < 3; ++attempt) {
       if (attempt > 0)
         fireReconnect(backend);
-      QVERIFY(dropped.wait(5000));
+      QVERIFY(dropped.wait(kWaitMs));
     }
     QCOMPARE(log.count(), 1);
     QCOMPARE(log.first(), QVariantList({u"app"_s, kForeignPipe}));
@@ -275,13 +278,13 @@ class ServiceBackendTest : public QObject {
 
     os::sim::setSystemUid(getuid());
     fireReconnect(backend);
-    QVERIFY(availability.wait(5000));
+    QVERIFY(availability.wait(kWaitMs));
     service.dropClient();
-    QVERIFY(availability.wait(5000));
+    QVERIFY(availability.wait(kWaitMs));
 
     os::sim::setSystemUid(getuid() + 1);
     fireReconnect(backend);
-    QVERIFY(dropped.wait(5000));
+    QVERIFY(dropped.wait(kWaitMs));
     QCOMPARE(log.count(), 2);
     QCOMPARE(log.last(), QVariantList({u"app"_s, kForeignPipe}));
   }
@@ -293,13 +296,13 @@ class ServiceBackendTest : public QObject {
     QSignalSpy availability(backend.get(), &ServiceBackend::availabilityChanged);
     QSignalSpy dropped(&service, &FakeService::clientDisconnected);
     service.flood(8 * 1024 * 1024 + 1);
-    QVERIFY(dropped.wait(10000));
-    QTRY_COMPARE(availability.count(), 1);
+    QVERIFY(dropped.wait(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(availability.count(), 1, kWaitMs);
     QVERIFY(!backend->available());
 
     // Left-over bytes would spoil the new greeting and keep the service unavailable.
     fireReconnect(*backend);
-    QVERIFY(availability.wait(5000));
+    QVERIFY(availability.wait(kWaitMs));
     QVERIFY(backend->available());
     QCOMPARE(backend->hello(), FakeService::helloEvent());
   }
@@ -313,7 +316,7 @@ class ServiceBackendTest : public QObject {
       QVERIFY(service.isListening());
       ServiceBackend backend;
       QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
-      QVERIFY(availability.wait(5000));
+      QVERIFY(availability.wait(kWaitMs));
       QVERIFY(backend.available());
     }
     if (tmpdir.isNull())

@@ -4,7 +4,8 @@
 //   { "<core>": { "version": "text printed for version",
 //                 "<role>": { "lines": [...], "partial": "...",
 //                             "listen": "now" | "late" | "never", "listenDelayMs": 300,
-//                             "exitCode": 3, "exitAfterMs": 0 } } }
+//                             "exitCode": 3, "exitAfterMs": 0, "exitOnConnect": false } } }
+// With "exitOnConnect" it exits with "exitCode" once something connects to its port.
 // For "run" it writes "record-<role>-<core>.json" beside itself with what it saw.
 #include <sys/stat.h>
 
@@ -16,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QTcpServer>
 #include <QTimer>
 #include <cstdio>
@@ -31,10 +33,13 @@ QJsonObject readJson(const QString& path) {
   return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+// Replaced in one step, so a test never reads a half-written record.
 void writeJson(const QString& path, const QJsonObject& object) {
-  QFile file(path);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly)) {
     file.write(QJsonDocument(object).toJson());
+    file.commit();
+  }
 }
 
 void print(const QString& text) {
@@ -102,10 +107,13 @@ int main(int argc, char** argv) {
 
   QTcpServer server;
   auto listen = [&] {
+    // Taken before listening: whatever the runner starts once it sees the
+    // listener starts later than this.
+    const qint64 listenedAt = QDateTime::currentMSecsSinceEpoch();
     if (!server.listen(QHostAddress::LocalHost,
                        static_cast<quint16>(inboundPort(QJsonDocument::fromJson(configBytes).object()))))
       return;
-    record.insert(u"listenedAt"_s, QDateTime::currentMSecsSinceEpoch());
+    record.insert(u"listenedAt"_s, listenedAt);
     writeJson(recordPath, record);
   };
   const QString mode = behaviour.value(u"listen"_s).toString(u"now"_s);
@@ -116,7 +124,11 @@ int main(int argc, char** argv) {
 
   if (behaviour.contains(u"exitCode"_s)) {
     const int code = behaviour.value(u"exitCode"_s).toInt();
-    QTimer::singleShot(behaviour.value(u"exitAfterMs"_s).toInt(0), [code] { QCoreApplication::exit(code); });
+    const auto exit = [code] { QCoreApplication::exit(code); };
+    if (behaviour.value(u"exitOnConnect"_s).toBool())
+      QObject::connect(&server, &QTcpServer::newConnection, &app, exit);
+    else
+      QTimer::singleShot(behaviour.value(u"exitAfterMs"_s).toInt(0), exit);
   }
   return app.exec();
 }
