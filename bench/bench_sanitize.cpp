@@ -1,3 +1,4 @@
+#include "gen/runplan.h"
 #include "sanitize/sanitize.h"
 
 #include <QFile>
@@ -33,32 +34,25 @@ QJsonObject parse(const QByteArray& json) {
   return doc.object();
 }
 
-// What the client itself generates for a proxy-mode connection in "bypass-ru" routing.
+// What the generator builds for a VLESS Reality connection in proxy mode with
+// "bypass-ru" routing, rule sets and the Clash API.
 QJsonObject clientConfig() {
-  return parse(R"({
-    "log": {"level": "warn", "timestamp": true},
-    "dns": {"servers": [{"type": "https", "tag": "dns-remote", "server": "1.1.1.1", "path": "/dns-query",
-                         "detour": "proxy"}, {"type": "local", "tag": "dns-direct"}],
-            "rules": [{"domain_suffix": ["ru", "su", "xn--p1ai"], "rule_set": ["geosite-category-ru"],
-                       "server": "dns-direct"}], "final": "dns-remote", "strategy": "ipv4_only"},
-    "inbounds": [{"type": "mixed", "tag": "mixed-in", "listen": "127.0.0.1", "listen_port": 2080}],
-    "outbounds": [{"type": "vless", "tag": "proxy", "server": "vpn.example.com", "server_port": 443,
-                   "uuid": "2b7e1516-28ae-4d2a-a6d2-0b6f1e0c9d11", "flow": "xtls-rprx-vision",
-                   "tls": {"enabled": true, "server_name": "www.microsoft.com",
-                           "utls": {"enabled": true, "fingerprint": "chrome"},
-                           "reality": {"enabled": true, "public_key": "jNXHt1yRo0vDuchQlIP6Z0ZvjT3KtzVI-T4E7RoLJS0",
-                                       "short_id": "6ba85179e30d4fc2"}}},
-                  {"type": "direct", "tag": "direct"}],
-    "route": {"rules": [{"action": "sniff"}, {"protocol": "dns", "action": "hijack-dns"},
-                        {"ip_is_private": true, "outbound": "direct"},
-                        {"domain_suffix": ["ru", "su", "xn--p1ai"], "rule_set": ["geoip-ru", "geosite-category-ru"],
-                         "outbound": "direct"}],
-              "rule_set": [{"type": "local", "tag": "geoip-ru", "format": "binary", "path": "cores/geoip-ru.srs"},
-                           {"type": "local", "tag": "geosite-category-ru", "format": "binary",
-                            "path": "cores/geosite-category-ru.srs"}],
-              "final": "proxy", "auto_detect_interface": true, "default_domain_resolver": "dns-direct"},
-    "experimental": {"clash_api": {"external_controller": "127.0.0.1:50231", "secret": "a3f9d2c4e8b17065"}}
-  })");
+  const Profile profile = Profile::fromJson(parse(R"({
+    "id": "bench", "name": "Reality", "protocol": "vless", "server": "vpn.example.com", "port": 443,
+    "uuid": "2b7e1516-28ae-4d2a-a6d2-0b6f1e0c9d11", "flow": "xtls-rprx-vision",
+    "tls": {"sni": "www.microsoft.com", "fp": "chrome", "pbk": "jNXHt1yRo0vDuchQlIP6Z0ZvjT3KtzVI-T4E7RoLJS0",
+            "sid": "6ba85179e30d4fc2"}})"));
+  const AppSettings settings = AppSettings().patched(
+      parse(R"({"mode": "proxy", "routing": "bypass-ru", "preferredCore": "sing-box"})"));
+  GenEnv env;
+  env.clashPort = 50231;
+  env.clashSecret = u"a3f9d2c4e8b17065"_s;
+  for (const QString& tag : {u"geoip-ru"_s, u"geosite-category-ru"_s})
+    env.ruleSets.insert(tag, coresDir() + u'/' + tag + u".srs"_s);
+  const RunPlan plan = buildRunPlan(profile, settings, env);
+  if (plan.processes.size() != 1 || plan.processes.first().core != CoreKind::SingBox)
+    abort();
+  return plan.processes.first().config;
 }
 
 // About 1 MB of a foreign configuration: many servers with plugins, dial

@@ -19,6 +19,23 @@ const QSet<QString>& singboxOutboundTypes() {
   return types;
 }
 
+// What would give a WireGuard tunnel a system interface, a listener or a binding.
+const QSet<QString>& droppedEndpointKeys() {
+  static const QSet<QString> keys{u"system"_s,
+                                  u"name"_s,
+                                  u"listen_port"_s,
+                                  u"udp_timeout"_s,
+                                  u"system_interface"_s,
+                                  u"interface_name"_s,
+                                  u"gso"_s,
+                                  u"network"_s,
+                                  u"bind_interface"_s,
+                                  u"inet4_bind_address"_s,
+                                  u"inet6_bind_address"_s,
+                                  u"routing_mark"_s};
+  return keys;
+}
+
 bool sanitizePlugin(QJsonObject& outbound, const QString& type, QString* error) {
   const QString pluginKey = keyCI(outbound, u"plugin"_s);
   const QString optionsKey = keyCI(outbound, u"plugin_opts"_s);
@@ -56,6 +73,9 @@ bool sanitizeSingboxOutbounds(QJsonObject& config, QString* error) {
     if (!singboxOutboundTypes().contains(type))
       return refuse(error, u"Недопустимый тип сервера sing-box: %1"_s.arg(quoted(type)));
     removeKeysCI(outbound, privilegedDialKeys());
+    // The older outbound form of WireGuard takes the same system-interface settings as the endpoint.
+    if (type == u"wireguard"_s)
+      removeKeysCI(outbound, droppedEndpointKeys());
     if (type == u"urltest"_s) {
       const QString url = valueCI(outbound, u"url"_s).toString();
       if (!url.isEmpty() && !isPublicProbeUrl(url))
@@ -70,18 +90,6 @@ bool sanitizeSingboxOutbounds(QJsonObject& config, QString* error) {
 }
 
 bool sanitizeSingboxEndpoints(QJsonObject& config, QString* error) {
-  static const QSet<QString> droppedEndpointKeys{u"system"_s,
-                                                 u"name"_s,
-                                                 u"listen_port"_s,
-                                                 u"udp_timeout"_s,
-                                                 u"system_interface"_s,
-                                                 u"interface_name"_s,
-                                                 u"gso"_s,
-                                                 u"network"_s,
-                                                 u"bind_interface"_s,
-                                                 u"inet4_bind_address"_s,
-                                                 u"inet6_bind_address"_s,
-                                                 u"routing_mark"_s};
   QJsonArray endpoints = config.value(u"endpoints"_s).toArray();
   if (endpoints.isEmpty())
     return true;
@@ -90,7 +98,7 @@ bool sanitizeSingboxEndpoints(QJsonObject& config, QString* error) {
     const QString type = valueCI(endpoint, u"type"_s).toString();
     if (type != u"wireguard"_s)
       return refuse(error, u"Недопустимый тип endpoint sing-box: %1"_s.arg(quoted(type)));
-    removeKeysCI(endpoint, droppedEndpointKeys);
+    removeKeysCI(endpoint, droppedEndpointKeys());
     endpoints.replace(i, endpoint);
   }
   config.insert(u"endpoints"_s, endpoints);

@@ -65,6 +65,11 @@ bool isLocalSocketAddress(const QString& address) {
          text.contains(QChar(0)) || looksLikePath(text);
 }
 
+bool isDomainSocketNetwork(const QString& network) {
+  const QString lower = dart::toLower(network);
+  return lower == u"domainsocket"_s || lower == u"ds"_s;
+}
+
 bool checkXrayOutboundTree(const QJsonValue& value, QString* error) {
   if (value.isArray()) {
     const QJsonArray array = value.toArray();
@@ -86,7 +91,8 @@ bool checkXrayOutboundTree(const QJsonValue& value, QString* error) {
       return refuse(error, u"Транспорт domainsocket в Xray запрещён"_s);
     if (key == u"kernelmode"_s && member.isBool() && member.toBool())
       return refuse(error, u"Поле kernelMode в исходящих Xray запрещено"_s);
-    if (key == u"network"_s && dart::toLower(member.toString()) == u"domainsocket"_s)
+    // Xray also reads "ds" as the domain-socket transport.
+    if (key == u"network"_s && isDomainSocketNetwork(member.toString()))
       return refuse(error, u"Транспорт domainsocket в Xray запрещён"_s);
     if (member.isString()) {
       if (addrKeys().contains(key) && isLocalSocketAddress(member.toString()))

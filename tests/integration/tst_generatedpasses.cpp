@@ -28,6 +28,13 @@ QList<Profile> fixtureProfiles() {
   return profiles;
 }
 
+// A whole Xray configuration kept as a custom profile, with sections and keys
+// of its own that the adapter takes out before it runs.
+Profile customXrayProfile() {
+  const QJsonObject fixture = QJsonDocument::fromJson(test::readFixture(u"gen/fixtures/xray_custom.json"_s)).object();
+  return Profile::fromJson(fixture[u"profile"_s].toObject());
+}
+
 }  // namespace
 
 // The generators and the sanitiser are written apart; every configuration the
@@ -73,13 +80,15 @@ class GeneratedPasses : public QObject {
       }
     }
 
-    const QList<Profile> profiles = fixtureProfiles();
+    const Profile custom = customXrayProfile();
+    const QList<Profile> profiles = fixtureProfiles() << custom;
     QVERIFY(!profiles.isEmpty());
     for (const Profile& profile : profiles) {
       RunPlan plan;
       try {
         plan = buildRunPlan(profile, settings, env);
       } catch (const UnsupportedProfile&) {
+        QVERIFY2(profile != custom, qPrintable(profile.name));
         continue;  // refusals are the generators' own tests
       }
       for (const CoreProcessSpec& process : plan.processes) {
@@ -88,6 +97,10 @@ class GeneratedPasses : public QObject {
         const QString what = profile.name + u" / "_s + process.role;
         QVERIFY2(sanitizeConfig(process.core, config, cores.path(), &error, nullptr),
                  qPrintable(what + u": "_s + error));
+        // A custom configuration may still hold settings the sanitiser drops
+        // (a routing mark, say); it has to run, not to stay as it was.
+        if (profile == custom)
+          continue;
         QVERIFY2(config == process.config,
                  qPrintable(what + u"\nbefore: "_s + QString::fromUtf8(QJsonDocument(process.config).toJson()) +
                             u"\nafter: "_s + QString::fromUtf8(QJsonDocument(config).toJson())));

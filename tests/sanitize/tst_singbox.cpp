@@ -288,7 +288,9 @@ class Singbox : public QObject {
         {"type": "shadowsocks", "tag": "b", "plugin": "obfs-local", "plugin_opts": "fast-open;mux=4"},
         {"type": "direct", "tag": "c", "plugin_opts": "", "": "kept"},
         {"type": "trojan", "tag": "d", "tls": {"server_name": "t.example", "Certificate_Path": "C:/ca.pem",
-         "ech": {"config_path": "ech.pem", "enabled": true}}, "transport": {"type": "ws", "path": "/ws"}}]})"_s);
+         "ech": {"config_path": "ech.pem", "enabled": true}}, "transport": {"type": "ws", "path": "/ws"}},
+        {"type": "wireguard", "tag": "e", "System_Interface": true, "interface_name": "eth0", "gso": true,
+         "private_key": "k", "mtu": 1408}]})"_s);
     QVERIFY(run(config, nullptr, m_cores.path()));
     QCOMPARE(config.value(u"outbounds"_s), parse(uR"({"a": [
         {"type": "shadowsocks", "tag": "a", "detour": "b", "plugin": "v2ray-plugin",
@@ -296,7 +298,8 @@ class Singbox : public QObject {
         {"type": "shadowsocks", "tag": "b", "plugin": "obfs-local", "plugin_opts": ""},
         {"type": "direct", "tag": "c", "": "kept"},
         {"type": "trojan", "tag": "d", "tls": {"server_name": "t.example", "ech": {"enabled": true}},
-         "transport": {"type": "ws", "path": "/ws"}}]})"_s)
+         "transport": {"type": "ws", "path": "/ws"}},
+        {"type": "wireguard", "tag": "e", "private_key": "k", "mtu": 1408}]})"_s)
                                                .value(u"a"_s));
   }
 

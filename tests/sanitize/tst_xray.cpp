@@ -170,6 +170,9 @@ class Xray : public QObject {
     QTest::addRow("network domainsocket in capitals")
         << outbound(u"\"protocol\": \"vless\", \"streamSettings\": {\"network\": \"DomainSocket\"}"_s)
         << domainSocketMsg;
+    QTest::addRow("network ds, the short name")
+        << outbound(u"\"protocol\": \"vless\", \"streamSettings\": {\"network\": \"DS\"}"_s)
+        << domainSocketMsg;
     QTest::addRow("kernelMode true")
         << outbound(u"\"protocol\": \"wireguard\", \"settings\": {\"kernelMode\": true}"_s) << kernelMsg;
     QTest::addRow("kernelMode false")
