@@ -30,26 +30,30 @@ configure_and_build() {
   cmake --build "$dir" -j "$JOBS"
 }
 
+# One fuzz target for a bounded time; prints its summary, or its log on failure.
+fuzz_one() {
+  local target=$1 name work
+  name=$(basename "$target")
+  work=$(mktemp -d)
+  [ -d "fuzz/corpus/${name#fuzz_}" ] && cp -r "fuzz/corpus/${name#fuzz_}"/. "$work"/
+  if ! ASAN_OPTIONS=detect_leaks=0 "$target" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 \
+      -timeout=10 "$work" >"$work.log" 2>&1; then
+    tail -n 60 "$work.log"
+    echo "$name failed" >&2
+    return 1
+  fi
+  echo "== $name: $(grep -E '^Done' "$work.log" | tail -n 1)"
+  rm -rf "$work" "$work.log"
+}
+
+# The targets run side by side, one per core.
 run_fuzzers() {
   local dir=build/test/fuzz
   [ -d "$dir" ] || return 0
-  for target in "$dir"/fuzz_*; do
-    [ -f "$target" ] && [ -x "$target" ] || continue
-    local name corpus work
-    name=$(basename "$target")
-    corpus=fuzz/corpus/${name#fuzz_}
-    work=$(mktemp -d)
-    echo "== $name (${FUZZ_SECONDS}s)"
-    [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-    if ! ASAN_OPTIONS=detect_leaks=0 "$target" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 \
-        -timeout=10 "$work" >"$work.log" 2>&1; then
-      tail -n 60 "$work.log"
-      echo "$name failed" >&2
-      return 1
-    fi
-    grep -E '^Done|#[0-9]+ *DONE' "$work.log" | tail -n 1
-    rm -rf "$work" "$work.log"
-  done
+  export -f fuzz_one
+  export FUZZ_SECONDS
+  find "$dir" -maxdepth 1 -type f -name 'fuzz_*' -executable -print0 | sort -z |
+    xargs -0 -r -n 1 -P "$JOBS" bash -c 'fuzz_one "$0"'
 }
 
 check_windows_sources() {
