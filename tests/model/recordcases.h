@@ -21,6 +21,18 @@ inline QJsonObject overlaid(QJsonObject base, const QJsonObject& changes) {
   return base;
 }
 
+// Rows "in" → "out" (objects) named by the keys of a fixture object.
+inline void addInOutRows(const QString& fixture) {
+  QTest::addColumn<QJsonObject>("in");
+  QTest::addColumn<QJsonObject>("out");
+  const QJsonObject cases = fixtureObject(fixture);
+  for (auto it = cases.begin(); it != cases.end(); ++it) {
+    const QJsonObject c = it.value().toObject();
+    QTest::addRow("%s", qPrintable(it.key())) << c.value(QStringLiteral("in")).toObject()
+                                              << c.value(QStringLiteral("out")).toObject();
+  }
+}
+
 }  // namespace davad::test
 
 // Failed comparisons of records print their written forms.

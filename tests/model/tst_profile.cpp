@@ -29,16 +29,7 @@ class ProfileTest : public QObject {
 
   // Each case reads "in" and expects the written form of a fresh profile
   // changed by "out"; reading that form again must give the same record.
-  void reading_data() {
-    QTest::addColumn<QJsonObject>("in");
-    QTest::addColumn<QJsonObject>("out");
-    const QJsonObject cases = test::fixtureObject(u"profile_read.json"_s);
-    for (auto it = cases.begin(); it != cases.end(); ++it) {
-      const QJsonObject c = it.value().toObject();
-      QTest::addRow("%s", qPrintable(it.key()))
-          << c.value(u"in"_s).toObject() << c.value(u"out"_s).toObject();
-    }
-  }
+  void reading_data() { test::addInOutRows(u"profile_read.json"_s); }
   void reading() {
     QFETCH(QJsonObject, in);
     QFETCH(QJsonObject, out);

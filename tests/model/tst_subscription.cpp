@@ -15,16 +15,7 @@ class SubscriptionTest : public QObject {
 
   // Each case reads "in" and expects the written form of a fresh record
   // changed by "out"; reading that form again must give the same record.
-  void reading_data() {
-    QTest::addColumn<QJsonObject>("in");
-    QTest::addColumn<QJsonObject>("out");
-    const QJsonObject cases = test::fixtureObject(u"subscription_read.json"_s);
-    for (auto it = cases.begin(); it != cases.end(); ++it) {
-      const QJsonObject c = it.value().toObject();
-      QTest::addRow("%s", qPrintable(it.key()))
-          << c.value(u"in"_s).toObject() << c.value(u"out"_s).toObject();
-    }
-  }
+  void reading_data() { test::addInOutRows(u"subscription_read.json"_s); }
   void reading() {
     QFETCH(QJsonObject, in);
     QFETCH(QJsonObject, out);
