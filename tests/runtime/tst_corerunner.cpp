@@ -11,6 +11,7 @@
 #include "platform/os/process.h"
 #include "runtime/corerunner.h"
 #include "runtime/testhooks.h"
+#include "processprobe.h"
 #include "testmain.h"
 
 using namespace davad;
@@ -38,21 +39,6 @@ QJsonObject xrayConfig(int port) {
   return {{u"inbounds"_s, QJsonArray{QJsonObject{{u"protocol"_s, u"socks"_s}, {u"port"_s, port}}}}};
 }
 
-QJsonObject readJson(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
-
-// Gone, or only a zombie waiting for its parent.
-bool isAlive(qint64 pid) {
-  QFile stat(u"/proc/%1/stat"_s.arg(pid));
-  if (!stat.open(QIODevice::ReadOnly))
-    return false;
-  const QByteArray text = stat.readAll();
-  const qsizetype close = text.lastIndexOf(')');
-  return close > 0 && text.mid(close + 2, 1) != "Z";
-}
-
 QString exeName(const QString& core) {
   return core + QString::fromLatin1(os::executableSuffix());
 }
@@ -74,7 +60,7 @@ class CoreRunnerTest : public QObject {
   }
 
   QJsonObject record(const QString& role, const QString& core) const {
-    return readJson(u"%1/record-%2-%3.json"_s.arg(m_cores, role, core));
+    return test::readJsonFile(u"%1/record-%2-%3.json"_s.arg(m_cores, role, core));
   }
 
   bool hasRecord(const QString& role, const QString& core) const {
@@ -151,8 +137,8 @@ class CoreRunnerTest : public QObject {
     QCOMPARE(runner.state(), CoreRunner::Idle);
     QVERIFY(!QFile::exists(frontFile));
     QVERIFY(!QFile::exists(mainFile));
-    QVERIFY(!isAlive(front.value(u"pid"_s).toInteger()));
-    QVERIFY(!isAlive(main.value(u"pid"_s).toInteger()));
+    QVERIFY(!test::isProcessAlive(front.value(u"pid"_s).toInteger()));
+    QVERIFY(!test::isProcessAlive(main.value(u"pid"_s).toInteger()));
     runner.stop();
     QCOMPARE(stopped.count(), 1);
     QCOMPARE(failed.count(), 0);
@@ -227,7 +213,7 @@ class CoreRunnerTest : public QObject {
     QVERIFY(pid > 0);
     runner.stop();
     QCOMPARE(stopped.count(), 1);
-    QVERIFY(!isAlive(pid));
+    QVERIFY(!test::isProcessAlive(pid));
     QVERIFY(!QFile::exists(m_work + u"/main-sing-box.json"_s));
     QCoreApplication::processEvents();
     QCOMPARE(failed.count(), 0);
@@ -241,10 +227,10 @@ class CoreRunnerTest : public QObject {
     QByteArray output;
     QTRY_VERIFY_WITH_TIMEOUT((output += host.readAllStandardOutput()).contains("started"), 10000);
     const qint64 core = record(u"main"_s, u"sing-box"_s).value(u"pid"_s).toInteger();
-    QVERIFY(isAlive(core));
+    QVERIFY(test::isProcessAlive(core));
     host.kill();
     QVERIFY(host.waitForFinished(kWaitMs));
-    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(core), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!test::isProcessAlive(core), kWaitMs);
   }
 
   void earlyFailures() {

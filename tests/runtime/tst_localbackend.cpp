@@ -7,6 +7,7 @@
 #include "platform/os/process.h"
 #include "runtime/localbackend.h"
 #include "sanitize/sanitize.h"
+#include "processprobe.h"
 #include "testmain.h"
 
 using namespace davad;
@@ -39,21 +40,6 @@ QJsonObject refusedConfig() {
   return {{u"inbounds"_s, QJsonArray{QJsonObject{{u"type"_s, u"socks"_s}}}}};
 }
 
-QJsonObject readJson(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
-
-// Gone, or only a zombie waiting for its parent.
-bool isAlive(qint64 pid) {
-  QFile stat(u"/proc/%1/stat"_s.arg(pid));
-  if (!stat.open(QIODevice::ReadOnly))
-    return false;
-  const QByteArray text = stat.readAll();
-  const qsizetype close = text.lastIndexOf(')');
-  return close > 0 && text.mid(close + 2, 1) != "Z";
-}
-
 }  // namespace
 
 class LocalBackendTest : public QObject {
@@ -63,7 +49,7 @@ class LocalBackendTest : public QObject {
   QString m_work;
 
   QJsonObject record(const QString& role) const {
-    return readJson(u"%1/record-%2-sing-box.json"_s.arg(m_cores, role));
+    return test::readJsonFile(u"%1/record-%2-sing-box.json"_s.arg(m_cores, role));
   }
 
   QStringList workFiles() const { return QDir(m_work).entryList({u"*.json"_s}, QDir::Files); }
@@ -141,11 +127,11 @@ class LocalBackendTest : public QObject {
     QVERIFY(started.wait(kWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(record(u"main"_s).contains(u"pid"_s), kWaitMs);
     const qint64 pid = record(u"main"_s).value(u"pid"_s).toInteger();
-    QVERIFY(isAlive(pid));
+    QVERIFY(test::isProcessAlive(pid));
 
     // When "failed" arrives nothing of the old chain may hold its port any more.
     bool aliveAtFailure = true;
-    connect(&backend, &Backend::failed, this, [&] { aliveAtFailure = isAlive(pid); });
+    connect(&backend, &Backend::failed, this, [&] { aliveAtFailure = test::isProcessAlive(pid); });
     backend.start({{CoreKind::SingBox, u"main"_s, refusedConfig(), 0}}, {});
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.first().first().toString(), kSocksRefusal);
