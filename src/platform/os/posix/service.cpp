@@ -1,0 +1,104 @@
+#include "platform/os/service.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "platform/os/posix/utf8_p.h"
+#include "platform/os/simcontrol.h"
+
+extern char** environ;
+
+// The stand-in: elevation is the "elevated" flag, services are marker files,
+// and the "elevated" start runs the program as it is. The flag "uac-decline"
+// declines the prompt; "no-process-handle" lets the program run to its end
+// and hands back no handle, as Windows may do.
+namespace davad::os {
+
+namespace {
+
+constexpr std::uint32_t kErrorCancelled = 1223;
+
+std::string servicePath(std::string_view name) {
+  return sim::root() + "/services/" + std::string(name);
+}
+
+// A child is reaped once only: after that its pid may belong to another process.
+struct Child {
+  pid_t pid = 0;
+  bool reaped = false;
+};
+
+}  // namespace
+
+bool processIsElevated() {
+  return sim::flag("elevated");
+}
+
+bool serviceExists(const std::wstring& name) {
+  struct stat info {};
+  return stat(servicePath(utf8::fromWide(name)).c_str(), &info) == 0;
+}
+
+ElevatedStart startElevated(const std::wstring& file, const std::wstring& parameters) {
+  if (sim::flag("uac-decline"))
+    return {false, kErrorCancelled, 0};
+  std::vector<std::string> args{utf8::fromWide(file)};
+  std::istringstream words(utf8::fromWide(parameters));
+  for (std::string word; words >> word;)
+    args.push_back(word);
+  std::vector<char*> argv;
+  for (std::string& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (const int error = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ); error != 0)
+    return {false, static_cast<std::uint32_t>(error), 0};
+  if (sim::flag("no-process-handle")) {
+    waitpid(pid, nullptr, 0);
+    return {true, 0, 0};
+  }
+  return {true, 0, reinterpret_cast<ProcessHandle>(new Child{pid})};
+}
+
+ProcessExit pollExit(ProcessHandle process) {
+  auto* child = reinterpret_cast<Child*>(process);
+  if (child->reaped)
+    return {true, std::nullopt};
+  int status = 0;
+  const pid_t result = waitpid(child->pid, &status, WNOHANG);
+  if (result == 0)
+    return {};
+  child->reaped = true;
+  if (result < 0 || !WIFEXITED(status))
+    return {true, std::nullopt};
+  return {true, static_cast<std::uint32_t>(WEXITSTATUS(status))};
+}
+
+void closeProcess(ProcessHandle process) {
+  auto* child = reinterpret_cast<Child*>(process);
+  if (!child)
+    return;
+  // One that still runs is left to end on its own, as on Windows.
+  if (!child->reaped)
+    waitpid(child->pid, nullptr, WNOHANG);
+  delete child;
+}
+
+void sim::setServiceInstalled(std::string_view name, bool installed) {
+  const std::string path = servicePath(name);
+  if (!installed) {
+    std::remove(path.c_str());
+    return;
+  }
+  mkdir(root().c_str(), 0700);
+  mkdir((root() + "/services").c_str(), 0700);
+  if (FILE* file = std::fopen(path.c_str(), "w"))
+    std::fclose(file);
+}
+
+}  // namespace davad::os
