@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/sim.h"
 
@@ -10,5 +13,12 @@ namespace davad::os::sim {
 
 void setFlag(std::string_view name, bool on);
 void setSystemUid(std::uint32_t uid);
+
+// Proxy-change announcements so far, oldest first: "settings-changed", "refresh".
+std::vector<std::string> proxyAnnouncements();
+void clearProxyAnnouncements();
+
+// Data protection acts for user `uid`; nullopt returns to the real user.
+void setProtectionUid(std::optional<std::uint32_t> uid);
 
 }  // namespace davad::os::sim
