@@ -53,6 +53,29 @@ class Crash : public QObject {
       QCOMPARE(runHost({u"stale"_s}, hostEnvironment(data.path())), "stale");
     }
   }
+
+  // Asked to end, the client quits through its event loop, so its shut-down
+  // puts the proxy back.
+  void terminationSignalQuitsCleanly() {
+    QTemporaryDir sim;
+    QTemporaryDir data;
+    QVERIFY(sim.isValid() && data.isValid());
+    qputenv("DAVAD_SIM_ROOT", sim.path().toUtf8());
+    const InetValues user{1, u"corp.example:3128"_s, u"<local>"_s, std::nullopt};
+    writeInet(user);
+
+    QProcess host;
+    startHost(host, {u"serve"_s, u"1080"_s}, hostEnvironment(data.path()));
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += host.readAllStandardOutput()).contains("ready"), kHostWaitMs);
+    QCOMPARE(readInet().server, u"127.0.0.1:1080"_s);
+    host.terminate();
+    QVERIFY(host.waitForFinished(kHostWaitMs));
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), 0);
+    QCOMPARE(readInet(), user);
+    QVERIFY(!restoreEntry());
+  }
 };
 
 DAVAD_TEST_MAIN(Crash)

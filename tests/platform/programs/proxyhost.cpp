@@ -6,6 +6,7 @@
 //   proxyhost repair    what the next start does: clears a proxy left behind
 //   proxyhost restore [DIR]
 //   proxyhost stale
+//   proxyhost serve PORT   sets the proxy, says "ready" and runs until asked to end; clears it on quit
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 
 #include "platform/crashrestore.h"
 #include "platform/systemproxy.h"
+#include "platform/terminationsignals.h"
 #include "platform/testhooks.h"
 
 using namespace davad::platform;
@@ -60,6 +62,15 @@ int crash(const QStringList& args) {
   std::terminate();
 }
 
+int serve(QCoreApplication& app, const QStringList& args) {
+  davad::quitOnTerminationSignals(app);
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { clearSystemProxy(false); });
+  setSystemProxy(args.value(0).toInt());
+  std::puts("ready");
+  std::fflush(stdout);
+  return QCoreApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +91,8 @@ int main(int argc, char** argv) {
   }
   if (mode == "restore"_L1)
     return restoreProxyAndExit(args.value(0));
+  if (mode == "serve"_L1)
+    return serve(app, args);
   if (mode == "stale"_L1) {
     std::puts(isStaleSystemProxy() ? "stale" : "clean");
     return 0;
