@@ -8,8 +8,9 @@
 namespace davad::platform {
 
 // Points the system proxy at 127.0.0.1:`port`. The user's own settings are
-// saved on the first call only, so a reconnect keeps them. False when the
-// settings could not be written.
+// saved on the first call only, so a reconnect keeps them, and reach the disk
+// before anything changes. False when the settings could not be written; when
+// the saved copy cannot be written, nothing changes at all.
 bool setSystemProxy(int port);
 
 // Puts the saved settings back and forgets them; does nothing unless the proxy

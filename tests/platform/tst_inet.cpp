@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
@@ -116,6 +117,13 @@ class Inet : public QObject {
   }
 
   void switchedOffTouchesNothing() {
+    qputenv("DAVAD_NO_SYSTEM_PROXY", "");
+    QVERIFY(platform::setSystemProxy(1080));
+    QVERIFY(!QFileInfo::exists(simPath(u"registry"_s)));
+    QVERIFY(platform::appSettings().childGroups().isEmpty());
+    qunsetenv("DAVAD_NO_SYSTEM_PROXY");
+
+    // A proxy set before the switch stays as it is, and is not reported as left behind.
     writeInet(kCorporate);
     QVERIFY(platform::setSystemProxy(1080));
     qputenv("DAVAD_NO_SYSTEM_PROXY", "");

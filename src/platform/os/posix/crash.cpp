@@ -13,16 +13,16 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 CrashRestore g_restore = nullptr;
 struct sigaction g_previous[std::size(kCrashSignals)];
 
-void onCrash(int signal) {
+void onCrash(int number) {
   // Hand the signal back to whoever handled it before (the default action or a
   // sanitizer): raised again here, it arrives there once this handler returns.
   for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
-    if (kCrashSignals[i] == signal)
-      sigaction(signal, &g_previous[i], nullptr);
+    if (kCrashSignals[i] == number)
+      sigaction(number, &g_previous[i], nullptr);
   }
   if (g_restore)
     g_restore();
-  raise(signal);
+  raise(number);
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ bool openPipe() {
   action.sa_handler = onTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP})
-    sigaction(signal, &action, nullptr);
+  for (int number : {SIGTERM, SIGINT, SIGHUP})
+    sigaction(number, &action, nullptr);
   return true;
 }
 
