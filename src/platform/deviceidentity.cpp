@@ -67,7 +67,8 @@ QString deviceModel(const QString& manufacturer, const QString& product) {
 }
 
 QString hardwareId(const QString& machineId) {
-  const QByteArray digest = QCryptographicHash::hash("davad-vpn:" + machineId.toUtf8(), QCryptographicHash::Sha256);
+  const QByteArray digest =
+      QCryptographicHash::hash("davad-vpn:" + machineId.toUtf8(), QCryptographicHash::Sha256);
   return QString::fromLatin1(digest.toHex().left(32));
 }
 

@@ -39,7 +39,8 @@ QByteArray unprotectData(const QByteArray& data, bool* ok) {
   }
   if (!data.startsWith(kSealedTag))
     return {};
-  std::optional<os::Bytes> plain = os::unprotectForUser(bytesOf(QByteArrayView(data).sliced(kSealedTag.size())));
+  std::optional<os::Bytes> plain =
+      os::unprotectForUser(bytesOf(QByteArrayView(data).sliced(kSealedTag.size())));
   if (!plain)
     return {};
   QByteArray result(reinterpret_cast<const char*>(plain->data()), static_cast<qsizetype>(plain->size()));

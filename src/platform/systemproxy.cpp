@@ -14,7 +14,8 @@ namespace davad::platform {
 
 namespace {
 
-const QString kInetKey = uR"(HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Internet Settings)"_s;
+const QString kInetKey =
+    uR"(HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Internet Settings)"_s;
 const QString kRunOnceKey = uR"(HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\RunOnce)"_s;
 const QString kRestoreValue = u"VodevUVORestoreProxy"_s;
 const QString kBypassList =

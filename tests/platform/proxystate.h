@@ -13,8 +13,10 @@
 
 namespace davad::test {
 
-inline const QString kInetKey = QStringLiteral(R"(HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Internet Settings)");
-inline const QString kRunOnceKey = QStringLiteral(R"(HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\RunOnce)");
+inline const QString kInetKey =
+    QStringLiteral(R"(HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Internet Settings)");
+inline const QString kRunOnceKey =
+    QStringLiteral(R"(HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\RunOnce)");
 
 // nullopt: the value does not exist.
 struct InetValues {
@@ -58,7 +60,8 @@ inline void writeInet(const InetValues& values) {
   };
   put(QStringLiteral("ProxyEnable"), values.enable ? std::optional<QVariant>(*values.enable) : std::nullopt);
   put(QStringLiteral("ProxyServer"), values.server ? std::optional<QVariant>(*values.server) : std::nullopt);
-  put(QStringLiteral("ProxyOverride"), values.bypass ? std::optional<QVariant>(*values.bypass) : std::nullopt);
+  put(QStringLiteral("ProxyOverride"),
+      values.bypass ? std::optional<QVariant>(*values.bypass) : std::nullopt);
   put(QStringLiteral("AutoConfigURL"), values.pac ? std::optional<QVariant>(*values.pac) : std::nullopt);
 }
 
@@ -90,7 +93,8 @@ inline void startHost(QProcess& host, const QStringList& args, const QProcessEnv
 inline QByteArray runHost(const QStringList& args, const QProcessEnvironment& env) {
   QProcess host;
   startHost(host, args, env);
-  if (!host.waitForFinished(kHostWaitMs) || host.exitStatus() != QProcess::NormalExit || host.exitCode() != 0) {
+  if (!host.waitForFinished(kHostWaitMs) || host.exitStatus() != QProcess::NormalExit ||
+      host.exitCode() != 0) {
     QTest::qFail(qPrintable(QStringLiteral("proxyhost %1 failed: %2")
                                 .arg(args.join(u' '), QString::fromLocal8Bit(host.readAllStandardError()))),
                  __FILE__, __LINE__);

@@ -40,7 +40,8 @@ class Crash : public QObject {
     QVERIFY(host.exitStatus() == QProcess::CrashExit || host.exitCode() != 0);
 
     const std::vector<std::string> setOnly{"settings-changed", "refresh"};
-    const std::vector<std::string> setAndRestore{"settings-changed", "refresh", "settings-changed", "refresh"};
+    const std::vector<std::string> setAndRestore{"settings-changed", "refresh", "settings-changed",
+                                                 "refresh"};
     if (armed) {
       QCOMPARE(readInet(), user);
       QVERIFY(!restoreEntry());

@@ -41,7 +41,8 @@ class DeviceIdentity : public QObject {
   }
 
   void hardwareIdComesFromTheMachineGuid() {
-    platform::registry(kCryptographyKey, true)->setValue(u"MachineGuid"_s, u"4c4c4544-0042-3510-8052-b4c04f4e3832"_s);
+    platform::registry(kCryptographyKey, true)
+        ->setValue(u"MachineGuid"_s, u"4c4c4544-0042-3510-8052-b4c04f4e3832"_s);
     const DeviceInfo info = platform::deviceInfo();
     QCOMPARE(info.hwid, u"2af0033d710126961461bc97b4c96192"_s);
     QCOMPARE(platform::deviceInfo().hwid, info.hwid);
@@ -72,11 +73,12 @@ class DeviceIdentity : public QObject {
     QTest::addColumn<QString>("manufacturer");
     QTest::addColumn<QString>("product");
     QTest::addColumn<QString>("model");
-    QTest::newRow("product names the maker") << u"Dell Inc."_s << u"Dell Inc. OptiPlex 7090"_s
-                                             << u"Dell Inc. OptiPlex 7090"_s;
-    QTest::newRow("maker in other case") << u"LENOVO"_s << u"Lenovo ThinkPad T14"_s << u"LENOVO Lenovo ThinkPad T14"_s;
-    QTest::newRow("maker and product") << u"ASUSTeK COMPUTER INC."_s << u"ROG Strix G15"_s
-                                       << u"ASUSTeK COMPUTER INC. ROG Strix G15"_s;
+    QTest::newRow("product names the maker")
+        << u"Dell Inc."_s << u"Dell Inc. OptiPlex 7090"_s << u"Dell Inc. OptiPlex 7090"_s;
+    QTest::newRow("maker in other case")
+        << u"LENOVO"_s << u"Lenovo ThinkPad T14"_s << u"LENOVO Lenovo ThinkPad T14"_s;
+    QTest::newRow("maker and product")
+        << u"ASUSTeK COMPUTER INC."_s << u"ROG Strix G15"_s << u"ASUSTeK COMPUTER INC. ROG Strix G15"_s;
     QTest::newRow("product only") << QString() << u"Virtual Machine"_s << u"Virtual Machine"_s;
     QTest::newRow("maker only") << u"QEMU"_s << QString() << u"QEMU"_s;
     QTest::newRow("same text") << u"Acer"_s << u"Acer"_s << u"Acer"_s;

@@ -1,5 +1,5 @@
-#include <QTemporaryDir>
 #include <unistd.h>
+#include <QTemporaryDir>
 
 #include "platform/os/simcontrol.h"
 #include "platform/protecteddata.h"

@@ -72,7 +72,8 @@ class Inet : public QObject {
     QTest::newRow("empty values stay empty") << empty << empty;
     const InetValues pac{0, std::nullopt, std::nullopt, u"http://wpad.corp.example/wpad.dat"_s};
     QTest::newRow("script only") << pac << pac;
-    QTest::newRow("nothing at all") << InetValues{} << InetValues{0, std::nullopt, std::nullopt, std::nullopt};
+    QTest::newRow("nothing at all") << InetValues{}
+                                    << InetValues{0, std::nullopt, std::nullopt, std::nullopt};
     InetValues enabledTwice = kCorporate;
     enabledTwice.enable = 2;
     QTest::newRow("enable 2 comes back as 1") << enabledTwice << kCorporate;
@@ -144,10 +145,11 @@ class Inet : public QObject {
     QTest::addColumn<QString>("expected");
     const QString program = u"\"/opt/davad vpn/davad-vpn\" --restore-proxy"_s;
     QTest::newRow("no data folder") << std::optional<QByteArray>() << program;
-    QTest::newRow("data folder") << std::optional<QByteArray>("/srv/davad data") << program + u" \"/srv/davad data\""_s;
-    QTest::newRow("set but empty")
-        << std::optional<QByteArray>("")
-        << program + u" \"%1\""_s.arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QTest::newRow("data folder") << std::optional<QByteArray>("/srv/davad data")
+                                 << program + u" \"/srv/davad data\""_s;
+    QTest::newRow("set but empty") << std::optional<QByteArray>("")
+                                   << program + u" \"%1\""_s.arg(QStandardPaths::writableLocation(
+                                                    QStandardPaths::AppDataLocation));
   }
 
   void restoreEntryRunsTheProgramWithItsDataFolder() {

@@ -34,8 +34,7 @@ namespace {
 
 void stopAt(const QString& point) {
   using testhooks::ProxyStep;
-  const ProxyStep step =
-      point == "backup-saved"_L1 ? ProxyStep::BackupSaved : ProxyStep::RestoreEntryWritten;
+  const ProxyStep step = point == "backup-saved"_L1 ? ProxyStep::BackupSaved : ProxyStep::RestoreEntryWritten;
   testhooks::setProxyStepHook([step](ProxyStep reached) {
     if (reached == step)
       stopHere();
