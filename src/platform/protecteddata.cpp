@@ -1,6 +1,8 @@
 #include "platform/protecteddata.h"
 
 #include <QByteArrayView>
+#include <algorithm>
+#include <optional>
 #include <span>
 
 #include "platform/os/dpapi.h"
