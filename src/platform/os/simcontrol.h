@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/sim.h"
 
@@ -13,5 +16,12 @@ void setSystemUid(std::uint32_t uid);
 // A service is a marker file in the root's "services" folder.
 void setServiceInstalled(std::string_view name, bool installed);
 void setProcessTable(const std::vector<SimProcess>& processes);
+
+// Proxy-change announcements so far, oldest first: "settings-changed", "refresh".
+std::vector<std::string> proxyAnnouncements();
+void clearProxyAnnouncements();
+
+// Data protection acts for user `uid`; nullopt returns to the real user.
+void setProtectionUid(std::optional<std::uint32_t> uid);
 
 }  // namespace davad::os::sim

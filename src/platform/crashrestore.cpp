@@ -1,0 +1,38 @@
+#include "platform/crashrestore.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/os/crash.h"
+#include "platform/systemproxy.h"
+
+namespace davad::platform {
+
+namespace {
+
+// Taken by exchange only, so the restore runs once even when both handlers fire.
+std::atomic<bool> g_emergencyRestore{false};
+
+void restoreOnce() {
+  if (g_emergencyRestore.exchange(false))
+    clearSystemProxy(false);
+}
+
+[[noreturn]] void onTerminate() {
+  restoreOnce();
+  std::abort();
+}
+
+}  // namespace
+
+void installCrashHandler() {
+  os::installCrashFilter(restoreOnce);
+  std::set_terminate(onTerminate);
+}
+
+void setEmergencyProxyRestore(bool armed) {
+  g_emergencyRestore.exchange(armed);
+}
+
+}  // namespace davad::platform

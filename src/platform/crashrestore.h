@@ -1,0 +1,13 @@
+#pragma once
+
+// Puts the system proxy back when the client crashes while it holds the proxy.
+namespace davad::platform {
+
+// Installs the last-chance crash handler and the terminate handler. Each one
+// restores the proxy when the emergency flag is armed, at most once in all.
+void installCrashHandler();
+
+// Arms or disarms the emergency flag.
+void setEmergencyProxyRestore(bool armed);
+
+}  // namespace davad::platform

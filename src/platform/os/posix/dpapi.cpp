@@ -1,0 +1,95 @@
+#include "platform/os/dpapi.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/os/simcontrol.h"
+
+// The stand-in seals bytes into a tagged envelope bound to the user id, with a
+// digest over tag, user and payload: a changed byte or another user fails.
+namespace davad::os {
+
+namespace {
+
+constexpr unsigned char kTag[] = {'S', 'I', 'M', 'D', 'P', 'A', 'P', 'I'};
+constexpr std::size_t kUidSize = 4;
+constexpr std::size_t kDigestSize = 8;
+
+std::string protectionUidPath() {
+  return sim::root() + "/protection-uid";
+}
+
+std::uint32_t protectionUid() {
+  std::uint32_t uid = getuid();
+  if (FILE* file = std::fopen(protectionUidPath().c_str(), "r")) {
+    if (std::fscanf(file, "%u", &uid) != 1)
+      uid = getuid();
+    std::fclose(file);
+  }
+  return uid;
+}
+
+// FNV-1a, 64 bits: enough to notice damage in a test double.
+std::uint64_t digestOf(std::span<const unsigned char> bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char byte : bytes) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+void appendBigEndian(Bytes& out, std::uint64_t value, std::size_t size) {
+  for (std::size_t i = size; i-- > 0;)
+    out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+std::uint64_t readBigEndian(std::span<const unsigned char> bytes) {
+  std::uint64_t value = 0;
+  for (unsigned char byte : bytes)
+    value = (value << 8) | byte;
+  return value;
+}
+
+}  // namespace
+
+std::optional<Bytes> protectForUser(std::span<const unsigned char> plain) {
+  if (sim::flag("dpapi-fail"))
+    return std::nullopt;
+  Bytes sealed(std::begin(kTag), std::end(kTag));
+  sealed.reserve(sizeof kTag + kUidSize + plain.size() + kDigestSize);
+  appendBigEndian(sealed, protectionUid(), kUidSize);
+  sealed.insert(sealed.end(), plain.begin(), plain.end());
+  appendBigEndian(sealed, digestOf(sealed), kDigestSize);
+  return sealed;
+}
+
+std::optional<Bytes> unprotectForUser(std::span<const unsigned char> sealed) {
+  constexpr std::size_t header = sizeof kTag + kUidSize;
+  if (sealed.size() < header + kDigestSize || !std::equal(std::begin(kTag), std::end(kTag), sealed.begin()))
+    return std::nullopt;
+  const auto body = sealed.first(sealed.size() - kDigestSize);
+  if (readBigEndian(sealed.last(kDigestSize)) != digestOf(body) ||
+      readBigEndian(body.subspan(sizeof kTag, kUidSize)) != protectionUid())
+    return std::nullopt;
+  return Bytes(body.begin() + header, body.end());
+}
+
+void sim::setProtectionUid(std::optional<std::uint32_t> uid) {
+  if (!uid) {
+    std::remove(protectionUidPath().c_str());
+    return;
+  }
+  mkdir(sim::root().c_str(), 0700);
+  if (FILE* file = std::fopen(protectionUidPath().c_str(), "w")) {
+    std::fprintf(file, "%u\n", *uid);
+    std::fclose(file);
+  }
+}
+
+}  // namespace davad::os

@@ -1,0 +1,56 @@
+#include "platform/os/dpapi.h"
+
+// clang-format off
+#include <winsock2.h>
+#include <windows.h>
+#include <wincrypt.h>
+// clang-format on
+
+namespace davad::os {
+
+namespace {
+
+constexpr wchar_t kDescription[] = L"VodevUVO";
+
+bool fitsBlob(std::span<const unsigned char> bytes) {
+  return bytes.size() <= MAXDWORD;
+}
+
+DATA_BLOB blobOf(std::span<const unsigned char> bytes) {
+  DATA_BLOB blob{};
+  blob.cbData = static_cast<DWORD>(bytes.size());
+  blob.pbData = const_cast<BYTE*>(bytes.data());
+  return blob;
+}
+
+// Copies the system's output and wipes it before it is released.
+Bytes takeOutput(DATA_BLOB& output) {
+  Bytes copy(output.pbData, output.pbData + output.cbData);
+  SecureZeroMemory(output.pbData, output.cbData);
+  LocalFree(output.pbData);
+  return copy;
+}
+
+}  // namespace
+
+std::optional<Bytes> protectForUser(std::span<const unsigned char> plain) {
+  if (!fitsBlob(plain))
+    return std::nullopt;
+  DATA_BLOB input = blobOf(plain);
+  DATA_BLOB output{};
+  if (!CryptProtectData(&input, kDescription, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
+    return std::nullopt;
+  return takeOutput(output);
+}
+
+std::optional<Bytes> unprotectForUser(std::span<const unsigned char> sealed) {
+  if (!fitsBlob(sealed))
+    return std::nullopt;
+  DATA_BLOB input = blobOf(sealed);
+  DATA_BLOB output{};
+  if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
+    return std::nullopt;
+  return takeOutput(output);
+}
+
+}  // namespace davad::os

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+namespace davad::platform {
+
+// The platform state store "state.ini", shared by every platform function. The
+// first call opens it; it lives until the process ends.
+QSettings& appSettings();
+
+// The folder the store opens in when not empty ("--restore-proxy" with a
+// folder). Only a call before the store's first use has any effect.
+void setStateDirOverride(const QString& dir);
+
+// The per-user application data folder, or "DAVAD_DATA_DIR" when that is not empty.
+QString dataDirPath();
+
+}  // namespace davad::platform

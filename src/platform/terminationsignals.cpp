@@ -1,0 +1,22 @@
+#include "platform/terminationsignals.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include "platform/os/termination.h"
+
+namespace davad {
+
+void quitOnTerminationSignals(QCoreApplication& app) {
+  const int fd = os::terminationRequestFd();
+  if (fd < 0)
+    return;
+  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &app);
+  notifier->setObjectName(QStringLiteral("terminationRequests"));
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+    os::takeTerminationRequests();
+    QCoreApplication::quit();
+  });
+}
+
+}  // namespace davad
