@@ -57,7 +57,7 @@ class ServiceBackendTest : public QObject {
 
   // A backend that has greeted `service` and become available.
   std::unique_ptr<ServiceBackend> greetedBackend() {
-    auto backend = std::make_unique<ServiceBackend>();
+    auto backend = std::make_unique<ServiceBackend>(QString{});
     QSignalSpy availability(backend.get(), &ServiceBackend::availabilityChanged);
     if (!availability.wait(kWaitMs))
       return nullptr;
@@ -93,7 +93,7 @@ class ServiceBackendTest : public QObject {
       service = std::make_unique<FakeService>(m_pipe);
       service->setReplies(u"hello"_s, {});
     }
-    ServiceBackend backend;
+    ServiceBackend backend(QString{});
     EventLog log(backend);
     if (service)
       QTRY_COMPARE_WITH_TIMEOUT(service->lines(), QList<QByteArray>{"{\"cmd\":\"hello\"}"}, kWaitMs);
@@ -105,7 +105,7 @@ class ServiceBackendTest : public QObject {
 
   void greetingMakesTheServiceAvailable() {
     FakeService service(m_pipe);
-    ServiceBackend backend;
+    ServiceBackend backend(QString{});
     QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
     QVERIFY(availability.wait(kWaitMs));
     QVERIFY(backend.available());
@@ -141,7 +141,7 @@ class ServiceBackendTest : public QObject {
     FakeService service(m_pipe);
     service.setReplies(u"hello"_s, {hello});
     service.setReplies(u"stop"_s, {});
-    ServiceBackend backend;
+    ServiceBackend backend(QString{});
     QSignalSpy adopted(&backend, &ServiceBackend::adopted);
     QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
     QVERIFY(availability.wait(kWaitMs));
@@ -162,7 +162,7 @@ class ServiceBackendTest : public QObject {
   void leftoverCoresAreStoppedBeforeAStartFromTheAvailabilitySignal() {
     FakeService service(m_pipe);
     service.setReplies(u"hello"_s, {FakeService::helloEvent(false, true, kTag)});
-    ServiceBackend backend;
+    ServiceBackend backend(QString{});
     QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
     // The controller connects as soon as the service it waits for is there.
     connect(&backend, &ServiceBackend::availabilityChanged, this, [&backend] {
@@ -180,16 +180,21 @@ class ServiceBackendTest : public QObject {
     auto backend = greetedBackend();
     QVERIFY(backend);
     EventLog log(*backend);
+    // Configurations the sanitiser keeps as they are.
     const QList<ProcSpec> processes{
-        {CoreKind::SingBox, u"front"_s, QJsonObject{{u"log"_s, QJsonObject{{u"level"_s, u"warn"_s}}}}, 9090},
-        {CoreKind::Xray, u"main"_s, QJsonObject{{u"inbounds"_s, QJsonArray()}}, 2080}};
+        {CoreKind::SingBox, u"front"_s,
+         QJsonObject{{u"inbounds"_s, QJsonArray()},
+                     {u"log"_s, QJsonObject{{u"level"_s, u"warn"_s}, {u"timestamp"_s, true}}},
+                     {u"outbounds"_s, QJsonArray()}},
+         9090},
+        {CoreKind::Xray, u"main"_s, QJsonObject{{u"log"_s, QJsonObject{{u"loglevel"_s, u"warning"_s}}}}, 2080}};
     backend->start(processes, kTag);
     QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{u"started"_s}, kWaitMs);
     QCOMPARE(service.lines().at(1),
              "{\"cmd\":\"start\",\"processes\":["
-             "{\"config\":{\"log\":{\"level\":\"warn\"}},\"core\":\"sing-box\",\"readyPort\":9090,\"role\":"
-             "\"front\"},"
-             "{\"config\":{\"inbounds\":[]},\"core\":\"xray\",\"readyPort\":2080,\"role\":\"main\"}],"
+             "{\"config\":{\"inbounds\":[],\"log\":{\"level\":\"warn\",\"timestamp\":true},\"outbounds\":[]},"
+             "\"core\":\"sing-box\",\"readyPort\":9090,\"role\":\"front\"},"
+             "{\"config\":{\"log\":{\"loglevel\":\"warning\"}},\"core\":\"xray\",\"readyPort\":2080,\"role\":\"main\"}],"
              "\"tag\":{\"core\":\"xray\",\"mixedPort\":2080,\"profileId\":\"p1\"}}");
 
     backend->stop();
@@ -262,7 +267,7 @@ class ServiceBackendTest : public QObject {
     os::sim::setSystemUid(getuid() + 1);
     FakeService service(m_pipe);
     QSignalSpy dropped(&service, &FakeService::clientDisconnected);
-    ServiceBackend backend;
+    ServiceBackend backend(QString{});
     QSignalSpy log(&backend, &Backend::logLine);
     QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -314,7 +319,7 @@ class ServiceBackendTest : public QObject {
     {
       FakeService service(u"VodevUVO.Service"_s);
       QVERIFY(service.isListening());
-      ServiceBackend backend;
+      ServiceBackend backend(QString{});
       QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
       QVERIFY(availability.wait(kWaitMs));
       QVERIFY(backend.available());
