@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -201,6 +203,43 @@ class ServiceBackendTest : public QObject {
     backend->flush();
     QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList({u"started"_s, u"stopped"_s}), kWaitMs);
     QCOMPARE(service.lines().at(2), "{\"cmd\":\"stop\"}");
+  }
+
+  void startCarriesCleanedConfigurations() {
+    FakeService service(m_pipe);
+    auto backend = greetedBackend();
+    QVERIFY(backend);
+    EventLog log(*backend);
+    // A routing mark and a log file, which the sanitiser takes out.
+    const QJsonObject config = QJsonDocument::fromJson(R"({"log": {"loglevel": "debug", "access": "a.log"},
+        "outbounds": [{"protocol": "vless", "streamSettings": {"sockopt": {"mark": 255, "interface": "eth0"}}}]})")
+                                   .object();
+    backend->start({{CoreKind::Xray, u"main"_s, config, 2080}}, kTag);
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{u"started"_s}, kWaitMs);
+    const QJsonObject sent =
+        service.commands().at(1).value(u"processes"_s).toArray().at(0).toObject().value(u"config"_s).toObject();
+    QCOMPARE(sent, QJsonDocument::fromJson(R"({"log": {"loglevel": "debug"},
+        "outbounds": [{"protocol": "vless", "streamSettings": {"sockopt": {"interface": "eth0"}}}]})")
+                       .object());
+  }
+
+  void refusedConfigurationSendsNoStart() {
+    FakeService service(m_pipe);
+    auto backend = greetedBackend();
+    QVERIFY(backend);
+    EventLog log(*backend);
+    const QList<ProcSpec> processes{
+        {CoreKind::SingBox, u"front"_s, QJsonObject(), 9090},
+        {CoreKind::Xray, u"main"_s,
+         QJsonDocument::fromJson(R"({"outbounds": [{"protocol": "freedom", "settings": {"redirect": "127.0.0.1:22"}}]})")
+             .object(),
+         2080}};
+    backend->start(processes, kTag);
+    QCOMPARE(log.events, QStringList{u"failed:Поле redirect в исходящих Xray запрещено"_s});
+    // The stop that follows on the ordered pipe shows that nothing went before it.
+    backend->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(log.events.size(), 2, kWaitMs);
+    QCOMPARE(service.lines(), QList<QByteArray>({"{\"cmd\":\"hello\"}", "{\"cmd\":\"stop\"}"}));
   }
 
   void mergedAndSplitEventsAreEachHandledOnce() {
