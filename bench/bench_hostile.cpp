@@ -25,17 +25,17 @@ QString marks(int64_t count) {
 
 void perUnit(benchmark::State& state, const char* unit) {
   state.SetComplexityN(state.range(0));
-  state.counters[unit] =
-      benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                                    benchmark::Counter::kInvert);
+  state.counters[unit] = benchmark::Counter(
+      double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The sanitiser's string checks of an Xray routing rule.
 void BM_SanitizeNegatedRuleValue(benchmark::State& state) {
   const QJsonObject original{
       {u"routing"_s,
-       QJsonObject{{u"rules"_s, QJsonArray{QJsonObject{{u"domain"_s, QJsonArray{marks(state.range(0)) + u"geosite:ru"_s}},
-                                                       {u"outboundTag"_s, u"direct"_s}}}}}}};
+       QJsonObject{{u"rules"_s,
+                    QJsonArray{QJsonObject{{u"domain"_s, QJsonArray{marks(state.range(0)) + u"geosite:ru"_s}},
+                                           {u"outboundTag"_s, u"direct"_s}}}}}}};
   for (auto _ : state) {
     QJsonObject config = original;
     if (!sanitizeConfig(CoreKind::Xray, config, QString(), nullptr, nullptr))
@@ -81,7 +81,8 @@ QString detourLineBody(int64_t length) {
       outbound.insert(u"detour"_s, u"node-%1"_s.arg(i + 1));
     outbounds.append(outbound);
   }
-  return QString::fromUtf8(QJsonDocument(QJsonObject{{u"outbounds"_s, outbounds}}).toJson(QJsonDocument::Compact));
+  return QString::fromUtf8(
+      QJsonDocument(QJsonObject{{u"outbounds"_s, outbounds}}).toJson(QJsonDocument::Compact));
 }
 
 void BM_ImportDetourLine(benchmark::State& state) {

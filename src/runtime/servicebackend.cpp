@@ -32,7 +32,8 @@ QJsonObject processJson(const ProcSpec& process) {
 
 }  // namespace
 
-ServiceBackend::ServiceBackend(const QString& coreDir, QObject* parent) : Backend(parent), m_coreDir(coreDir) {
+ServiceBackend::ServiceBackend(const QString& coreDir, QObject* parent)
+    : Backend(parent), m_coreDir(coreDir) {
   m_socket = new QLocalSocket(this);
   connect(m_socket, &QLocalSocket::connected, this, &ServiceBackend::onConnected);
   connect(m_socket, &QLocalSocket::readyRead, this, &ServiceBackend::onReadyRead);

@@ -29,6 +29,10 @@ QString probeHostOf(const QString& url);
 // Whether a domain rule for `domain` (a suffix rule) covers `host`; both in lower case.
 bool isSameOrSubdomain(const QString& host, const QString& domain);
 
+// A text alone, or the text elements of an array, as the cores read a list
+// that may be written as one text.
+QList<QString> textsOf(const QJsonValue& value);
+
 // Copies without the keys that name files, programs or privileged settings,
 // at every depth.
 QJsonObject scrubObject(const QJsonObject& object);

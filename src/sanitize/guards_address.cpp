@@ -107,8 +107,8 @@ bool isSameOrSubdomain(const QString& host, const QString& domain) {
     return false;
   if (domain.startsWith(u'.'))
     return host.endsWith(domain);
-  return host == domain ||
-         (host.size() > domain.size() && host.endsWith(domain) && host.at(host.size() - domain.size() - 1) == u'.');
+  return host == domain || (host.size() > domain.size() && host.endsWith(domain) &&
+                            host.at(host.size() - domain.size() - 1) == u'.');
 }
 
 }  // namespace davad::detail

@@ -19,18 +19,6 @@ namespace {
 // What urltest probes when it names no URL.
 const QString kUrltestDefaultUrl = u"https://www.gstatic.com/generate_204"_s;
 
-QList<QString> textsOf(const QJsonValue& value) {
-  QList<QString> texts;
-  if (value.isString())
-    texts.append(value.toString());
-  const QJsonArray array = value.toArray();
-  for (const QJsonValue& element : array) {
-    if (element.isString())
-      texts.append(element.toString());
-  }
-  return texts;
-}
-
 // The tags from which a probe can end in a "direct" outbound: the direct
 // outbounds themselves and every group that holds one of them, at any depth.
 QSet<QString> tagsReachingDirect(const QJsonArray& outbounds) {
@@ -104,7 +92,9 @@ bool ruleMayCover(const QJsonObject& rule, const QSet<QString>& hosts) {
              }) ||
       covers(u"domain_suffix"_s,
              [](const QString& value) {
-               return [lower = dart::toLower(value)](const QString& host) { return isSameOrSubdomain(host, lower); };
+               return [lower = dart::toLower(value)](const QString& host) {
+                 return isSameOrSubdomain(host, lower);
+               };
              }) ||
       covers(u"domain_keyword"_s,
              [](const QString& value) {

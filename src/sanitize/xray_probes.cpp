@@ -21,18 +21,6 @@ namespace {
 const QString kObservatoryDefaultUrl = u"https://www.google.com/generate_204"_s;
 const QString kBurstDefaultUrl = u"https://connectivitycheck.gstatic.com/generate_204"_s;
 
-QList<QString> textsOf(const QJsonValue& value) {
-  QList<QString> texts;
-  if (value.isString())
-    texts.append(value.toString());
-  const QJsonArray array = value.toArray();
-  for (const QJsonValue& element : array) {
-    if (element.isString())
-      texts.append(element.toString());
-  }
-  return texts;
-}
-
 QString serverAddress(const QJsonValue& server) {
   return server.isObject() ? valueCI(server.toObject(), u"address"_s).toString() : server.toString();
 }
@@ -40,8 +28,8 @@ QString serverAddress(const QJsonValue& server) {
 // The host of a DNS server whose queries are encrypted or leave this machine
 // directly ("+local"); empty for a plain server.
 std::optional<QString> guardedDnsHost(const QString& address) {
-  static const QSet<QString> schemes{u"https"_s,      u"https+local"_s, u"h2c"_s,
-                                     u"quic"_s,       u"quic+local"_s,  u"tcp+local"_s};
+  static const QSet<QString> schemes{u"https"_s, u"https+local"_s, u"h2c"_s,
+                                     u"quic"_s,  u"quic+local"_s,  u"tcp+local"_s};
   const QUrl url(dart::trim(address), QUrl::TolerantMode);
   if (!url.isValid() || !schemes.contains(url.scheme().toLower()))
     return std::nullopt;
@@ -88,9 +76,11 @@ bool hostsKeyCovers(const QString& key, const QSet<QString>& hosts) {
     return any([word = lower.mid(8)](const QString& host) { return host.contains(word); });
   if (lower.startsWith(u"regexp:"_s)) {
     const QRegularExpression pattern(key.mid(7));
-    return any([&pattern](const QString& host) { return !pattern.isValid() || pattern.match(host).hasMatch(); });
+    return any(
+        [&pattern](const QString& host) { return !pattern.isValid() || pattern.match(host).hasMatch(); });
   }
-  return !lower.contains(u':') && any([&lower](const QString& host) { return isSameOrSubdomain(host, lower); });
+  return !lower.contains(u':') &&
+         any([&lower](const QString& host) { return isSameOrSubdomain(host, lower); });
 }
 
 bool checkDnsServers(const QJsonObject& config, QString* error) {

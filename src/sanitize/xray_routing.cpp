@@ -98,7 +98,8 @@ const KeyTable& fakeDns() {
 
 // What a rule matches on, as opposed to where it sends and how it is named.
 bool isRuleCondition(const QString& lowerKey) {
-  static const KeyTable notConditions = keySet({"type", "outboundtag", "balancertag", "ruletag", "domainmatcher"});
+  static const KeyTable notConditions =
+      keySet({"type", "outboundtag", "balancertag", "ruletag", "domainmatcher"});
   return !notConditions.contains(lowerKey);
 }
 

@@ -64,16 +64,24 @@ QList<Road> roads() {
        uR"({"outbounds": [{"tag": "proxy", "protocol": "freedom", "settings": {"redirect": "127.0.0.1:22"}},
            {"tag": "vpn", "protocol": "trojan",
             "settings": {"servers": [{"address": "t.example.com", "port": 443, "password": "p"}]}}]})"_s,
-       u"Поле redirect в исходящих Xray запрещено"_s, {}, {}},
+       u"Поле redirect в исходящих Xray запрещено"_s,
+       {},
+       {}},
       {"probe target mapped into the LAN",
-       xrayBody(u"{}"_s, uR"(, "observatory": {"subjectSelector": ["proxy"]},
+       xrayBody(u"{}"_s,
+                uR"(, "observatory": {"subjectSelector": ["proxy"]},
                 "dns": {"hosts": {"www.google.com": "192.168.1.1"}})"_s),
-       u"Недопустимая запись hosts в DNS Xray: www.google.com"_s, {}, {}},
+       u"Недопустимая запись hosts в DNS Xray: www.google.com"_s,
+       {},
+       {}},
       {"observatory probing through freedom",
        xrayBody(u"{}"_s, uR"(, "observatory": {"subjectSelector": ["direct"]})"_s),
-       u"Проверка observatory через исходящее freedom запрещена"_s, {}, {}},
+       u"Проверка observatory через исходящее freedom запрещена"_s,
+       {},
+       {}},
       {"observatory probing every millisecond",
-       xrayBody(u"{}"_s, uR"(, "observatory": {"subjectSelector": ["proxy"], "probeInterval": "1ms"},
+       xrayBody(u"{}"_s,
+                uR"(, "observatory": {"subjectSelector": ["proxy"], "probeInterval": "1ms"},
                 "burstObservatory": {"subjectSelector": ["proxy"], "pingConfig": {"Interval": "10ms"}})"_s),
        QString(), "ms\"", R"("probeInterval":"5m")"},
       {"link with socket options for the ECH query",
@@ -84,7 +92,9 @@ QList<Road> roads() {
       {"link with an ECH query into the LAN",
        xhttpLink(R"({"downloadSettings": {"address": "d.example.com", "port": 443, "network": "xhttp",
                  "security": "tls", "tlsSettings": {"echConfigList": "d.example.com+udp://192.168.1.1:53"}}})"),
-       u"Недопустимый адрес запроса ECH Xray"_s, {}, {}},
+       u"Недопустимый адрес запроса ECH Xray"_s,
+       {},
+       {}},
   };
 }
 
@@ -155,8 +165,14 @@ class HostileRoads : public QObject {
     }
     QVERIFY(started.wait(kWaitMs));
     QCOMPARE(failed.count(), 0);
-    const QJsonObject sent =
-        service.commands().at(1).value(u"processes"_s).toArray().at(0).toObject().value(u"config"_s).toObject();
+    const QJsonObject sent = service.commands()
+                                 .at(1)
+                                 .value(u"processes"_s)
+                                 .toArray()
+                                 .at(0)
+                                 .toObject()
+                                 .value(u"config"_s)
+                                 .toObject();
     const QByteArray text = QJsonDocument(sent).toJson(QJsonDocument::Compact);
     QVERIFY2(!text.contains(gone), text.constData());
     QVERIFY2(text.contains(kept), text.constData());

@@ -189,14 +189,16 @@ class ServiceBackendTest : public QObject {
                      {u"log"_s, QJsonObject{{u"level"_s, u"warn"_s}, {u"timestamp"_s, true}}},
                      {u"outbounds"_s, QJsonArray()}},
          9090},
-        {CoreKind::Xray, u"main"_s, QJsonObject{{u"log"_s, QJsonObject{{u"loglevel"_s, u"warning"_s}}}}, 2080}};
+        {CoreKind::Xray, u"main"_s, QJsonObject{{u"log"_s, QJsonObject{{u"loglevel"_s, u"warning"_s}}}},
+         2080}};
     backend->start(processes, kTag);
     QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{u"started"_s}, kWaitMs);
     QCOMPARE(service.lines().at(1),
              "{\"cmd\":\"start\",\"processes\":["
              "{\"config\":{\"inbounds\":[],\"log\":{\"level\":\"warn\",\"timestamp\":true},\"outbounds\":[]},"
              "\"core\":\"sing-box\",\"readyPort\":9090,\"role\":\"front\"},"
-             "{\"config\":{\"log\":{\"loglevel\":\"warning\"}},\"core\":\"xray\",\"readyPort\":2080,\"role\":\"main\"}],"
+             "{\"config\":{\"log\":{\"loglevel\":\"warning\"}},\"core\":\"xray\",\"readyPort\":2080,\"role\":"
+             "\"main\"}],"
              "\"tag\":{\"core\":\"xray\",\"mixedPort\":2080,\"profileId\":\"p1\"}}");
 
     backend->stop();
@@ -216,8 +218,14 @@ class ServiceBackendTest : public QObject {
                                    .object();
     backend->start({{CoreKind::Xray, u"main"_s, config, 2080}}, kTag);
     QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{u"started"_s}, kWaitMs);
-    const QJsonObject sent =
-        service.commands().at(1).value(u"processes"_s).toArray().at(0).toObject().value(u"config"_s).toObject();
+    const QJsonObject sent = service.commands()
+                                 .at(1)
+                                 .value(u"processes"_s)
+                                 .toArray()
+                                 .at(0)
+                                 .toObject()
+                                 .value(u"config"_s)
+                                 .toObject();
     QCOMPARE(sent, QJsonDocument::fromJson(R"({"log": {"loglevel": "debug"},
         "outbounds": [{"protocol": "vless", "streamSettings": {"sockopt": {"interface": "eth0"}}}]})")
                        .object());
@@ -231,7 +239,8 @@ class ServiceBackendTest : public QObject {
     const QList<ProcSpec> processes{
         {CoreKind::SingBox, u"front"_s, QJsonObject(), 9090},
         {CoreKind::Xray, u"main"_s,
-         QJsonDocument::fromJson(R"({"outbounds": [{"protocol": "freedom", "settings": {"redirect": "127.0.0.1:22"}}]})")
+         QJsonDocument::fromJson(
+             R"({"outbounds": [{"protocol": "freedom", "settings": {"redirect": "127.0.0.1:22"}}]})")
              .object(),
          2080}};
     backend->start(processes, kTag);

@@ -42,7 +42,8 @@ QString xrayTls(const QString& members) {
 QString urltestWithDnsRules(const QString& url, const QString& rules) {
   return u"{\"outbounds\": [{\"type\": \"urltest\", \"tag\": \"auto\", \"outbounds\": [\"s\"]%1}, "
          "{\"type\": \"socks\", \"tag\": \"s\", \"server\": \"203.0.113.5\", \"server_port\": 1080}], "
-         "\"dns\": {\"rules\": [%2]}}"_s.arg(url.isEmpty() ? QString() : u", \"url\": \"%1\""_s.arg(url), rules);
+         "\"dns\": {\"rules\": [%2]}}"_s.arg(url.isEmpty() ? QString() : u", \"url\": \"%1\""_s.arg(url),
+                                             rules);
 }
 
 }  // namespace
@@ -88,9 +89,8 @@ class Hostile : public QObject {
            "\"dns\": {\"hosts\": {\"regexp:^a\\\\.\": \"::1\"}}}"_s
         << hostsMsg(u"regexp:^a\\."_s) << QString();
     QTest::addRow("xray: probe target mapped to a public address")
-        << xray
-        << u"{\"observatory\": {}, \"dns\": {\"hosts\": {\"www.google.com\": \"142.250.74.4\"}}}"_s << QString()
-        << QString();
+        << xray << u"{\"observatory\": {}, \"dns\": {\"hosts\": {\"www.google.com\": \"142.250.74.4\"}}}"_s
+        << QString() << QString();
     QTest::addRow("xray: local mappings of other names and of data-file categories")
         << xray
         << u"{\"observatory\": {}, \"dns\": {\"hosts\": {\"router.example.com\": \"192.168.1.1\", "
@@ -120,12 +120,14 @@ class Hostile : public QObject {
         << u"Недопустимый тип DNS-сервера sing-box: hosts"_s << QString();
     QTest::addRow("sing-box: predefined answer for the default urltest target")
         << singbox
-        << urltestWithDnsRules(QString(), u"{\"domain_suffix\": [\"gstatic.com\"], \"action\": \"predefined\", "
-                                          "\"answer\": [\"www.gstatic.com. IN A 192.168.1.1\"]}"_s)
+        << urltestWithDnsRules(QString(),
+                               u"{\"domain_suffix\": [\"gstatic.com\"], \"action\": \"predefined\", "
+                               "\"answer\": [\"www.gstatic.com. IN A 192.168.1.1\"]}"_s)
         << answerMsg(u"www.gstatic.com. IN A 192.168.1.1"_s) << QString();
     QTest::addRow("sing-box: predefined alias for an encrypted DNS server, any domain")
         << singbox
-        << u"{\"dns\": {\"servers\": [{\"type\": \"https\", \"tag\": \"d\", \"server\": \"dns.example.net\"}], "
+        << u"{\"dns\": {\"servers\": [{\"type\": \"https\", \"tag\": \"d\", \"server\": "
+           u"\"dns.example.net\"}], "
            "\"rules\": [{\"query_type\": [\"A\"], \"action\": \"predefined\", "
            "\"answer\": \"dns.example.net. IN CNAME localhost.\"}]}}"_s
         << answerMsg(u"dns.example.net. IN CNAME localhost."_s) << QString();
@@ -137,13 +139,15 @@ class Hostile : public QObject {
         << answerMsg(u"x. 60 IN AAAA fd00::1"_s) << QString();
     QTest::addRow("sing-box: predefined local answer for other names")
         << singbox
-        << urltestWithDnsRules(QString(), u"{\"domain\": [\"ads.example\"], \"domain_keyword\": [\"track\"], "
-                                          "\"action\": \"predefined\", \"answer\": [\"ads.example. IN A 0.0.0.0\"]}"_s)
+        << urltestWithDnsRules(QString(),
+                               u"{\"domain\": [\"ads.example\"], \"domain_keyword\": [\"track\"], "
+                               "\"action\": \"predefined\", \"answer\": [\"ads.example. IN A 0.0.0.0\"]}"_s)
         << QString() << QString();
     QTest::addRow("sing-box: predefined public answer for the probe target")
         << singbox
-        << urltestWithDnsRules(QString(), u"{\"domain_keyword\": [\"gstatic\"], \"action\": \"predefined\", "
-                                          "\"answer\": [\"www.gstatic.com. IN A 142.250.74.3\"]}"_s)
+        << urltestWithDnsRules(QString(),
+                               u"{\"domain_keyword\": [\"gstatic\"], \"action\": \"predefined\", "
+                               "\"answer\": [\"www.gstatic.com. IN A 142.250.74.3\"]}"_s)
         << QString() << QString();
     QTest::addRow("sing-box: urltest over direct")
         << singbox
@@ -159,24 +163,28 @@ class Hostile : public QObject {
         << urltestDirectMsg << QString();
     QTest::addRow("sing-box: selector offers direct beside urltest over proxies")
         << singbox
-        << u"{\"outbounds\": [{\"type\": \"selector\", \"tag\": \"pick\", \"outbounds\": [\"auto\", \"direct\"]}, "
+        << u"{\"outbounds\": [{\"type\": \"selector\", \"tag\": \"pick\", \"outbounds\": [\"auto\", "
+           u"\"direct\"]}, "
            "{\"type\": \"urltest\", \"tag\": \"auto\", \"outbounds\": [\"s\"]}, "
            "{\"type\": \"socks\", \"tag\": \"s\", \"server\": \"203.0.113.5\", \"server_port\": 1080}, "
            "{\"type\": \"direct\", \"tag\": \"direct\"}]}"_s
         << QString() << QString();
 
     // Encrypted or "+local" DNS of Xray keeps to public servers, as sing-box does.
-    for (const char* server : {"https://192.168.1.1/dns-query", "tcp+local://10.0.0.1:53", "quic+local://localhost",
-                               "HTTPS+LOCAL://[fd00::1]/dns-query", "h2c://127.0.0.1/dns-query"})
+    for (const char* server :
+         {"https://192.168.1.1/dns-query", "tcp+local://10.0.0.1:53", "quic+local://localhost",
+          "HTTPS+LOCAL://[fd00::1]/dns-query", "h2c://127.0.0.1/dns-query"})
       QTest::addRow("xray: DNS server %s", server)
-          << xray << u"{\"dns\": {\"servers\": [\"%1\"]}}"_s.arg(QLatin1String(server)) << xrayDnsMsg << QString();
+          << xray << u"{\"dns\": {\"servers\": [\"%1\"]}}"_s.arg(QLatin1String(server)) << xrayDnsMsg
+          << QString();
     QTest::addRow("xray: DNS server object")
-        << xray << u"{\"dns\": {\"servers\": [{\"address\": \"https://10.1.1.1/dns-query\"}]}}"_s << xrayDnsMsg
-        << QString();
-    for (const char* server : {"https://1.1.1.1/dns-query", "https+local://dns.google/dns-query", "192.168.1.1",
-                               "localhost"})
+        << xray << u"{\"dns\": {\"servers\": [{\"address\": \"https://10.1.1.1/dns-query\"}]}}"_s
+        << xrayDnsMsg << QString();
+    for (const char* server :
+         {"https://1.1.1.1/dns-query", "https+local://dns.google/dns-query", "192.168.1.1", "localhost"})
       QTest::addRow("xray: DNS server %s passes", server)
-          << xray << u"{\"dns\": {\"servers\": [\"%1\"]}}"_s.arg(QLatin1String(server)) << QString() << QString();
+          << xray << u"{\"dns\": {\"servers\": [\"%1\"]}}"_s.arg(QLatin1String(server)) << QString()
+          << QString();
 
     // ECH queries and the socket options of TLS.
     for (const char* query : {"cloudflare-ech.com+udp://192.168.1.1:53", "x+https://localhost/dns-query",
@@ -185,12 +193,14 @@ class Hostile : public QObject {
           << xray << xrayTls(u"\"echConfigList\": \"%1\""_s.arg(QLatin1String(query))) << echMsg << QString();
     for (const char* list : {"cloudflare-ech.com+https://1.1.1.1/dns-query", "AEX+DQBBpQAgACB/base64"})
       QTest::addRow("xray: ECH list %s passes", list)
-          << xray << xrayTls(u"\"echConfigList\": \"%1\""_s.arg(QLatin1String(list))) << QString() << QString();
+          << xray << xrayTls(u"\"echConfigList\": \"%1\""_s.arg(QLatin1String(list))) << QString()
+          << QString();
     QTest::addRow("xray: echSockopt filtered like sockopt")
         << xray
         << xrayTls(u"\"echSockopt\": {\"mark\": 255, \"interface\": \"eth0\", \"dialerProxy\": \"x\"}"_s)
         << QString()
-        << u"{\"log\": {\"loglevel\": \"warning\"}, \"outbounds\": [{\"protocol\": \"vless\", \"streamSettings\": "
+        << u"{\"log\": {\"loglevel\": \"warning\"}, \"outbounds\": [{\"protocol\": \"vless\", "
+           u"\"streamSettings\": "
            "{\"security\": \"tls\", \"tlsSettings\": {\"echSockopt\": {\"interface\": \"eth0\", "
            "\"dialerProxy\": \"x\"}}}}]}"_s;
     QTest::addRow("xray: sockopt deep in download settings")
@@ -198,28 +208,34 @@ class Hostile : public QObject {
         << u"{\"outbounds\": [{\"protocol\": \"vless\", \"streamSettings\": {\"xhttpSettings\": {\"extra\": "
            "{\"downloadSettings\": {\"tlsSettings\": {\"EchSockopt\": {\"tcpMptcp\": true, \"mark\": 1}}}}}}}]}"_s
         << QString()
-        << u"{\"log\": {\"loglevel\": \"warning\"}, \"outbounds\": [{\"protocol\": \"vless\", \"streamSettings\": "
+        << u"{\"log\": {\"loglevel\": \"warning\"}, \"outbounds\": [{\"protocol\": \"vless\", "
+           u"\"streamSettings\": "
            "{\"xhttpSettings\": {\"extra\": {\"downloadSettings\": {\"tlsSettings\": {\"EchSockopt\": "
            "{\"tcpMptcp\": true}}}}}}}]}"_s;
 
     // Xray runs an inbound without a password unless "auth" is exactly "password".
     QTest::addRow("xray: auth spelled Password becomes password")
         << xray
-        << u"{\"inbounds\": [{\"protocol\": \"mixed\", \"listen\": \"0.0.0.0\", \"port\": 2080, \"settings\": "
+        << u"{\"inbounds\": [{\"protocol\": \"mixed\", \"listen\": \"0.0.0.0\", \"port\": 2080, "
+           u"\"settings\": "
            "{\"Auth\": \"PassWord\", \"accounts\": [{\"user\": \"u\", \"pass\": \"p\"}]}}]}"_s
         << QString()
-        << u"{\"log\": {\"loglevel\": \"warning\"}, \"inbounds\": [{\"protocol\": \"mixed\", \"listen\": \"0.0.0.0\", "
-           "\"port\": 2080, \"settings\": {\"Auth\": \"password\", \"accounts\": [{\"user\": \"u\", \"pass\": "
+        << u"{\"log\": {\"loglevel\": \"warning\"}, \"inbounds\": [{\"protocol\": \"mixed\", \"listen\": "
+           u"\"0.0.0.0\", "
+           "\"port\": 2080, \"settings\": {\"Auth\": \"password\", \"accounts\": [{\"user\": \"u\", "
+           "\"pass\": "
            "\"p\"}]}}]}"_s;
     QTest::addRow("xray: auth with a long s is no password")
         << xray
-        << u"{\"inbounds\": [{\"protocol\": \"mixed\", \"listen\": \"0.0.0.0\", \"port\": 2080, \"settings\": "
+        << u"{\"inbounds\": [{\"protocol\": \"mixed\", \"listen\": \"0.0.0.0\", \"port\": 2080, "
+           u"\"settings\": "
            "{\"auth\": \"pa\\u017F\\u017Fword\", \"accounts\": [{\"user\": \"u\", \"pass\": \"p\"}]}}]}"_s
         << u"Доступ из локальной сети Xray требует логин и пароль"_s << QString();
 
     // sing-box redirection and core control.
     QTest::addRow("sing-box: route-options rule with override_address")
-        << singbox << u"{\"route\": {\"rules\": [{\"action\": \"route-options\", \"override_address\": \"192.168.1.1\"}]}}"_s
+        << singbox
+        << u"{\"route\": {\"rules\": [{\"action\": \"route-options\", \"override_address\": \"192.168.1.1\"}]}}"_s
         << u"Поле override_address в правилах sing-box запрещено"_s << QString();
     QTest::addRow("sing-box: override_port inside a logical rule")
         << singbox
@@ -227,7 +243,8 @@ class Hostile : public QObject {
            "\"rules\": [{\"domain\": [\"a.example\"], \"Override_Port\": 53}]}]}}"_s
         << u"Поле override_port в правилах sing-box запрещено"_s << QString();
     QTest::addRow("sing-box: direct outbound with override_address")
-        << singbox << u"{\"outbounds\": [{\"type\": \"direct\", \"tag\": \"d\", \"override_address\": \"10.0.0.1\"}]}"_s
+        << singbox
+        << u"{\"outbounds\": [{\"type\": \"direct\", \"tag\": \"d\", \"override_address\": \"10.0.0.1\"}]}"_s
         << u"Поле override_address в исходящих sing-box запрещено"_s << QString();
     QTest::addRow("sing-box: Clash API with an empty secret")
         << singbox
@@ -250,13 +267,15 @@ class Hostile : public QObject {
         << u"{\"log\": {\"level\": \"warn\", \"timestamp\": true}, \"inbounds\": [], \"outbounds\": [], "
            "\"route\": {\"rules\": []}}"_s;
     QTest::addRow("sing-box: DNS rule of a process path goes")
-        << singbox << u"{\"dns\": {\"rules\": [{\"process_path\": \"C:\\\\x.exe\", \"server\": \"local\"}]}}"_s
+        << singbox
+        << u"{\"dns\": {\"rules\": [{\"process_path\": \"C:\\\\x.exe\", \"server\": \"local\"}]}}"_s
         << QString()
         << u"{\"log\": {\"level\": \"warn\", \"timestamp\": true}, \"inbounds\": [], \"outbounds\": [], "
            "\"dns\": {\"rules\": []}}"_s;
     QTest::addRow("xray: rule left without conditions goes, a written catch-all stays")
         << xray
-        << u"{\"routing\": {\"rules\": [{\"someMatcher\": \"x\", \"type\": \"field\", \"outboundTag\": \"direct\"}, "
+        << u"{\"routing\": {\"rules\": [{\"someMatcher\": \"x\", \"type\": \"field\", \"outboundTag\": "
+           u"\"direct\"}, "
            "{\"outboundTag\": \"proxy\"}]}}"_s
         << QString()
         << u"{\"log\": {\"loglevel\": \"warning\"}, \"routing\": {\"rules\": [{\"outboundTag\": \"proxy\"}]}}"_s;
