@@ -26,7 +26,7 @@ QString serverAddress(const QJsonValue& server) {
 }
 
 // The host of a DNS server whose queries are encrypted or leave this machine
-// directly ("+local"); empty for a plain server.
+// directly ("+local"); nothing for a plain server.
 std::optional<QString> guardedDnsHost(const QString& address) {
   static const QSet<QString> schemes{u"https"_s, u"https+local"_s, u"h2c"_s,
                                      u"quic"_s,  u"quic+local"_s,  u"tcp+local"_s};
