@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
+#include "platform/os/net.h"
 #include "platform/os/sim.h"
 
 // Test-only control of the stand-in's state. Product code never includes it.
@@ -10,5 +13,15 @@ namespace davad::os::sim {
 
 void setFlag(std::string_view name, bool on);
 void setSystemUid(std::uint32_t uid);
+
+// The adapter table, and the adapter of the default route (none: the route
+// lookup fails). Names must not hold tabs or line feeds.
+void setAdapters(const std::vector<Adapter>& table);
+void setBestInterface(std::optional<std::uint32_t> index);
+
+// Deliver an event to every subscription from a thread of the stand-in's
+// own, as the system would; they return once it was delivered.
+void firePowerEvent(unsigned event);
+void fireAddressChange(bool initial = false);
 
 }  // namespace davad::os::sim
