@@ -28,7 +28,8 @@ void SystemEvents::onPowerEvent(void* context, unsigned event) {
   if (event != os::kPowerResumeAutomatic)
     return;
   auto* events = static_cast<SystemEvents*>(context);
-  QMetaObject::invokeMethod(events, [events] { events->onPrepareForSleep(false); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      events, [events] { events->onPrepareForSleep(false); }, Qt::QueuedConnection);
 }
 
 void SystemEvents::onAddressChange(void* context, bool initial) {

@@ -35,16 +35,16 @@ class AdapterChoice : public QObject {
     QTest::addColumn<QString>("physical");
     QTest::addColumn<QString>("bypass");
 
-    QTest::addRow("default through Wintun") << Table{kWintun, kEthernetAdapter} << 10LL << u"Ethernet"_s
-                                            << u"Ethernet"_s;
+    QTest::addRow("default through Wintun")
+        << Table{kWintun, kEthernetAdapter} << 10LL << u"Ethernet"_s << u"Ethernet"_s;
     QTest::addRow("Wintun described on an Ethernet-typed adapter")
         << Table{adapter(10, kEthernet, L"Tun", 1, true, L"wintun userspace"), kEthernetAdapter} << 10LL
         << u"Ethernet"_s << u"Ethernet"_s;
     QTest::addRow("default through a tunnel-typed adapter")
         << Table{adapter(7, kTunnel, L"Teredo", 1, true, L"Microsoft Teredo"), kEthernetAdapter} << 7LL
         << u"Ethernet"_s << u"Ethernet"_s;
-    QTest::addRow("default through Ethernet") << Table{kWintun, kEthernetAdapter} << 2LL << u"Ethernet"_s
-                                              << QString();
+    QTest::addRow("default through Ethernet")
+        << Table{kWintun, kEthernetAdapter} << 2LL << u"Ethernet"_s << QString();
     QTest::addRow("equal metrics: earlier adapter wins")
         << Table{kWintun, adapter(3, kEthernet, L"First", 25), adapter(4, kEthernet, L"Second", 25)} << 10LL
         << u"First"_s << u"First"_s;
@@ -70,8 +70,8 @@ class AdapterChoice : public QObject {
         << Table{kWintun, adapter(6, kMobile, L"Cellular", 40, true, L"Qualcomm Modem")} << 10LL
         << u"Cellular"_s << u"Cellular"_s;
     QTest::addRow("other types never qualify")
-        << Table{kWintun, adapter(1, kLoopback, L"Local", 1, true, L"Software Interface")} << 10LL << QString()
-        << QString();
+        << Table{kWintun, adapter(1, kLoopback, L"Local", 1, true, L"Software Interface")} << 10LL
+        << QString() << QString();
     QTest::addRow("Bluetooth in any letter case is never chosen")
         << Table{kWintun, adapter(8, kEthernet, L"Network 2", 1, true, L"bLuEtOoTh Device (PAN)"),
                  kEthernetAdapter}
@@ -88,10 +88,10 @@ class AdapterChoice : public QObject {
     QTest::addRow("down default: bypass does not look at it")
         << Table{adapter(3, kEthernet, L"Unplugged", 1, true, L"Realtek", false), kEthernetAdapter} << 3LL
         << u"Ethernet"_s << QString();
-    QTest::addRow("route lookup failed") << Table{kWintun, kEthernetAdapter} << -1LL << u"Ethernet"_s
-                                         << QString();
-    QTest::addRow("route through an unlisted adapter") << Table{kEthernetAdapter} << 99LL << u"Ethernet"_s
-                                                       << QString();
+    QTest::addRow("route lookup failed")
+        << Table{kWintun, kEthernetAdapter} << -1LL << u"Ethernet"_s << QString();
+    QTest::addRow("route through an unlisted adapter")
+        << Table{kEthernetAdapter} << 99LL << u"Ethernet"_s << QString();
     QTest::addRow("only virtual adapters") << Table{kWintun} << 10LL << QString() << QString();
     QTest::addRow("empty table") << Table{} << 2LL << QString() << QString();
   }

@@ -16,9 +16,8 @@ namespace {
 constexpr int kWaitMs = 30000;
 
 const os::Adapter kWintun{10, L"Wintun Userspace Tunnel", L"VodevTun", 53, true, false, 5};
-const os::Adapter kEthernet{2, L"Intel(R) Ethernet Connection", L"Подключение по локальной сети", 6,
-                            true, true, 25};
-
+const os::Adapter kEthernet{
+    2, L"Intel(R) Ethernet Connection", L"Подключение по локальной сети", 6, true, true, 25};
 
 }  // namespace
 
@@ -83,9 +82,10 @@ class Net : public QObject {
     QSignalSpy resumed(&events, &platform::SystemEvents::resumed);
 
     bool onOwnThread = true;
-    connect(&events, &platform::SystemEvents::resumed, &events,
-            [&] { onOwnThread = onOwnThread && QThread::currentThread() == events.thread(); },
-            Qt::DirectConnection);
+    connect(
+        &events, &platform::SystemEvents::resumed, &events,
+        [&] { onOwnThread = onOwnThread && QThread::currentThread() == events.thread(); },
+        Qt::DirectConnection);
 
     os::sim::fireAddressChange(/*initial=*/true);
     os::sim::firePowerEvent(os::kPowerSuspend);

@@ -33,7 +33,8 @@ class Probe : public QObject {
 
     const char* plain = R"({"outbounds":[{"protocol":"vless","settings":{"vnext":[{"address":"a.example"}]}}],
                             "dns":{"servers":["1.1.1.1"]}})";
-    QTest::addRow("sing-box unchanged") << CoreKind::SingBox << u"Ethernet"_s << object(plain) << object(plain);
+    QTest::addRow("sing-box unchanged")
+        << CoreKind::SingBox << u"Ethernet"_s << object(plain) << object(plain);
     QTest::addRow("empty name unchanged") << CoreKind::Xray << QString() << object(plain) << object(plain);
 
     QTest::addRow("proxy outbounds bound, local ones kept")
@@ -54,7 +55,8 @@ class Probe : public QObject {
 
     QTest::addRow("socket options under a capital key")
         << CoreKind::Xray << u"Wi-Fi"_s
-        << object(R"({"outbounds":[{"protocol":"vmess","streamSettings":{"SockOpt":{"domainStrategy":"AsIs"}}}]})")
+        << object(
+               R"({"outbounds":[{"protocol":"vmess","streamSettings":{"SockOpt":{"domainStrategy":"AsIs"}}}]})")
         << object(R"({"outbounds":[{"protocol":"vmess","streamSettings":{"SockOpt":
                         {"interface":"Wi-Fi","domainStrategy":"UseIPv4"}}}]})");
 
@@ -78,18 +80,18 @@ class Probe : public QObject {
     const char* emptyServers = R"({"outbounds":[{"protocol":"vless","settings":{"address":"a.example"},
                                      "streamSettings":{"sockopt":{"interface":"Ethernet","domainStrategy":"UseIPv4"}}}],
                                    "dns":{"servers":[]}})";
-    QTest::addRow("no DNS servers: no pin") << CoreKind::Xray << u"Ethernet"_s << object(emptyServers)
-                                            << object(emptyServers);
+    QTest::addRow("no DNS servers: no pin")
+        << CoreKind::Xray << u"Ethernet"_s << object(emptyServers) << object(emptyServers);
     const char* onlyAddresses = R"({"outbounds":[{"protocol":"vless","settings":{"address":"1.2.3.4"},
                                       "streamSettings":{"sockopt":{"interface":"Ethernet","domainStrategy":"UseIPv4"}}}],
                                     "dns":{"servers":["1.1.1.1"]}})";
-    QTest::addRow("only IP servers: no pin") << CoreKind::Xray << u"Ethernet"_s << object(onlyAddresses)
-                                             << object(onlyAddresses);
+    QTest::addRow("only IP servers: no pin")
+        << CoreKind::Xray << u"Ethernet"_s << object(onlyAddresses) << object(onlyAddresses);
     const char* serversNotArray = R"({"outbounds":[{"protocol":"vless","settings":{"address":"a.example"},
                                        "streamSettings":{"sockopt":{"interface":"Ethernet","domainStrategy":"UseIPv4"}}}],
                                      "dns":{"servers":"1.1.1.1"}})";
-    QTest::addRow("servers not an array: no pin") << CoreKind::Xray << u"Ethernet"_s << object(serversNotArray)
-                                                  << object(serversNotArray);
+    QTest::addRow("servers not an array: no pin")
+        << CoreKind::Xray << u"Ethernet"_s << object(serversNotArray) << object(serversNotArray);
   }
 
   void bindToInterface() {
@@ -105,15 +107,14 @@ class Probe : public QObject {
     QTest::addColumn<QJsonArray>("outbounds");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::addRow("one host among addresses")
-        << parsed(R"([
+    QTest::addRow("one host among addresses") << parsed(R"([
              {"settings":{"vnext":[{"address":"host.example:443"}]}},
              {"settings":{"servers":[{"address":"  host.example  "}]}},
              {"settings":{"address":"192.0.2.1"}},
              {"settings":{"servers":[{"address":"[2001:db8::1]:443"}]}},
              {"settings":{"address":"2001:db8::2"}}])")
-               .array()
-        << QStringList{u"host.example"_s};
+                                                     .array()
+                                              << QStringList{u"host.example"_s};
     QTest::addRow("every place, in order")
         << parsed(R"([
              {"settings":{"address":"a.example","vnext":[{"address":"b.example"}],

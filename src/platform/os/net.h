@@ -14,7 +14,7 @@ struct Adapter {
   std::wstring friendlyName;
   std::uint32_t type = 0;  // standard interface type: 6 Ethernet, 71 Wi-Fi, 23 PPP, 131 tunnel, ...
   bool up = false;
-  bool hasGateway = false;  // an IPv4 gateway is configured
+  bool hasGateway = false;   // an IPv4 gateway is configured
   std::uint32_t metric = 0;  // IPv4 metric
 };
 

@@ -17,9 +17,9 @@ constexpr std::uint32_t kMobileBroadbandGsm = 243;
 constexpr std::uint32_t kMobileBroadbandCdma = 244;
 
 constexpr std::array<std::wstring_view, 21> kMarkers = {
-    L"TAP-",     L"Wintun",   L"VodevUVO", L"Hyper-V",   L"vEthernet", L"VMware",    L"VirtualBox",
-    L"Bluetooth", L"Radmin",  L"Hamachi",  L"ZeroTier",  L"OpenVPN",   L"WireGuard", L"Amnezia",
-    L"Kaspersky", L"Tailscale", L"WARP",   L"Happ",      L"Npcap",     L"Loopback",  L"Virtual Adapter"};
+    L"TAP-",      L"Wintun",    L"VodevUVO", L"Hyper-V",  L"vEthernet", L"VMware",    L"VirtualBox",
+    L"Bluetooth", L"Radmin",    L"Hamachi",  L"ZeroTier", L"OpenVPN",   L"WireGuard", L"Amnezia",
+    L"Kaspersky", L"Tailscale", L"WARP",     L"Happ",     L"Npcap",     L"Loopback",  L"Virtual Adapter"};
 
 wchar_t asciiLower(wchar_t c) {
   return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
@@ -64,7 +64,8 @@ bool isVirtualOrVpnAdapter(const Adapter& adapter) {
 const Adapter* bestPhysical(const std::vector<Adapter>& table, std::uint32_t excluded) {
   const Adapter* best = nullptr;
   for (const Adapter& adapter : table) {
-    if (!isCandidateType(adapter) || adapter.index == excluded || !adapter.up || isVirtualOrVpnAdapter(adapter))
+    if (!isCandidateType(adapter) || adapter.index == excluded || !adapter.up ||
+        isVirtualOrVpnAdapter(adapter))
       continue;
     if (!best || adapter.metric < best->metric)
       best = &adapter;
@@ -72,7 +73,8 @@ const Adapter* bestPhysical(const std::vector<Adapter>& table, std::uint32_t exc
   return best;
 }
 
-std::wstring choosePhysicalInterface(const std::vector<Adapter>& table, std::optional<std::uint32_t> bestIndex) {
+std::wstring choosePhysicalInterface(const std::vector<Adapter>& table,
+                                     std::optional<std::uint32_t> bestIndex) {
   if (table.empty())
     return {};
   const Adapter* choice = nullptr;
@@ -81,7 +83,8 @@ std::wstring choosePhysicalInterface(const std::vector<Adapter>& table, std::opt
   } else {
     const auto hit = std::find_if(table.begin(), table.end(),
                                   [&](const Adapter& adapter) { return adapter.index == *bestIndex; });
-    if (hit != table.end() && !isTunnelType(*hit) && hit->up && routesOut(*hit) && !isVirtualOrVpnAdapter(*hit))
+    if (hit != table.end() && !isTunnelType(*hit) && hit->up && routesOut(*hit) &&
+        !isVirtualOrVpnAdapter(*hit))
       choice = &*hit;
     else
       choice = bestPhysical(table, *bestIndex);
@@ -89,7 +92,8 @@ std::wstring choosePhysicalInterface(const std::vector<Adapter>& table, std::opt
   return choice ? choice->friendlyName : std::wstring();
 }
 
-std::wstring chooseBypassInterface(const std::vector<Adapter>& table, std::optional<std::uint32_t> bestIndex) {
+std::wstring chooseBypassInterface(const std::vector<Adapter>& table,
+                                   std::optional<std::uint32_t> bestIndex) {
   if (!bestIndex || table.empty())
     return {};
   // With the same index listed twice, the last entry counts.

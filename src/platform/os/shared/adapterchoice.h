@@ -25,7 +25,8 @@ const Adapter* bestPhysical(const std::vector<Adapter>& table, std::uint32_t exc
 // Friendly name of the real adapter to bind to, or empty: the default route's
 // adapter when it is physical, else the best other one. `bestIndex` is the
 // default route's adapter, none when the route lookup failed.
-std::wstring choosePhysicalInterface(const std::vector<Adapter>& table, std::optional<std::uint32_t> bestIndex);
+std::wstring choosePhysicalInterface(const std::vector<Adapter>& table,
+                                     std::optional<std::uint32_t> bestIndex);
 
 // Friendly name of a physical adapter, only when the default route goes
 // through a virtual, VPN or tunnel adapter (or one without a gateway); else empty.
