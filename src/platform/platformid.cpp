@@ -1,0 +1,9 @@
+#include "platform/platformid.h"
+
+namespace davad::platform {
+
+QString platformId() {
+  return QStringLiteral("windows");
+}
+
+}  // namespace davad::platform
