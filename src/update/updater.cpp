@@ -72,12 +72,12 @@ Updater::Fetched readFinished(QNetworkReply* reply, qint64 cap, const QString& l
   if (!badRedirect.isEmpty())
     return failed(fetched, label, u"сервер переадресовал на чужой адрес"_s,
                   u"переадресация на недопустимый адрес %1"_s.arg(badRedirect));
-  if (reply->property(kTimedOut).toBool() || error == QNetworkReply::OperationCanceledError ||
-      error == QNetworkReply::TimeoutError)
-    return failed(fetched, label, u"сервер не ответил вовремя"_s, u"нет ответа за %1 с"_s.arg(kWatchdogSeconds));
   if (reply->property(kTooManyRedirects).toBool())
     return failed(fetched, label, u"слишком много переадресаций"_s,
                   u"больше %1 переадресаций"_s.arg(kMaxRedirects));
+  if (reply->property(kTimedOut).toBool() || error == QNetworkReply::OperationCanceledError ||
+      error == QNetworkReply::TimeoutError)
+    return failed(fetched, label, u"сервер не ответил вовремя"_s, u"нет ответа за %1 с"_s.arg(kWatchdogSeconds));
   if (error != QNetworkReply::NoError && fetched.httpStatus == 0)
     return failed(fetched, label, u"нет связи с сервером"_s, u"нет связи: %1"_s.arg(errorText));
   if (fetched.httpStatus < 200 || fetched.httpStatus > 299)
