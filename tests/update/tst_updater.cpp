@@ -331,6 +331,21 @@ class UpdaterTest : public QObject {
     QCOMPARE(log.last().at(0).toString(), u"Обновления: файл версий: нет ответа за 20 с"_s);
   }
 
+  void destroyingDuringADownloadIsQuiet() {
+    test::UpdateSite::Response stalled;
+    stalled.stall = true;
+    m_site->setResponse(kManifestPath, stalled);
+    auto* updater = new Updater;
+    updater->check(true);
+    QTRY_COMPARE(m_site->requests().size(), 1);
+    int emitted = 0;
+    connect(updater, &Updater::checkingChanged, this, [&] { ++emitted; });
+    connect(updater, &Updater::finished, this, [&] { ++emitted; });
+    delete updater;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(emitted, 0);
+  }
+
   void proxyIsUsedExceptForLoopbackAddresses() {
     publish(manifestFor(u"0.6.0"_s));
     QTcpServer closed;
