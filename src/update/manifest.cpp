@@ -64,7 +64,8 @@ ParsedLatest parseLatest(const QByteArray& bytes, const QString& platformId, boo
 
   const std::optional<QString> version = readVersion(section.value(u"version"_s));
   if (!version)
-    return failure(ParsedLatest::BadSection, u"неверный номер версии: %1"_s.arg(shown(section.value(u"version"_s))));
+    return failure(ParsedLatest::BadSection,
+                   u"неверный номер версии: %1"_s.arg(shown(section.value(u"version"_s))));
   release.version = *version;
 
   const QString urlKey = u"url"_s;

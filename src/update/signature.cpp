@@ -22,8 +22,8 @@ constexpr qsizetype kSignatureBytes = crypto_sign_BYTES;
 std::optional<QStringList> g_builtInKeysOverride;
 
 std::optional<QByteArray> strictBase64(const QByteArray& text) {
-  const QByteArray::FromBase64Result decoded =
-      QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+  const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+      text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded)
     return std::nullopt;
   return decoded.decoded;
@@ -84,7 +84,8 @@ SignatureCheck verifyManifest(const QByteArray& manifest, const QByteArray& sign
     if (keys.at(i).size() == kKeyBytes && ed25519Verify(manifest, *signature, keys.at(i)))
       return SignatureCheck{true, int(i), {}};
   }
-  return refused(u"подпись не подходит ни к одному ключу приложения — файл изменён или подписан чужим ключом"_s);
+  return refused(
+      u"подпись не подходит ни к одному ключу приложения — файл изменён или подписан чужим ключом"_s);
 }
 
 bool ed25519Verify(const QByteArray& message, const QByteArray& signature, const QByteArray& key) {

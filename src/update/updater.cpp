@@ -77,7 +77,8 @@ Updater::Fetched readFinished(QNetworkReply* reply, qint64 cap, const QString& l
                   u"больше %1 переадресаций"_s.arg(kMaxRedirects));
   if (reply->property(kTimedOut).toBool() || error == QNetworkReply::OperationCanceledError ||
       error == QNetworkReply::TimeoutError)
-    return failed(fetched, label, u"сервер не ответил вовремя"_s, u"нет ответа за %1 с"_s.arg(kWatchdogSeconds));
+    return failed(fetched, label, u"сервер не ответил вовремя"_s,
+                  u"нет ответа за %1 с"_s.arg(kWatchdogSeconds));
   if (error != QNetworkReply::NoError && fetched.httpStatus == 0)
     return failed(fetched, label, u"нет связи с сервером"_s, u"нет связи: %1"_s.arg(errorText));
   if (fetched.httpStatus < 200 || fetched.httpStatus > 299)
@@ -129,7 +130,8 @@ void Updater::check(bool manual) {
   }
   m_manualRequested = manual;
   const QUrl url(manifestAddress());
-  fetch(url, kManifestCap, u"файл версий"_s, [this, url](const Fetched& fetched) { onManifest(url, fetched); });
+  fetch(url, kManifestCap, u"файл версий"_s,
+        [this, url](const Fetched& fetched) { onManifest(url, fetched); });
 }
 
 void Updater::restoreLastCheck(const QDateTime& when, const QString& text) {
@@ -153,8 +155,7 @@ void Updater::fetch(const QUrl& url, qint64 cap, const QString& label, const Com
   const bool direct = QHostAddress(url.host()).isLoopback() || !proxyProvider;
   const QNetworkProxy proxy = direct ? QNetworkProxy(QNetworkProxy::NoProxy) : proxyProvider();
   log(u"Обновления: загрузка: %1 %2 (%3)"_s.arg(
-      label, url.toString(),
-      proxy.type() == QNetworkProxy::NoProxy ? u"напрямую"_s : u"через VPN"_s));
+      label, url.toString(), proxy.type() == QNetworkProxy::NoProxy ? u"напрямую"_s : u"через VPN"_s));
 
   const bool wasChecking = checking();
   m_redirects = 0;
@@ -169,8 +170,9 @@ void Updater::fetch(const QUrl& url, qint64 cap, const QString& label, const Com
 void Updater::request(const QUrl& url, const QNetworkProxy& proxy, qint64 cap, const QString& label,
                       const Completion& done) {
   QNetworkRequest outgoing(url);
-  outgoing.setRawHeader("User-Agent",
-                       u"VodevUVO/%1 (%2)"_s.arg(m_currentVersion, update::platformTitle(m_platform)).toLatin1());
+  outgoing.setRawHeader(
+      "User-Agent",
+      u"VodevUVO/%1 (%2)"_s.arg(m_currentVersion, update::platformTitle(m_platform)).toLatin1());
   outgoing.setRawHeader("Accept-Language", "*");
   // Redirects are followed here, one vetted hop at a time.
   outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -250,7 +252,8 @@ void Updater::onSignature(const QByteArray& manifest, const Fetched& fetched) {
     complete(Failed, fetched.error, fetched.detail);
     return;
   }
-  const update::SignatureCheck signature = update::verifyManifest(manifest, fetched.body, update::trustedKeys());
+  const update::SignatureCheck signature =
+      update::verifyManifest(manifest, fetched.body, update::trustedKeys());
   if (!signature.ok) {
     complete(NotOffered, u"Файл версий не прошёл проверку подписи — обновление не предлагается"_s,
              u"подпись файла версий не принята: %1"_s.arg(signature.error));
@@ -292,9 +295,9 @@ void Updater::onSigned(const QByteArray& manifest) {
     Q_EMIT releaseChanged();
   }
   complete(Available, u"Доступна версия %1"_s.arg(release.version),
-           u"доступна версия %1 (у нас %2)%3: %4"_s.arg(release.version, m_currentVersion,
-                                                        release.critical ? u", важное обновление"_s : QString(),
-                                                        release.url));
+           u"доступна версия %1 (у нас %2)%3: %4"_s.arg(
+               release.version, m_currentVersion, release.critical ? u", важное обновление"_s : QString(),
+               release.url));
 }
 
 void Updater::complete(Outcome outcome, const QString& userText, const QString& logText) {

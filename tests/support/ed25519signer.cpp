@@ -31,8 +31,8 @@ QString Ed25519Signer::publicKeyBase64() const {
 
 QByteArray Ed25519Signer::sign(const QByteArray& message) const {
   QByteArray signature(crypto_sign_BYTES, '\0');
-  crypto_sign_detached(bytes(signature), nullptr, bytes(message), static_cast<unsigned long long>(message.size()),
-                       bytes(m_secretKey));
+  crypto_sign_detached(bytes(signature), nullptr, bytes(message),
+                       static_cast<unsigned long long>(message.size()), bytes(m_secretKey));
   return signature;
 }
 

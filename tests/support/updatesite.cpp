@@ -20,19 +20,6 @@ QByteArray readCertFile(const char* name) {
   return file.readAll();
 }
 
-QByteArray reasonPhrase(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 404: return "Not Found";
-    default: return "Status";
-  }
-}
-
 }  // namespace
 
 UpdateSite::UpdateSite(QObject* parent) : QObject(parent), m_server(new QSslServer(this)) {
@@ -119,7 +106,8 @@ void UpdateSite::onReadyRead(QTcpSocket* socket) {
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const qsizetype colon = lines.at(i).indexOf(':');
     if (colon > 0)
-      request.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+      request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
+                             lines.at(i).mid(colon + 1).trimmed());
   }
   m_requests.append(request);
   answer(socket, request);
@@ -132,7 +120,8 @@ void UpdateSite::answer(QTcpSocket* socket, const Request& request) {
   response = m_routes.value(QString::fromUtf8(request.path), response);
 
   const qint64 length = response.contentLength >= 0 ? response.contentLength : response.body.size();
-  QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+  // The client reads only the code, so one reason phrase serves every status.
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
   for (const auto& [name, value] : response.headers)
     head += name + ": " + value + "\r\n";
   head += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";

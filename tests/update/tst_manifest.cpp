@@ -20,7 +20,8 @@ QByteArray manifest(const QString& section, const QString& rootExtra = {}) {
 }
 
 QString validSection(const QString& version = u"0.6.0"_s) {
-  return u"\"version\":\"%1\",\"url\":\"https://davad.example/dl/setup.exe\",\"sha256\":\"%2\""_s.arg(version, kSha);
+  return u"\"version\":\"%1\",\"url\":\"https://davad.example/dl/setup.exe\",\"sha256\":\"%2\""_s.arg(version,
+                                                                                                      kSha);
 }
 
 // Pads a manifest with blanks before its closing brace to exactly the given size.
@@ -98,17 +99,17 @@ class Manifest : public QObject {
     QTest::addRow("eight levels") << manifest(validSection(), deep8) << int(K::Ok) << QString();
     QTest::addRow("nine levels") << manifest(validSection(), deep9) << int(K::BadFile)
                                  << u"вложенность JSON больше 8"_s;
-    QTest::addRow("depth before parsing") << QByteArray("[[[[[[[[[ not json") << int(K::BadFile)
-                                          << u"вложенность JSON больше 8"_s;
-    QTest::addRow("brackets inside strings") << manifest(validSection(), u"\"x\":\"[[[[[[[[[[[[\""_s)
-                                             << int(K::Ok) << QString();
+    QTest::addRow("depth before parsing")
+        << QByteArray("[[[[[[[[[ not json") << int(K::BadFile) << u"вложенность JSON больше 8"_s;
+    QTest::addRow("brackets inside strings")
+        << manifest(validSection(), u"\"x\":\"[[[[[[[[[[[[\""_s) << int(K::Ok) << QString();
     QTest::addRow("not json") << QByteArray("{\"windows\":") << int(K::BadFile)
                               << u"не JSON: unterminated object"_s;
     QTest::addRow("array root") << QByteArray("[]") << int(K::BadFile) << u"в файле не JSON-объект"_s;
     QTest::addRow("no section") << QByteArray("{\"linux\":{}}") << int(K::NoSection)
                                 << u"нет раздела «windows»"_s;
-    QTest::addRow("section not an object") << QByteArray("{\"windows\":\"0.6.0\"}") << int(K::NoSection)
-                                           << u"нет раздела «windows»"_s;
+    QTest::addRow("section not an object")
+        << QByteArray("{\"windows\":\"0.6.0\"}") << int(K::NoSection) << u"нет раздела «windows»"_s;
     QTest::addRow("no version") << manifest(u"\"url\":\"https://davad.example/a\""_s) << int(K::BadSection)
                                 << u"неверный номер версии: "_s;
     QTest::addRow("numeric version") << manifest(u"\"version\":5"_s) << int(K::BadSection)
@@ -128,7 +129,8 @@ class Manifest : public QObject {
     QTest::addRow("no url") << manifest(u"\"version\":\"1.0\""_s) << int(K::BadSection)
                             << u"нет ссылки на загрузку"_s;
     QTest::addRow("sha256 of 63 digits")
-        << manifest(u"\"version\":\"1.0\",\"url\":\"https://davad.example/a\",\"sha256\":\"%1\""_s.arg(kSha.left(63)))
+        << manifest(u"\"version\":\"1.0\",\"url\":\"https://davad.example/a\",\"sha256\":\"%1\""_s.arg(
+               kSha.left(63)))
         << int(K::BadSection) << u"нет SHA-256 файла (sha256): "_s + kSha.left(63);
     QTest::addRow("sha256 not hex")
         << manifest(u"\"version\":\"1.0\",\"url\":\"https://davad.example/a\",\"sha256\":\"%1\""_s.arg(
@@ -136,8 +138,9 @@ class Manifest : public QObject {
         << int(K::BadSection) << u"нет SHA-256 файла (sha256): "_s + kSha.left(63) + u"g"_s;
     QTest::addRow("no sha256") << manifest(u"\"version\":\"1.0\",\"url\":\"https://davad.example/a\""_s)
                                << int(K::BadSection) << u"нет SHA-256 файла (sha256): "_s;
-    QTest::addRow("channel elsewhere") << manifest(validSection(), u"\"channel\":\"https://evil.example/c\""_s)
-                                       << int(K::Ok) << u"адрес канала не принят: https://evil.example/c"_s;
+    QTest::addRow("channel elsewhere")
+        << manifest(validSection(), u"\"channel\":\"https://evil.example/c\""_s) << int(K::Ok)
+        << u"адрес канала не принят: https://evil.example/c"_s;
     QTest::addRow("channel null") << manifest(validSection(), u"\"channel\":null"_s) << int(K::Ok)
                                   << u"адрес канала не принят: null"_s;
     QTest::addRow("channel in the section is not read")
@@ -159,8 +162,9 @@ class Manifest : public QObject {
         u"\"channel\":\"https://t.me/davad_news\""_s);
     const update::ParsedLatest parsed = update::parseLatest(bytes, u"windows"_s, false);
     QCOMPARE(parsed.kind, int(update::ParsedLatest::Ok));
-    const update::Release expected{u"v0.6.1"_s, u"https://dl.davad.example/setup.exe"_s, kSha,
-                                   u"Что нового:\nисправления"_s, true, u"https://t.me/davad_news"_s};
+    const update::Release expected{u"v0.6.1"_s, u"https://dl.davad.example/setup.exe"_s,
+                                   kSha,        u"Что нового:\nисправления"_s,
+                                   true,        u"https://t.me/davad_news"_s};
     QCOMPARE(parsed.release.version, expected.version);
     QCOMPARE(parsed.release.notes, expected.notes);
     QVERIFY(parsed.release == expected);
@@ -195,14 +199,16 @@ class Manifest : public QObject {
     QTest::addRow("control characters around") << u"\\u0001 1.2.3 \\u007F"_s << u"1.2.3"_s;
     QTest::addRow("32 characters") << u"1.2.3-"_s + QString(26, u'a') << u"1.2.3-"_s + QString(26, u'a');
     QTest::addRow("33 characters") << u"1.2.3-"_s + QString(27, u'a') << QString();
-    QTest::addRow("33 with marks that go") << u"\\u200F1.2.3-"_s + QString(26, u'a') << u"1.2.3-"_s + QString(26, u'a');
+    QTest::addRow("33 with marks that go")
+        << u"\\u200F1.2.3-"_s + QString(26, u'a') << u"1.2.3-"_s + QString(26, u'a');
     QTest::addRow("only marks and a digit-free rest") << u"\\u200Ev\\u200F"_s << QString();
   }
   void versionIsCleanedBeforeItIsChecked() {
     QFETCH(QString, version);
     QFETCH(QString, stored);
     const update::ParsedLatest parsed = update::parseLatest(
-        manifest(u"\"version\":\"%1\",\"url\":\"https://davad.example/a\",\"sha256\":\"%2\""_s.arg(version, kSha)),
+        manifest(
+            u"\"version\":\"%1\",\"url\":\"https://davad.example/a\",\"sha256\":\"%2\""_s.arg(version, kSha)),
         u"windows"_s, false);
     if (stored.isEmpty()) {
       QCOMPARE(parsed.kind, int(update::ParsedLatest::BadSection));
@@ -225,7 +231,8 @@ class Manifest : public QObject {
     QTest::addRow("integer") << QJsonValue(5) << u"5"_s;
     QTest::addRow("integral double, as the toolkit writes it") << QJsonValue(1.0) << u"1"_s;
     QTest::addRow("fraction") << QJsonValue(1.5) << u"1.5"_s;
-    QTest::addRow("object") << QJsonValue(QJsonObject{{u"a"_s, QJsonArray{1, u"b"_s}}}) << u"{\"a\":[1,\"b\"]}"_s;
+    QTest::addRow("object") << QJsonValue(QJsonObject{{u"a"_s, QJsonArray{1, u"b"_s}}})
+                            << u"{\"a\":[1,\"b\"]}"_s;
     QTest::addRow("long array") << QJsonValue(QJsonArray::fromStringList(QStringList(100, u"ab"_s)))
                                 << (u"[\"ab\""_s + QString(u",\"ab\""_s).repeated(99) + u"]"_s).left(200);
   }
@@ -240,7 +247,8 @@ class Manifest : public QObject {
     QTest::addColumn<QString>("cleaned");
     QTest::addRow("controls go, line feeds stay") << u" a\r\nb\tc\u200E\n"_s << u"a\nbc"_s;
     QTest::addRow("2500 cut to 2000") << QString(2500, u'x') << QString(2000, u'x');
-    QTest::addRow("cut, then trimmed") << QString(1998, u'x') + u"  "_s + QString(500, u'y') << QString(1998, u'x');
+    QTest::addRow("cut, then trimmed")
+        << QString(1998, u'x') + u"  "_s + QString(500, u'y') << QString(1998, u'x');
     QTest::addRow("cut never splits a pair") << QString(1999, u'x') + u"😀 tail"_s << QString(1999, u'x');
     QTest::addRow("exactly 2000") << QString(1998, u'x') + u"😀"_s << QString(1998, u'x') + u"😀"_s;
   }

@@ -51,7 +51,8 @@ const QString kNoKey = u"в этой сборке нет ключа провер
 const QString kTooBig = u"файл подписи больше 1024 байт"_s;
 const QString kEmpty = u"файл подписи пуст"_s;
 const QString kDamaged = u"файл подписи повреждён (нужна base64-строка 64 байт)"_s;
-const QString kNoMatch = u"подпись не подходит ни к одному ключу приложения — файл изменён или подписан чужим ключом"_s;
+const QString kNoMatch =
+    u"подпись не подходит ни к одному ключу приложения — файл изменён или подписан чужим ключом"_s;
 
 }  // namespace
 
@@ -93,23 +94,28 @@ class Signature : public QObject {
     const QList<QByteArray> keys{key};
 
     QTest::addRow("rfc 8032 test 1") << QByteArray() << file << keys << 0 << QString();
-    QTest::addRow("behind a foreign key") << QByteArray() << file << QList<QByteArray>{foreign, key} << 1 << QString();
-    QTest::addRow("line feed after, blanks before") << QByteArray() << "  " + file + "\r\n" << keys << 0 << QString();
-    QTest::addRow("exactly 1024 bytes examined") << QByteArray() << file + QByteArray(1024 - file.size(), ' ') << keys
-                                                 << 0 << QString();
+    QTest::addRow("behind a foreign key")
+        << QByteArray() << file << QList<QByteArray>{foreign, key} << 1 << QString();
+    QTest::addRow("line feed after, blanks before") << QByteArray() << "  " + file + "\r\n"
+                                                    << keys << 0 << QString();
+    QTest::addRow("exactly 1024 bytes examined")
+        << QByteArray() << file + QByteArray(1024 - file.size(), ' ') << keys << 0 << QString();
     QTest::addRow("changed byte") << QByteArray("x") << file << keys << -1 << kNoMatch;
     QTest::addRow("wrong key") << QByteArray() << file << QList<QByteArray>{foreign} << -1 << kNoMatch;
-    QTest::addRow("key of 31 bytes skipped") << QByteArray() << file << QList<QByteArray>{key.left(31)} << -1
-                                             << kNoMatch;
-    QTest::addRow("S not below L") << QByteArray() << withSPlusL(signature).toBase64() << keys << -1 << kNoMatch;
+    QTest::addRow("key of 31 bytes skipped")
+        << QByteArray() << file << QList<QByteArray>{key.left(31)} << -1 << kNoMatch;
+    QTest::addRow("S not below L") << QByteArray() << withSPlusL(signature).toBase64() << keys << -1
+                                   << kNoMatch;
     QTest::addRow("no key") << QByteArray() << file << QList<QByteArray>{} << -1 << kNoKey;
-    QTest::addRow("1025 bytes, before decoding") << QByteArray() << QByteArray(1025, '!') << keys << -1 << kTooBig;
+    QTest::addRow("1025 bytes, before decoding")
+        << QByteArray() << QByteArray(1025, '!') << keys << -1 << kTooBig;
     QTest::addRow("blanks only") << QByteArray() << QByteArray(" \n\t \r\n") << keys << -1 << kEmpty;
     QTest::addRow("empty") << QByteArray() << QByteArray() << keys << -1 << kEmpty;
-    QTest::addRow("line break inside") << QByteArray() << file.left(40) + "\n" + file.mid(40) << keys << -1
-                                       << kDamaged;
+    QTest::addRow("line break inside")
+        << QByteArray() << file.left(40) + "\n" + file.mid(40) << keys << -1 << kDamaged;
     QTest::addRow("outside the alphabet") << QByteArray() << file.left(87) + "*" << keys << -1 << kDamaged;
-    QTest::addRow("url-safe alphabet") << QByteArray() << QByteArray(86, '_') + "==" << keys << -1 << kDamaged;
+    QTest::addRow("url-safe alphabet")
+        << QByteArray() << QByteArray(86, '_') + "==" << keys << -1 << kDamaged;
     QTest::addRow("63 bytes") << QByteArray() << signature.left(63).toBase64() << keys << -1 << kDamaged;
     QTest::addRow("65 bytes") << QByteArray() << (signature + 'x').toBase64() << keys << -1 << kDamaged;
   }
@@ -154,10 +160,13 @@ class Signature : public QObject {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("kept");  // base64 of the kept keys
     QTest::addRow("one key") << QStringList{key} << QStringList{key};
-    QTest::addRow("same key twice, once with blanks") << QStringList{key, u"  "_s + key + u"\n"_s} << QStringList{key};
+    QTest::addRow("same key twice, once with blanks")
+        << QStringList{key, u"  "_s + key + u"\n"_s} << QStringList{key};
     QTest::addRow("order kept") << QStringList{other, key} << QStringList{other, key};
-    QTest::addRow("31 bytes") << QStringList{QString::fromLatin1(QByteArray(31, 'k').toBase64())} << QStringList{};
-    QTest::addRow("33 bytes") << QStringList{QString::fromLatin1(QByteArray(33, 'k').toBase64())} << QStringList{};
+    QTest::addRow("31 bytes") << QStringList{QString::fromLatin1(QByteArray(31, 'k').toBase64())}
+                              << QStringList{};
+    QTest::addRow("33 bytes") << QStringList{QString::fromLatin1(QByteArray(33, 'k').toBase64())}
+                              << QStringList{};
     QTest::addRow("invalid characters") << QStringList{key.left(43) + u"*"_s, key} << QStringList{key};
     QTest::addRow("misplaced padding") << QStringList{u"="_s + key.left(43)} << QStringList{};
     QTest::addRow("not latin-1") << QStringList{key.left(43) + u"ж"_s} << QStringList{};

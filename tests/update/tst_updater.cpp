@@ -23,7 +23,8 @@ const QString kSha = u"0123456789abcdef0123456789abcdef0123456789abcdef012345678
 constexpr int kWaitMs = 15000;
 
 QByteArray seed(const QString& name) {
-  const QJsonObject fixtures = QJsonDocument::fromJson(test::readFixture(u"update/fixtures/ed25519.json"_s)).object();
+  const QJsonObject fixtures =
+      QJsonDocument::fromJson(test::readFixture(u"update/fixtures/ed25519.json"_s)).object();
   return QByteArray::fromHex(fixtures.value(u"seeds"_s).toObject().value(name).toString().toLatin1());
 }
 
@@ -126,18 +127,19 @@ class UpdaterTest : public QObject {
     QVERIFY(updater.lastCheck().isValid());
     QVERIFY(!updater.checking());
     QCOMPARE(changed.count(), 1);
-    const update::Release expected{u"0.6.0"_s, u"https://davad.example/dl/setup-0.6.0.exe"_s, kSha,
-                                   u"Исправления"_s, true, QString()};
+    const update::Release expected{
+        u"0.6.0"_s, u"https://davad.example/dl/setup-0.6.0.exe"_s, kSha, u"Исправления"_s, true, QString()};
     QVERIFY(updater.release() == expected);
     // Manifest started, signature started, check complete.
     QCOMPARE(checking.count(), 3);
-    QCOMPARE(texts(log), (QStringList{
-                             u"Обновления: загрузка: файл версий %1 (напрямую)"_s.arg(m_site->url(kManifestPath)),
-                             u"Обновления: загрузка: файл подписи %1 (напрямую)"_s.arg(m_site->url(kSignaturePath)),
-                             u"Обновления: подпись файла версий подтверждена (ключ 1)"_s,
-                             u"Обновления: доступна версия 0.6.0 (у нас 0.5.8), важное обновление: "
-                             "https://davad.example/dl/setup-0.6.0.exe"_s,
-                         }));
+    QCOMPARE(texts(log),
+             (QStringList{
+                 u"Обновления: загрузка: файл версий %1 (напрямую)"_s.arg(m_site->url(kManifestPath)),
+                 u"Обновления: загрузка: файл подписи %1 (напрямую)"_s.arg(m_site->url(kSignaturePath)),
+                 u"Обновления: подпись файла версий подтверждена (ключ 1)"_s,
+                 u"Обновления: доступна версия 0.6.0 (у нас 0.5.8), важное обновление: "
+                 "https://davad.example/dl/setup-0.6.0.exe"_s,
+             }));
 
     const QList<test::UpdateSite::Request> requests = m_site->requests();
     QCOMPARE(requests.size(), 2);
@@ -180,7 +182,8 @@ class UpdaterTest : public QObject {
     runCheck(updater);
     QCOMPARE(updater.outcome(), Updater::UpToDate);
     QCOMPARE(updater.lastCheckText(), u"Установлена последняя версия"_s);
-    QCOMPARE(log.last().at(0).toString(), u"Обновления: в файле версия 0.5.8, у нас 0.5.8 — обновлений нет"_s);
+    QCOMPARE(log.last().at(0).toString(),
+             u"Обновления: в файле версия 0.5.8, у нас 0.5.8 — обновлений нет"_s);
     QVERIFY(!updater.release());
     QCOMPARE(changed.count(), 3);
   }
@@ -219,7 +222,8 @@ class UpdaterTest : public QObject {
     } else if (kind == u"foreign"_s) {
       publish(manifestFor(u"0.6.1"_s), m_foreign);
     } else if (kind == u"url null"_s) {
-      publish("{\"windows\": {\"version\": \"0.6.1\", \"url\": null, \"sha256\": \"" + kSha.toUtf8() + "\"}}");
+      publish("{\"windows\": {\"version\": \"0.6.1\", \"url\": null, \"sha256\": \"" + kSha.toUtf8() +
+              "\"}}");
     } else {
       publish("{\"linux\": {}}");
     }
@@ -239,8 +243,8 @@ class UpdaterTest : public QObject {
                                   << u"файл версий: ответ сервера HTTP 404"_s;
     QTest::addRow("signature 500") << u"signature 500"_s << u"сервер ответил ошибкой 500"_s
                                    << u"файл подписи: ответ сервера HTTP 500"_s;
-    QTest::addRow("announced 70000 bytes") << u"manifest too large"_s << u"файл версий слишком большой"_s
-                                           << u"файл версий: больше 65536 байт"_s;
+    QTest::addRow("announced 70000 bytes")
+        << u"manifest too large"_s << u"файл версий слишком большой"_s << u"файл версий: больше 65536 байт"_s;
     QTest::addRow("signature of 1025 bytes") << u"signature too large"_s << u"файл подписи слишком большой"_s
                                              << u"файл подписи: больше 1024 байт"_s;
     QTest::addRow("redirect elsewhere") << u"foreign redirect"_s << u"сервер переадресовал на чужой адрес"_s
@@ -250,8 +254,8 @@ class UpdaterTest : public QObject {
                                     << u"файл версий: больше 3 переадресаций"_s;
     QTest::addRow("no server") << u"no server"_s << u"нет связи с сервером"_s
                                << u"файл версий: нет связи: Connection refused"_s;
-    QTest::addRow("signed, but not an object") << u"array"_s << u"файл версий повреждён"_s
-                                               << u"файл версий не прочитан: в файле не JSON-объект"_s;
+    QTest::addRow("signed, but not an object")
+        << u"array"_s << u"файл версий повреждён"_s << u"файл версий не прочитан: в файле не JSON-объект"_s;
   }
   void failed() {
     QFETCH(QString, kind);
@@ -273,7 +277,8 @@ class UpdaterTest : public QObject {
       m_site->redirect(kManifestPath, u"https://user:secret@localhost:%1/elsewhere"_s.arg(m_site->port()));
     } else if (kind == u"four redirects"_s) {
       for (int hop = 0; hop < 4; ++hop)
-        m_site->redirect(hop == 0 ? kManifestPath : u"/hop%1"_s.arg(hop), m_site->url(u"/hop%1"_s.arg(hop + 1)));
+        m_site->redirect(hop == 0 ? kManifestPath : u"/hop%1"_s.arg(hop),
+                         m_site->url(u"/hop%1"_s.arg(hop + 1)));
       m_site->serve(u"/hop4"_s, manifestFor(u"0.6.0"_s));
     } else if (kind == u"no server"_s) {
       QTcpServer closed;
@@ -290,7 +295,8 @@ class UpdaterTest : public QObject {
     runCheck(updater);
     QCOMPARE(updater.outcome(), Updater::Failed);
     QCOMPARE(updater.lastCheckText(), u"Не удалось проверить обновления: "_s + userPart);
-    QCOMPARE(log.last().at(0).toString(), u"Обновления: "_s + logText.replace(u"%1"_s, QString::number(m_site->port())));
+    QCOMPARE(log.last().at(0).toString(),
+             u"Обновления: "_s + logText.replace(u"%1"_s, QString::number(m_site->port())));
     QVERIFY(!requestedPaths().contains("/elsewhere"));
   }
 
@@ -307,7 +313,7 @@ class UpdaterTest : public QObject {
     QVERIFY2(updater.outcome() == Updater::Available, qPrintable(texts(log).join(u'\n')));
     // The signature is asked for beside the address that was asked for, not the final one.
     QCOMPARE(requestedPaths(), (QList<QByteArray>{"/vodevuvo/latest.json", "/hop1", "/hop2", "/final.json",
-                                       "/vodevuvo/latest.json.sig"}));
+                                                  "/vodevuvo/latest.json.sig"}));
   }
 
   void stalledServerEndsThroughTheWatchdog() {
@@ -371,8 +377,8 @@ class UpdaterTest : public QObject {
     log.clear();
     runCheck(updater);
     QCOMPARE(asked, 1);
-    QCOMPARE(texts(log).first(),
-             u"Обновления: загрузка: файл версий %1 (через VPN)"_s.arg(m_site->url(kManifestPath, u"localhost"_s)));
+    QCOMPARE(texts(log).first(), u"Обновления: загрузка: файл версий %1 (через VPN)"_s.arg(
+                                     m_site->url(kManifestPath, u"localhost"_s)));
     QCOMPARE(updater.outcome(), Updater::Failed);
     QCOMPARE(updater.lastCheckText(), u"Не удалось проверить обновления: нет связи с сервером"_s);
   }
