@@ -124,11 +124,17 @@ void UpdateSite::answer(QTcpSocket* socket, const Request& request) {
   QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
   for (const auto& [name, value] : response.headers)
     head += name + ": " + value + "\r\n";
-  head += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
-  socket->write(head);
+  if (response.chunked)
+    head += "Transfer-Encoding: chunked\r\n";
+  else
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+  socket->write(head + "Connection: close\r\n\r\n");
   if (response.stall)
     return;
-  socket->write(response.body);
+  if (response.chunked)
+    socket->write(QByteArray::number(response.body.size(), 16) + "\r\n" + response.body + "\r\n0\r\n\r\n");
+  else
+    socket->write(response.body);
   socket->disconnectFromHost();
 }
 

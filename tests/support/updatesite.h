@@ -25,6 +25,7 @@ class UpdateSite : public QObject {
     QList<QPair<QByteArray, QByteArray>> headers;
     qint64 contentLength = -1;  // announced length; -1 announces the body's own
     bool stall = false;         // send the headers, then nothing more
+    bool chunked = false;       // send the body as one chunk, without announcing its length
   };
   struct Request {
     QByteArray method;

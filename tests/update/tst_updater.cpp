@@ -245,6 +245,9 @@ class UpdaterTest : public QObject {
                                    << u"файл подписи: ответ сервера HTTP 500"_s;
     QTest::addRow("announced 70000 bytes")
         << u"manifest too large"_s << u"файл версий слишком большой"_s << u"файл версий: больше 65536 байт"_s;
+    QTest::addRow("unannounced 70000 bytes")
+        << u"manifest too large, chunked"_s << u"файл версий слишком большой"_s
+        << u"файл версий: больше 65536 байт"_s;
     QTest::addRow("signature of 1025 bytes") << u"signature too large"_s << u"файл подписи слишком большой"_s
                                              << u"файл подписи: больше 1024 байт"_s;
     QTest::addRow("redirect elsewhere") << u"foreign redirect"_s << u"сервер переадресовал на чужой адрес"_s
@@ -270,6 +273,10 @@ class UpdaterTest : public QObject {
     } else if (kind == u"manifest too large"_s) {
       response.contentLength = 70000;
       response.stall = true;
+      m_site->setResponse(kManifestPath, response);
+    } else if (kind == u"manifest too large, chunked"_s) {
+      response.body = QByteArray(70000, ' ');
+      response.chunked = true;
       m_site->setResponse(kManifestPath, response);
     } else if (kind == u"signature too large"_s) {
       m_site->serve(kSignaturePath, QByteArray(1025, 'A'));
