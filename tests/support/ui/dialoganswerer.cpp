@@ -1,15 +1,32 @@
 #include "dialoganswerer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <utility>
 
 namespace davad::test {
 
+namespace {
+
+// A message box answers through its button, as a click would; other dialogs through done().
+void finish(QDialog* dialog, int result) {
+  if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+    if (QAbstractButton* button = box->button(static_cast<QMessageBox::StandardButton>(result))) {
+      button->click();
+      return;
+    }
+  }
+  dialog->done(result);
+}
+
+}  // namespace
+
 DialogAnswerer::DialogAnswerer(int result)
-    : DialogAnswerer([result](QDialog* dialog) { dialog->done(result); }) {}
+    : DialogAnswerer([result](QDialog* dialog) { finish(dialog, result); }) {}
 
 DialogAnswerer::DialogAnswerer(Answer answer) : m_answer(std::move(answer)) {
   qApp->installEventFilter(this);

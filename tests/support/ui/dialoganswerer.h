@@ -18,8 +18,8 @@ class DialogAnswerer : public QObject {
  public:
   using Answer = std::function<void(QDialog*)>;
 
-  // Closes every dialog with done(result), e.g. QDialog::Accepted or a
-  // QMessageBox::StandardButton value.
+  // Closes every dialog with `result`: QDialog::Accepted or Rejected, or for
+  // a message box the QMessageBox::StandardButton to click.
   explicit DialogAnswerer(int result);
   explicit DialogAnswerer(Answer answer);
   ~DialogAnswerer() override;
