@@ -52,8 +52,10 @@ function(davad_write_qrc qrc)
   endforeach()
   string(APPEND body "</qresource>\n</RCC>\n")
   if(missing)
-    list(JOIN missing "\n  " listed)
-    message(FATAL_ERROR "Resource files are missing:\n  ${listed}\n"
+    list(LENGTH missing count)
+    list(SUBLIST missing 0 5 shown)
+    list(JOIN shown "\n  " listed)
+    message(FATAL_ERROR "${count} resource files are missing, among them:\n  ${listed}\n"
                         "Run ./dev.sh test (or run/bench): it fetches the npm packages of "
                         "resources/packages.txt into ${DAVAD_DEPS_DIR}.")
   endif()
