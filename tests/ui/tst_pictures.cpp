@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPixmapCache>
@@ -212,6 +213,16 @@ class PicturesTest : public QObject {
     const QPixmap black = aurora(QSize(700, 500));
     QVERIFY(black.cacheKey() != first.cacheKey());
     QVERIFY(black.toImage() != first.toImage());
+  }
+
+  // The font and the flags travel with their licences.
+  void licencesAreShipped() {
+    davad::theme::flag(u"de"_s, 4, 3, 1.0);  // registers the resources
+    for (const QString& path : {u":/licenses/Onest-OFL.txt"_s, u":/licenses/flag-icons-MIT.txt"_s}) {
+      QFile file(path);
+      QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+      QVERIFY(file.size() > 500);
+    }
   }
 
   void releaseEmptiesEverything() {
