@@ -114,6 +114,20 @@ int sbPort(const QJsonValue& port) {
   return port.isDouble() ? dart::toInt32(dart::numToInt(port)) : 0;
 }
 
+// sing-box fails every connection through a detour to a direct outbound
+// without dial options (older versions took it as "dial directly", which
+// is what no detour does).
+void dropEmptyDirectDetour(QJsonObject& item, const QHash<QString, QJsonObject>& byTag) {
+  const QJsonValue detour = item.value("detour"_L1);
+  const auto found = byTag.constFind(detour.toString());
+  if (!detour.isString() || found == byTag.constEnd() || found->value("type"_L1) != "direct"_L1)
+    return;
+  for (auto it = found->begin(); it != found->end(); ++it)
+    if (it.key() != "type"_L1 && it.key() != "tag"_L1)
+      return;
+  item.remove("detour"_L1);
+}
+
 // Follows "detour" through the outbounds as they were before cleaning; an
 // unknown tag, a loop or a non-string ends the chain.
 QJsonArray detourChain(const QJsonObject& item, const QHash<QString, QJsonObject>& byTag) {
@@ -126,8 +140,10 @@ QJsonArray detourChain(const QJsonObject& item, const QHash<QString, QJsonObject
     if (found == byTag.constEnd() || seen.contains(tag))
       break;
     seen.insert(tag);
-    chain.append(sanitizeSingboxItem(*found, false, true).second);
-    next = found->value("detour"_L1);
+    QJsonObject link = *found;
+    dropEmptyDirectDetour(link, byTag);
+    chain.append(sanitizeSingboxItem(link, false, true).second);
+    next = link.value("detour"_L1);
   }
   return chain;
 }
@@ -138,8 +154,10 @@ std::optional<Profile> sbProfile(const QJsonObject& item, bool isEndpoint, const
   if (!isEndpoint && sbServiceTypes().contains(type))
     return std::nullopt;
 
-  const auto [section, cleaned] = sanitizeSingboxItem(item, isEndpoint, false);
-  const QJsonArray chain = detourChain(item, byTag);
+  QJsonObject withoutEmptyDetour = item;
+  dropEmptyDirectDetour(withoutEmptyDetour, byTag);
+  const auto [section, cleaned] = sanitizeSingboxItem(withoutEmptyDetour, isEndpoint, false);
+  const QJsonArray chain = detourChain(withoutEmptyDetour, byTag);
 
   Profile profile;
   profile.groupId = groupId;
