@@ -11,8 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace davad;
 using namespace Qt::StringLiterals;
@@ -90,8 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Machine machine;
   const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
   const qsizetype newline = input.indexOf(u'\n');
-  const QJsonObject patch =
-      QJsonDocument::fromJson(input.left(newline < 0 ? 0 : newline).toUtf8()).object();
+  const QJsonObject patch = QJsonDocument::fromJson(input.left(newline < 0 ? 0 : newline).toUtf8()).object();
   const AppSettings settings = AppSettings().patched(patch);
   const ParsedBody parsed = parseSubscriptionBody(newline < 0 ? input : input.mid(newline + 1), u"g"_s);
 

@@ -59,25 +59,33 @@ QList<CoreKind> coresByRules(const Profile& profile) {
 // Shadowsocks methods: Xray implements only the AEAD ones (their names in any
 // case, the 2022 ones exactly); sing-box also the stream ciphers, exactly.
 bool xrayRunsMethod(const QString& method) {
-  static const QSet<QString> aead = {u"aes-128-gcm"_s,
-                                     u"aes-256-gcm"_s,
-                                     u"chacha20-poly1305"_s,
-                                     u"chacha20-ietf-poly1305"_s,
-                                     u"xchacha20-poly1305"_s,
-                                     u"xchacha20-ietf-poly1305"_s};
+  static const QSet<QString> aead = {u"aes-128-gcm"_s,        u"aes-256-gcm"_s,
+                                     u"chacha20-poly1305"_s,  u"chacha20-ietf-poly1305"_s,
+                                     u"xchacha20-poly1305"_s, u"xchacha20-ietf-poly1305"_s};
   static const QSet<QString> blake3 = {u"2022-blake3-aes-128-gcm"_s, u"2022-blake3-aes-256-gcm"_s,
                                        u"2022-blake3-chacha20-poly1305"_s};
   return blake3.contains(method) || aead.contains(dart::toLower(method));
 }
 
 bool singboxRunsMethod(const QString& method) {
-  static const QSet<QString> methods = {
-      u"2022-blake3-aes-128-gcm"_s, u"2022-blake3-aes-256-gcm"_s, u"2022-blake3-chacha20-poly1305"_s,
-      u"none"_s,                    u"aes-128-gcm"_s,             u"aes-192-gcm"_s,
-      u"aes-256-gcm"_s,             u"chacha20-ietf-poly1305"_s,  u"xchacha20-ietf-poly1305"_s,
-      u"aes-128-ctr"_s,             u"aes-192-ctr"_s,             u"aes-256-ctr"_s,
-      u"aes-128-cfb"_s,             u"aes-192-cfb"_s,             u"aes-256-cfb"_s,
-      u"rc4-md5"_s,                 u"chacha20-ietf"_s,           u"xchacha20"_s};
+  static const QSet<QString> methods = {u"2022-blake3-aes-128-gcm"_s,
+                                        u"2022-blake3-aes-256-gcm"_s,
+                                        u"2022-blake3-chacha20-poly1305"_s,
+                                        u"none"_s,
+                                        u"aes-128-gcm"_s,
+                                        u"aes-192-gcm"_s,
+                                        u"aes-256-gcm"_s,
+                                        u"chacha20-ietf-poly1305"_s,
+                                        u"xchacha20-ietf-poly1305"_s,
+                                        u"aes-128-ctr"_s,
+                                        u"aes-192-ctr"_s,
+                                        u"aes-256-ctr"_s,
+                                        u"aes-128-cfb"_s,
+                                        u"aes-192-cfb"_s,
+                                        u"aes-256-cfb"_s,
+                                        u"rc4-md5"_s,
+                                        u"chacha20-ietf"_s,
+                                        u"xchacha20"_s};
   return methods.contains(method);
 }
 

@@ -52,9 +52,9 @@ class SingboxItem : public QObject {
     QTest::addRow("non-ASCII key deep down")
         << obj(R"({"type": "vless", "tls": {"utls": {"fïngerprint": "x"}}})") << false << true
         << u"Недопустимое имя поля в конфигурации"_s;
-    QTest::addRow("keys alike ignoring case") << obj(R"({"type": "socks", "Version": "5", "version": "5"})")
-                                              << false << false
-                                              << u"Повторяющееся поле «version» в конфигурации"_s;
+    QTest::addRow("keys alike ignoring case")
+        << obj(R"({"type": "socks", "Version": "5", "version": "5"})") << false << false
+        << u"Повторяющееся поле «version» в конфигурации"_s;
     QTest::addRow("server with a line feed") << obj(R"({"type": "socks", "server": "h\n.example"})") << false
                                              << false << u"Недопустимый адрес сервера"_s;
     QTest::addRow("peer with DEL") << obj(R"({"type": "wireguard", "peers": [{"address": "p\u007f"}]})")

@@ -176,7 +176,9 @@ class SubscriptionBody : public QObject {
     // with its message, and the rest of the body is kept.
     const QString vless = u"vless://11111111-2222-3333-4444-555555555555@x.example:443?security=tls"_s;
     QTest::addRow("link server with a control character")
-        << u"[\"vmess://%1\", \""_s.arg(u"eyJwcyI6ICJWQyIsICJhZGQiOiAiaFx1MDAwMS5leGFtcGxlIiwgInBvcnQiOiA0NDMsICJpZCI6ICJ1In0="_s) + linkA + u"\"]"_s
+        << u"[\"vmess://%1\", \""_s.arg(
+               u"eyJwcyI6ICJWQyIsICJhZGQiOiAiaFx1MDAwMS5leGFtcGxlIiwgInBvcnQiOiA0NDMsICJpZCI6ICJ1In0="_s) +
+               linkA + u"\"]"_s
         << QStringList{u"A"_s} << QStringList{u"Недопустимый адрес сервера"_s};
     QTest::addRow("xhttp extra with a non-ASCII key")
         << u"[\""_s + vless + u"&type=xhttp&extra=%7B%22x%C3%A9%22%3A1%7D\", \""_s + linkA + u"\"]"_s

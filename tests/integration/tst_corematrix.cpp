@@ -28,9 +28,14 @@ struct Variant {
 // Routing modes, LAN with a login, user rules of every prefix and DNS
 // addresses of every form, spread over a few settings.
 QList<Variant> variants() {
-  const QJsonArray everyPrefix{u"example.ru"_s,        u"domain:direct.example"_s, u"full:full.example"_s,
-                               u"keyword:shop"_s,      u"regexp:^re\\.example$"_s, u"10.0.0.0/8"_s,
-                               u"geosite:category-ru"_s, u"geoip:ru"_s};
+  const QJsonArray everyPrefix{u"example.ru"_s,
+                               u"domain:direct.example"_s,
+                               u"full:full.example"_s,
+                               u"keyword:shop"_s,
+                               u"regexp:^re\\.example$"_s,
+                               u"10.0.0.0/8"_s,
+                               u"geosite:category-ru"_s,
+                               u"geoip:ru"_s};
   return {
       {u"defaults, probe"_s, {}, false},
       {u"bypass-lan, LAN login, rules, DNS by name"_s,
@@ -190,8 +195,9 @@ class CoreMatrix : public QObject {
                        qPrintable(what + u": "_s + error));
               QVERIFY2(warnings.isEmpty(), qPrintable(what + u": "_s + warnings.join(u", "_s)));
               QVERIFY2(config == process.config,
-                       qPrintable(what + u"\nbefore: "_s + QString::fromUtf8(QJsonDocument(process.config).toJson()) +
-                                  u"\nafter: "_s + QString::fromUtf8(QJsonDocument(config).toJson())));
+                       qPrintable(what + u"\nbefore: "_s +
+                                  QString::fromUtf8(QJsonDocument(process.config).toJson()) + u"\nafter: "_s +
+                                  QString::fromUtf8(QJsonDocument(config).toJson())));
               if (folder.enabled())
                 folder.add(process, what);
             }
