@@ -154,21 +154,21 @@ void DelayTester::startJob(int index, const QString& id) {
     Q_EMIT result(id, -1);
     return;
   }
-  std::optional<ProcSpec> spec;
+  std::optional<ProcSpec> process;
   try {
     if (m_probeFactory)
-      spec = m_probeFactory(id, *port);
+      process = m_probeFactory(id, *port);
   } catch (...) {
     // A profile the generator refuses is a server that cannot be measured.
-    spec.reset();
+    process.reset();
   }
   QString error;
-  if (!spec || !sanitizeConfig(spec->core, spec->config, m_coreDir, &error, nullptr)) {
+  if (!process || !sanitizeConfig(process->core, process->config, m_coreDir, &error, nullptr)) {
     Q_EMIT result(id, -1);
     return;
   }
-  probe::bindToInterface(spec->core, spec->config, m_bindInterface);
-  spec->readyPort = *port;
+  probe::bindToInterface(process->core, process->config, m_bindInterface);
+  process->readyPort = *port;
 
   Slot& slot = m_probeSlots[index];
   slot.active = true;
@@ -178,7 +178,7 @@ void DelayTester::startJob(int index, const QString& id) {
   slot.job = ++m_jobs;
   ++m_running;
   slot.deadline->start(kDeadlineMs);
-  slot.runner->start({*spec});
+  slot.runner->start({*process});
 }
 
 bool DelayTester::isCurrent(int index, quint64 job) const {

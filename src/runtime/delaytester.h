@@ -28,8 +28,8 @@ class DelayTester : public QObject {
   Q_OBJECT
 
  public:
-  // Builds the probe process for a server listening on `port`; nothing when
-  // the server is unknown or cannot run.
+  // Builds the probe core of a server, its local proxy inbound on `port`;
+  // nothing (or an exception) when the server is unknown or cannot run.
   using ProbeFactory = std::function<std::optional<ProcSpec>(const QString& id, int port)>;
 
   struct PoolSize {

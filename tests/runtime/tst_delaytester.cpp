@@ -60,10 +60,10 @@ class DelayTesterTest : public QObject {
       return std::nullopt;
     if (id == u"throws"_s)
       throw std::runtime_error("unsupported profile");
-    ProcSpec spec{CoreKind::Xray, id,
-                  probeConfig(id, port, id == u"refused"_s ? u"0.0.0.0"_s : u"127.0.0.1"_s), 0};
+    ProcSpec process{CoreKind::Xray, id,
+                     probeConfig(id, port, id == u"refused"_s ? u"0.0.0.0"_s : u"127.0.0.1"_s), 0};
     m_mostInFlight = std::max(m_mostInFlight, ++m_inFlight);
-    return spec;
+    return process;
   }
 
   std::unique_ptr<DelayTester> makeTester() {
