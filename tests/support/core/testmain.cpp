@@ -5,12 +5,24 @@
 
 namespace davad::test {
 
-void prepareEnvironment() {
-  const QString dir = qEnvironmentVariable("DAVAD_DATA_DIR");
+namespace {
+
+void emptyFolder(const char* variable) {
+  const QString dir = qEnvironmentVariable(variable);
   if (dir.isEmpty())
     return;
   QDir(dir).removeRecursively();
   QDir().mkpath(dir);
+}
+
+}  // namespace
+
+void prepareEnvironment() {
+  emptyFolder("DAVAD_DATA_DIR");
+  emptyFolder("DAVAD_SIM_ROOT");
+  const QString pipe = qEnvironmentVariable("DAVAD_SERVICE_PIPE");
+  if (!pipe.isEmpty())
+    QFile::remove(pipe);
 }
 
 QByteArray readFixture(const QString& relativePath) {
