@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "model/jsontext.h"
 #include "platform/childprocess.h"
 #include "runtime/corehash.h"
 
@@ -130,7 +130,7 @@ bool CoreRunner::writeConfig(Proc& proc) {
   // Restrict the file before the configuration (credentials included) is in it.
   if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
     return false;
-  const QByteArray bytes = QJsonDocument(proc.config).toJson(QJsonDocument::Compact);
+  const QByteArray bytes = jsonText(proc.config);
   return file.write(bytes) == bytes.size() && file.flush();
 }
 

@@ -5,6 +5,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include "model/jsontext.h"
 #include "platform/servicepipe.h"
 
 using namespace Qt::StringLiterals;
@@ -156,7 +157,7 @@ void ServiceBackend::handleHello(const QJsonObject& event) {
 void ServiceBackend::send(const QJsonObject& command) {
   if (m_socket->state() != QLocalSocket::ConnectedState)
     return;
-  m_socket->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+  m_socket->write(jsonText(command) + '\n');
 }
 
 }  // namespace davad
