@@ -3,7 +3,7 @@
 #include "gen/gen_common.h"
 #include "gen/ruleitems.h"
 #include "gen/singbox_rules.h"
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -1,6 +1,7 @@
 #include "gen/singbox_rules.h"
 
-#include "model/dartcompat.h"
+#include "model/dart_number.h"
+#include "model/dart_text.h"
 
 #include <QSet>
 

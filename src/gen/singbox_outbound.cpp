@@ -1,9 +1,10 @@
+#include "gen/singbox_outbound.h"
 #include "gen/errors.h"
 #include "gen/gen_common.h"
-#include "gen/gen_singbox.h"
 #include "gen/singbox_blocks.h"
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/dart_json.h"
+#include "model/util_lists.h"
+#include "model/util_plugins.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
+#include "gen/xray_outbound.h"
 #include "gen/errors.h"
 #include "gen/gen_common.h"
-#include "gen/gen_xray.h"
 #include "gen/xray_parts.h"
 
 #include <QJsonArray>

@@ -1,7 +1,9 @@
 #include "import/links.h"
 
 #include "import/links_internal.h"
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
+#include "model/util_ids.h"
+#include "model/util_text.h"
 
 #include <QList>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "import/singboxitem.h"
 
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/dart_json.h"
+#include "model/util_plugins.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "platform/testhooks.h"
+#include "platform/programpath_p.h"
 
 namespace davad::platform {
 

@@ -8,7 +8,7 @@
 #include <QMutex>
 #include <utility>
 
-#include "runtime/testhooks.h"
+#include "runtime/corehash_p.h"
 
 using namespace Qt::StringLiterals;
 

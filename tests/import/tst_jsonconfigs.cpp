@@ -1,5 +1,5 @@
 #include "import/jsonconfigs.h"
-#include "model/util.h"
+#include "model/util_ids.h"
 #include "testmain.h"
 
 #include <QJsonArray>

@@ -12,8 +12,8 @@
 #include "freeport.h"
 #include "platform/os/process.h"
 #include "processalive.h"
+#include "runtime/corehash_p.h"
 #include "runtime/corerunner.h"
-#include "runtime/testhooks.h"
 #include "testmain.h"
 #include "waits.h"
 
