@@ -20,7 +20,7 @@ constexpr int kFlushTimeoutMs = 1000;
 
 QString pipeName() {
   const QString name = qEnvironmentVariable("DAVAD_SERVICE_PIPE");
-  return name.isEmpty() ? u"VodevUVO.Service"_s : name;
+  return name.isEmpty() ? platform::kServicePipeName : name;
 }
 
 QJsonObject processJson(const ProcSpec& process) {
