@@ -1,7 +1,7 @@
 #include "gen/corechoice.h"
 
 #include "gen/errors.h"
-#include "gen/gen_common.h"
+#include "gen/gen_common_p.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "gen/gen_common.h"
+#include "gen/gen_common_p.h"
 
 #include "model/dart_text.h"
 #include "model/util_numbers.h"

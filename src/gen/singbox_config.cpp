@@ -1,6 +1,6 @@
 #include "gen/singbox_config.h"
 
-#include "gen/gen_common.h"
+#include "gen/gen_common_p.h"
 #include "gen/ruleitems.h"
 #include "gen/singbox_rules.h"
 #include "model/dart_text.h"

@@ -1,5 +1,5 @@
 #include "gen/errors.h"
-#include "gen/singbox_blocks.h"
+#include "gen/singbox_blocks_p.h"
 #include "model/dart_number.h"
 #include "model/dart_text.h"
 

@@ -3,7 +3,7 @@
 #include "gen/xray_custom.h"
 #include "gen/xray_foreign.h"
 #include "gen/xray_outbound.h"
-#include "gen/xray_parts.h"
+#include "gen/xray_parts_p.h"
 #include "gen/xray_sections.h"
 #include "model/dart_text.h"
 #include "model/util_keys.h"

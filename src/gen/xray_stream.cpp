@@ -1,6 +1,6 @@
 #include "gen/errors.h"
-#include "gen/gen_common.h"
-#include "gen/xray_parts.h"
+#include "gen/gen_common_p.h"
+#include "gen/xray_parts_p.h"
 #include "model/dart_text.h"
 #include "model/util_keys.h"
 

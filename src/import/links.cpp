@@ -1,6 +1,6 @@
 #include "import/links.h"
 
-#include "import/links_internal.h"
+#include "import/links_p.h"
 #include "model/dart_text.h"
 #include "model/util_ids.h"
 #include "model/util_text.h"

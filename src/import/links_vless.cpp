@@ -1,5 +1,5 @@
 #include "import/links.h"
-#include "import/links_internal.h"
+#include "import/links_p.h"
 #include "model/util_text.h"
 
 #include "model/dart_text.h"

@@ -1,5 +1,5 @@
 #include "import/subscriptionheaders.h"
-#include "import/asciicase.h"
+#include "import/asciicase_p.h"
 #include "model/dart_number.h"
 #include "model/dart_text.h"
 #include "model/util_text.h"

@@ -1,4 +1,4 @@
-#include "import/asciicase.h"
+#include "import/asciicase_p.h"
 #include "import/classify.h"
 #include "model/dart_number.h"
 

@@ -1,4 +1,4 @@
-#include "sanitize/guards.h"
+#include "sanitize/guards_p.h"
 
 #include "model/util_text.h"
 

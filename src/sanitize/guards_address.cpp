@@ -1,4 +1,4 @@
-#include "sanitize/guards.h"
+#include "sanitize/guards_p.h"
 
 #include "model/dart_text.h"
 #include "model/privateranges.h"

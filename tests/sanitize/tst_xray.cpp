@@ -1,5 +1,5 @@
 #include "sanitize/sanitize.h"
-#include "sanitize/xray.h"
+#include "sanitize/xray_p.h"
 #include "testmain.h"
 
 #include <QJsonArray>
