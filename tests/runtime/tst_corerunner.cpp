@@ -6,7 +6,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include "fakecores.h"
 #include "freeport.h"
@@ -43,9 +42,8 @@ QString exeName(const QString& core) {
 
 class CoreRunnerTest : public QObject {
   Q_OBJECT
-  std::unique_ptr<QTemporaryDir> m_tmp;
-  QString m_cores;
-  QString m_work;
+  const QString m_cores = test::dataPath(u"cores"_s);
+  const QString m_work = test::dataPath(u"run"_s);
 
   CoreRunner::Options options(int timeoutMs = kWaitMs) const { return {m_cores, m_work, timeoutMs, false}; }
 
@@ -61,17 +59,11 @@ class CoreRunnerTest : public QObject {
 
  private Q_SLOTS:
   void init() {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    m_cores = m_tmp->filePath(u"cores"_s);
-    m_work = m_tmp->filePath(u"run"_s);
+    test::prepareEnvironment();
     QVERIFY(test::installFakeCores(m_cores));
   }
 
-  void cleanup() {
-    corehash::testhooks::setPinnedTable(nullptr);
-    m_tmp.reset();
-  }
+  void cleanup() { corehash::testhooks::setPinnedTable(nullptr); }
 
   void chainStartsInOrderAndStopsClean() {
     // The front core listens late; the main core must not be launched before that.
@@ -235,7 +227,7 @@ class CoreRunnerTest : public QObject {
     runner.start({{CoreKind::SingBox, u"front"_s, {}, 0}, {CoreKind::Xray, u"main"_s, {}, 0}});
     QCOMPARE(failed.takeFirst().at(0).toString(), u"Не найдено ядро xray — переустановите приложение"_s);
 
-    const QString blocker = m_tmp->filePath(u"blocker"_s);
+    const QString blocker = test::dataPath(u"blocker"_s);
     QFile file(blocker);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();

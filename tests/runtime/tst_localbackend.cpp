@@ -1,7 +1,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include "fakecores.h"
 #include "freeport.h"
@@ -38,9 +37,8 @@ QJsonObject refusedConfig() {
 
 class LocalBackendTest : public QObject {
   Q_OBJECT
-  std::unique_ptr<QTemporaryDir> m_tmp;
-  QString m_cores;
-  QString m_work;
+  const QString m_cores = test::dataPath(u"cores"_s);
+  const QString m_work = test::dataPath(u"run"_s);
 
   QJsonObject record(const QString& role) const { return test::fakeCoreRecord(m_cores, role, u"sing-box"_s); }
 
@@ -48,14 +46,9 @@ class LocalBackendTest : public QObject {
 
  private Q_SLOTS:
   void init() {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    m_cores = m_tmp->filePath(u"cores"_s);
-    m_work = m_tmp->filePath(u"run"_s);
+    test::prepareEnvironment();
     QVERIFY(test::installFakeCores(m_cores, {u"sing-box"_s}));
   }
-
-  void cleanup() { m_tmp.reset(); }
 
   void runsTheSanitisedCopies() {
     const QList<ProcSpec> processes{{CoreKind::SingBox, u"front"_s, untidyConfig(freePort()), 0},

@@ -25,6 +25,13 @@ void prepareEnvironment() {
     QFile::remove(pipe);
 }
 
+QString dataPath(const QString& name) {
+  const QString dir = qEnvironmentVariable("DAVAD_DATA_DIR");
+  if (dir.isEmpty())
+    qFatal("DAVAD_DATA_DIR is not set: run the test through ctest");
+  return dir + u'/' + name;
+}
+
 QByteArray readFixture(const QString& relativePath) {
   QFile file(QStringLiteral(DAVAD_TESTS_DIR "/") + relativePath);
   if (!file.open(QIODevice::ReadOnly)) {

@@ -11,6 +11,9 @@ namespace davad::test {
 // assigned to this test, and removes a service socket left by an earlier run.
 void prepareEnvironment();
 
+// `name` inside the data directory the test registration assigned to this test.
+QString dataPath(const QString& name);
+
 // Bytes of a file below tests/ (for example "model/fixtures/profile.json");
 // fails the running test when it cannot be read.
 QByteArray readFixture(const QString& relativePath);
