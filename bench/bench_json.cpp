@@ -1,4 +1,4 @@
-#include "model/dartcompat.h"
+#include "model/dart_json.h"
 
 #include <QJsonDocument>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "dartcompat.h"
+#include "model/dart_text.h"
 
 #include <QChar>
 

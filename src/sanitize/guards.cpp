@@ -1,4 +1,6 @@
-#include "sanitize/guards.h"
+#include "sanitize/guards_p.h"
+
+#include "model/util_text.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -8,8 +10,6 @@ using namespace Qt::StringLiterals;
 namespace davad::detail {
 
 namespace {
-
-constexpr int kMaxDepth = 64;
 
 bool isPrintableAsciiKey(const QString& key) {
   for (const QChar c : key) {
@@ -50,7 +50,7 @@ bool isDangerousKey(const QString& key) {
 }  // namespace
 
 bool checkJsonKeys(const QJsonValue& value, QString* error, int depth) {
-  if (depth > kMaxDepth)
+  if (depth > kMaxJsonDepth)
     return refuse(error, u"Слишком глубокая вложенность конфигурации"_s);
   if (value.isArray()) {
     const QJsonArray array = value.toArray();

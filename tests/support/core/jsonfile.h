@@ -8,7 +8,7 @@ namespace davad::test {
 // The JSON object in a file; empty when it cannot be read.
 QJsonObject readJsonFile(const QString& path);
 
-// Whether a process still runs: gone, or only a zombie waiting for its parent, is not alive.
-bool isProcessAlive(qint64 pid);
+// Writes `object` as the whole file; fails the running test when it cannot.
+void writeJsonFile(const QString& path, const QJsonObject& object);
 
 }  // namespace davad::test

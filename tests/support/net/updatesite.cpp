@@ -14,7 +14,7 @@ namespace davad::test {
 namespace {
 
 QByteArray readCertFile(const char* name) {
-  QFile file(QStringLiteral(DAVAD_TESTS_DIR "/support/certs/") + QLatin1String(name));
+  QFile file(QStringLiteral(DAVAD_TESTS_DIR "/support/net/certs/") + QLatin1String(name));
   if (!file.open(QIODevice::ReadOnly))
     QTest::qFail("test certificate missing", __FILE__, __LINE__);
   return file.readAll();

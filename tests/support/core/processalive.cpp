@@ -1,14 +1,8 @@
-#include "processprobe.h"
+#include "processalive.h"
 
 #include <QFile>
-#include <QJsonDocument>
 
 namespace davad::test {
-
-QJsonObject readJsonFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
 
 bool isProcessAlive(qint64 pid) {
   QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));

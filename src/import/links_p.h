@@ -2,8 +2,9 @@
 
 // Pieces shared by the share-link parsers; only parseLink calls the per-scheme parsers.
 
+#include "model/errors.h"
 #include "model/models.h"
-#include "model/util.h"
+#include "model/shareuri.h"
 
 #include <QString>
 

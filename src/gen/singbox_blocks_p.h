@@ -2,7 +2,7 @@
 
 // Pieces of the sing-box outbound builder, kept apart by role.
 
-#include "gen/gen_singbox.h"
+#include "gen/singbox_outbound.h"
 #include "model/models.h"
 
 #include <QJsonObject>

@@ -18,7 +18,7 @@
 #include "platform/crashrestore.h"
 #include "platform/systemproxy.h"
 #include "platform/terminationsignals.h"
-#include "platform/testhooks.h"
+#include "platform/testhooks_p.h"
 
 using namespace davad::platform;
 using namespace Qt::StringLiterals;
