@@ -24,26 +24,6 @@ bool isPrintableAsciiKey(const QString& key) {
   return true;
 }
 
-// Whether `key` read in lower case equals `lower`, without building the
-// lower-case copy unless the key holds non-ASCII letters (the toolkit's case
-// folding may turn those into ASCII ones).
-bool lowerEquals(QStringView key, QStringView lower) {
-  for (const QChar c : key) {
-    if (c.unicode() >= 0x80)
-      return key.toString().toLower() == lower;
-  }
-  if (key.size() != lower.size())
-    return false;
-  for (qsizetype i = 0; i < key.size(); ++i) {
-    char16_t c = key[i].unicode();
-    if (c >= u'A' && c <= u'Z')
-      c += 32;
-    if (c != lower[i].unicode())
-      return false;
-  }
-  return true;
-}
-
 bool isDangerousLowerKey(QStringView lower) {
   static constexpr QLatin1StringView exact[] = {
       "output"_L1,         "masterkeylog"_L1,  "certificatefile"_L1,
@@ -162,6 +142,25 @@ bool checkJsonKeys(const QJsonValue& value, QString* error, int depth) {
     else
       seenLower.insert(key.toLower());
     if (!checkJsonKeys(it.value(), error, depth + 1))
+      return false;
+  }
+  return true;
+}
+
+// The lower-case copy is built only for keys with non-ASCII letters: the
+// toolkit's case folding may turn those into ASCII ones.
+bool lowerEquals(QStringView key, QStringView lower) {
+  for (const QChar c : key) {
+    if (c.unicode() >= 0x80)
+      return key.toString().toLower() == lower;
+  }
+  if (key.size() != lower.size())
+    return false;
+  for (qsizetype i = 0; i < key.size(); ++i) {
+    char16_t c = key[i].unicode();
+    if (c >= u'A' && c <= u'Z')
+      c += 32;
+    if (c != lower[i].unicode())
       return false;
   }
   return true;
