@@ -2,23 +2,28 @@
 
 // Times a product path against its floor in the same loop: each iteration runs
 // both, in alternating order, and the reported "ratio" is the median of the
-// per-iteration ratios, so that load on the machine cancels out.
+// per-iteration ratios, so that load on the machine cancels out. Times are the
+// thread's CPU time: on a shared machine, waiting for the core is no one's cost.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace davad::bench {
 
 template <typename Product, typename Floor>
 void runPaired(benchmark::State& state, Product&& product, Floor&& floor) {
-  using Clock = std::chrono::steady_clock;
-  const auto timed = [](auto&& work) {
-    const auto start = Clock::now();
+  const auto now = [] {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1e6 + double(time.tv_nsec) / 1e3;
+  };
+  const auto timed = [&](auto&& work) {
+    const double start = now();
     work();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    return now() - start;
   };
   std::vector<double> ratios;
   std::vector<double> productTimes;
