@@ -155,19 +155,26 @@ ParsedBody parseSubscriptionBody(const QString& body, const QString& groupId) {
 
 void dedupeProfileIds(QList<Profile>& profiles) {
   QSet<QString> incoming;
+  incoming.reserve(profiles.size());
   for (const Profile& profile : profiles)
     incoming.insert(profile.id);
+  // The usual case, no id repeated: nothing to rename.
+  if (incoming.size() == profiles.size())
+    return;
 
   QSet<QString> used;
+  used.reserve(profiles.size());
   QHash<QString, qint64> next;
+  next.reserve(profiles.size());
   for (Profile& profile : profiles) {
     const QString id = profile.id;
-    if (!next.contains(id) && !used.contains(id)) {
+    const auto found = next.find(id);
+    if (found == next.end() && !used.contains(id)) {
       used.insert(id);
       next.insert(id, 1);
       continue;
     }
-    qint64 n = next.value(id, 1);
+    qint64 n = found == next.end() ? 1 : *found;
     QString candidate = id + u'-' + QString::number(n);
     while (used.contains(candidate) || incoming.contains(candidate))
       candidate = id + u'-' + QString::number(++n);

@@ -5,12 +5,16 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringView>
 
 namespace davad::detail {
 
 // Refuses values nested 65 levels below the root, keys outside printable
 // ASCII and keys repeated within one object ignoring case.
 bool checkJsonKeys(const QJsonValue& value, QString* error, int depth);
+
+// Whether `key` in lower case equals `lower`.
+bool lowerEquals(QStringView key, QStringView lower);
 
 // The key (as written) or value of the member whose lower-case key equals
 // `name`, a lower-case literal; a null string or an undefined value when none.

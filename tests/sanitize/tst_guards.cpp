@@ -70,6 +70,9 @@ class Guards : public QObject {
     QCOMPARE(valueCI(object, u"server"_s), QJsonValue(u"a"_s));
     QVERIFY(keyCI(object, u"missing"_s).isNull());
     QVERIFY(valueCI(object, u"missing"_s).isUndefined());
+    // Letters outside ASCII fold as the toolkit folds them: the kelvin sign is a "k".
+    const QString kelvinKey = QChar(0x212A) + u"ey"_s;
+    QCOMPARE(keyCI(QJsonObject{{kelvinKey, 1}}, u"key"_s), kelvinKey);
   }
 
   void listenAddress_data() {
@@ -188,6 +191,7 @@ class Guards : public QObject {
     })"_s);
     QCOMPARE(scrub(input), expected);
     QCOMPARE(scrub(QJsonValue(5)), QJsonValue(5));
+    QCOMPARE(scrub(QJsonObject{{QChar(0x212A) + u"eyFile"_s, 1}, {u"x"_s, 2}}), QJsonObject({{u"x"_s, 2}}));
   }
 
   void xrayPassesTheSharedGuards() {
