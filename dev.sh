@@ -7,7 +7,10 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
 PACKAGES=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev qt6-base-dev qt6-svg-dev libgl-dev
-          libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev python3 npm)
+          libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)
+# Tools that may come from elsewhere than Debian (a Node.js with its own npm, say):
+# the package is installed only when the command is missing.
+TOOLS=(python3 npm)
 JOBS=$(nproc)
 FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
@@ -15,6 +18,9 @@ ensure_packages() {
   local missing=()
   for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  for t in "${TOOLS[@]}"; do
+    command -v "$t" >/dev/null || missing+=("$t")
   done
   [ ${#missing[@]} -eq 0 ] && return
   echo "Installing: ${missing[*]}"
