@@ -57,7 +57,7 @@ Card* textCard(const QString& title, const QString& note, bool clickable) {
 QList<qint64> wave(int n, double amplitude, double phase) {
   QList<qint64> out;
   for (int i = 0; i < n; ++i)
-    out.append(static_cast<qint64>(amplitude * (1.1 + std::sin(i / 9.0 + phase)) * (0.6 + (i % 7) / 10.0)));
+    out.append(static_cast<qint64>(amplitude * (1.3 + std::sin(i / 9.0 + phase) + 0.3 * std::sin(i / 2.3))));
   return out;
 }
 
@@ -121,7 +121,7 @@ class PartLooksTest : public QObject {
     column->addWidget(graphs);
     column->addStretch();
 
-    root.resize(480, 860);
+    root.resize(480, 1000);
     auto* info = new Toast(&root);
     auto* error = new Toast(&root);
     root.show();
