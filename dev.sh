@@ -74,6 +74,22 @@ run_fuzzers() {
     xargs -0 -r -n 1 -P "$JOBS" bash -c 'fuzz_one "$0"'
 }
 
+# The configurations the generator test wrote, checked against what the shipped
+# cores accept; only where the checker sits beside the repository.
+check_core_matrix() {
+  local dir=$1 checker=../shared/tools/core-schema/validate.py log
+  [ -f "$checker" ] || return 0
+  echo "== core-schema over $dir"
+  log=$(mktemp)
+  if ! python3 "$checker" --dir "$dir" --xray-glob '*.xray.json' >"$log"; then
+    grep -v '^PASS' "$log"
+    rm -f "$log"
+    return 1
+  fi
+  tail -n 1 "$log"
+  rm -f "$log"
+}
+
 check_windows_sources() {
   local files=(src/platform/os/win/*.cpp)
   [ -e "${files[0]}" ] || return 0
@@ -107,7 +123,10 @@ case "${1:-}" in
     fetch_resources
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS="-O1 -g" -DDAVAD_TESTS=ON -DDAVAD_SANITIZE=ON
-    ctest --test-dir build/test --output-on-failure -j "$JOBS"
+    matrix=$PWD/build/test/core-matrix
+    rm -rf "$matrix"
+    DAVAD_CORE_MATRIX_DIR=$matrix ctest --test-dir build/test --output-on-failure -j "$JOBS"
+    check_core_matrix "$matrix"
     run_fuzzers
     check_windows_sources
     ;;
