@@ -1,0 +1,60 @@
+#include "app/storedocument.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace davad {
+
+QByteArray storeJson(const StoreDocument& document) {
+  QJsonArray subscriptions;
+  for (const Subscription& subscription : document.subscriptions)
+    subscriptions.append(subscription.toJson());
+  QJsonArray profiles;
+  for (const Profile& profile : document.profiles)
+    profiles.append(profile.toJson());
+  const QJsonObject object{
+      {QStringLiteral("version"), 1},
+      {QStringLiteral("settings"), document.settings.toJson()},
+      {QStringLiteral("localAuthInit"), document.localAuthInit},
+      {QStringLiteral("localAuthAuto"), document.localAuthAuto},
+      {QStringLiteral("subscriptions"), subscriptions},
+      {QStringLiteral("profiles"), profiles},
+      {QStringLiteral("selectedId"), document.selectedId},
+  };
+  // Qt writes U+FEFF raw and its reader drops it at the start of a string;
+  // escaped, a value such as a password survives. In compact JSON these bytes
+  // occur only inside strings.
+  return QJsonDocument(object).toJson(QJsonDocument::Compact).replace("\xEF\xBB\xBF", "\\ufeff");
+}
+
+std::optional<StoreDocument> readStoreJson(const QByteArray& json) {
+  const QJsonObject object = QJsonDocument::fromJson(json).object();
+  if (object.isEmpty())
+    return std::nullopt;
+
+  StoreDocument document;
+  document.settings = AppSettings::fromJson(object.value(QStringLiteral("settings")).toObject());
+  document.localAuthInit = object.value(QStringLiteral("localAuthInit")).toBool();
+  document.localAuthAuto = object.value(QStringLiteral("localAuthAuto")).toBool();
+  for (const QJsonValue& element : object.value(QStringLiteral("subscriptions")).toArray()) {
+    Subscription subscription = Subscription::fromJson(element.toObject());
+    if (!subscription.id.isEmpty())
+      document.subscriptions.append(std::move(subscription));
+  }
+  for (const QJsonValue& element : object.value(QStringLiteral("profiles")).toArray()) {
+    Profile profile = Profile::fromJson(element.toObject());
+    if (!profile.id.isEmpty())
+      document.profiles.append(std::move(profile));
+  }
+
+  document.selectedId = object.value(QStringLiteral("selectedId")).toString();
+  const bool known = std::any_of(document.profiles.cbegin(), document.profiles.cend(),
+                                 [&](const Profile& profile) { return profile.id == document.selectedId; });
+  if (!known)
+    document.selectedId = document.profiles.isEmpty() ? QString() : document.profiles.first().id;
+  return document;
+}
+
+}  // namespace davad
