@@ -14,9 +14,10 @@ void AppController::addLog(const QString& source, const QString& text) {
 
   if (!m_realityWarned && isRealityRejection(source, text)) {
     m_realityWarned = true;
-    Q_EMIT notice(QStringLiteral("Сервер не принял Reality-подключение ядра sing-box. Выберите ядро «Авто» или "
-                                 "«Xray» в настройках."),
-                  true);
+    Q_EMIT notice(
+        QStringLiteral("Сервер не принял Reality-подключение ядра sing-box. Выберите ядро «Авто» или "
+                       "«Xray» в настройках."),
+        true);
   }
 }
 

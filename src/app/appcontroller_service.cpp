@@ -33,7 +33,8 @@ void AppController::loadCoreVersions() {
       if (cancel->load())
         return;
       QMetaObject::invokeMethod(
-          self, [self, cancel, singBox, xray] {
+          self,
+          [self, cancel, singBox, xray] {
             if (!cancel->load())
               self->applyCoreVersions(singBox, xray);
           },

@@ -28,7 +28,8 @@ void AppController::runStartupTasks() {
     marker.close();
     marker.remove();
     if (resume::isFresh(content, now))
-      addLog(QStringLiteral("app"), QStringLiteral("Подключение было активно перед обновлением — подключаемся снова"));
+      addLog(QStringLiteral("app"),
+             QStringLiteral("Подключение было активно перед обновлением — подключаемся снова"));
   }
 }
 

@@ -33,8 +33,9 @@ void AppController::load() {
     envelope = file.readAll();
   if (!file.isOpen() || file.error() != QFileDevice::NoError) {
     m_storeLocked = true;
-    addLog(kApp, QStringLiteral("Не удалось открыть сохранённые данные — файл оставлен как есть, изменения этого "
-                                "запуска не сохранятся"));
+    addLog(kApp,
+           QStringLiteral("Не удалось открыть сохранённые данные — файл оставлен как есть, изменения этого "
+                          "запуска не сохранятся"));
     return;
   }
   file.close();
@@ -49,8 +50,9 @@ void AppController::load() {
     QFile::remove(setAside);
     if (!QFile::rename(path, setAside)) {
       m_storeLocked = true;
-      addLog(kApp, QStringLiteral("Не удалось прочитать сохранённые данные и отложить их — файл оставлен как есть, "
-                                  "изменения этого запуска не сохранятся"));
+      addLog(kApp,
+             QStringLiteral("Не удалось прочитать сохранённые данные и отложить их — файл оставлен как есть, "
+                            "изменения этого запуска не сохранятся"));
       return;
     }
     addLog(kApp, QStringLiteral("Не удалось прочитать сохранённые данные — начинаем с чистого листа"));

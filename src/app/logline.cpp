@@ -3,7 +3,8 @@
 namespace davad {
 
 QString formatLogLine(const QTime& time, const QString& source, const QString& text) {
-  return QStringLiteral("%1  %2  %3").arg(time.toString(QStringLiteral("HH:mm:ss")), source.leftJustified(8), text);
+  return QStringLiteral("%1  %2  %3")
+      .arg(time.toString(QStringLiteral("HH:mm:ss")), source.leftJustified(8), text);
 }
 
 bool isRealityRejection(const QString& source, const QString& text) {

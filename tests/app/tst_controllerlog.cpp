@@ -23,7 +23,8 @@ class ControllerLogTest : public QObject {
     controller.addLog(u"app"_s, u"Подключено"_s);
     controller.addLog(u"service-1"_s, u"x"_s);
     QCOMPARE(added.count(), 2);
-    QCOMPARE(controller.logLines(), QStringList({added.at(0).at(0).toString(), added.at(1).at(0).toString()}));
+    QCOMPARE(controller.logLines(),
+             QStringList({added.at(0).at(0).toString(), added.at(1).at(0).toString()}));
     const QRegularExpression line(u"^\\d\\d:\\d\\d:\\d\\d  app       Подключено$"_s);
     QVERIFY2(line.match(controller.logLines().at(0)).hasMatch(), qPrintable(controller.logLines().at(0)));
     QVERIFY(controller.logLines().at(1).endsWith(u"  service-1  x"_s));

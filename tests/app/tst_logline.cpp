@@ -12,7 +12,8 @@ class LogLineTest : public QObject {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("line");
-    QTest::addRow("short source padded") << u"app"_s << u"Подключено"_s << u"07:05:09  app       Подключено"_s;
+    QTest::addRow("short source padded")
+        << u"app"_s << u"Подключено"_s << u"07:05:09  app       Подключено"_s;
     QTest::addRow("eight characters exactly") << u"sing-box"_s << u"x"_s << u"07:05:09  sing-box  x"_s;
     QTest::addRow("nine characters kept whole") << u"service-1"_s << u"x"_s << u"07:05:09  service-1  x"_s;
     QTest::addRow("text unchanged") << u"xray"_s << u"  a\tb  "_s << u"07:05:09  xray        a\tb  "_s;

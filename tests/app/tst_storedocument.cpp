@@ -109,15 +109,15 @@ class StoreDocumentTest : public QObject {
         << QJsonObject{{u"profiles"_s, profilesJson({u"a"_s, u"b"_s})}, {u"selectedId"_s, u"gone"_s}}
         << QStringList{u"a"_s, u"b"_s} << u"a"_s << false;
     QTest::addRow("no profiles, no selection")
-        << QJsonObject{{u"profiles"_s, QJsonArray()}, {u"selectedId"_s, u"gone"_s}} << QStringList() << QString()
-        << false;
+        << QJsonObject{{u"profiles"_s, QJsonArray()}, {u"selectedId"_s, u"gone"_s}} << QStringList()
+        << QString() << false;
     QTest::addRow("duplicates kept") << QJsonObject{{u"profiles"_s, profilesJson({u"a"_s, u"a"_s})}}
                                      << QStringList{u"a"_s, u"a"_s} << u"a"_s << false;
     QTest::addRow("wrong types read as defaults")
         << QJsonObject{{u"profiles"_s, u"many"_s}, {u"settings"_s, 3}, {u"localAuthInit"_s, u"true"_s}}
         << QStringList() << QString() << false;
-    QTest::addRow("flags as booleans") << QJsonObject{{u"localAuthInit"_s, true}} << QStringList() << QString()
-                                       << true;
+    QTest::addRow("flags as booleans")
+        << QJsonObject{{u"localAuthInit"_s, true}} << QStringList() << QString() << true;
   }
   void lenientRead() {
     QFETCH(QJsonObject, store);
