@@ -38,12 +38,16 @@ std::optional<StoreDocument> readStoreJson(const QByteArray& json) {
   document.settings = AppSettings::fromJson(object.value(QStringLiteral("settings")).toObject());
   document.localAuthInit = object.value(QStringLiteral("localAuthInit")).toBool();
   document.localAuthAuto = object.value(QStringLiteral("localAuthAuto")).toBool();
-  for (const QJsonValue& element : object.value(QStringLiteral("subscriptions")).toArray()) {
+  const QJsonArray subscriptions = object.value(QStringLiteral("subscriptions")).toArray();
+  document.subscriptions.reserve(subscriptions.size());
+  for (const QJsonValue& element : subscriptions) {
     Subscription subscription = Subscription::fromJson(element.toObject());
     if (!subscription.id.isEmpty())
       document.subscriptions.append(std::move(subscription));
   }
-  for (const QJsonValue& element : object.value(QStringLiteral("profiles")).toArray()) {
+  const QJsonArray profiles = object.value(QStringLiteral("profiles")).toArray();
+  document.profiles.reserve(profiles.size());
+  for (const QJsonValue& element : profiles) {
     Profile profile = Profile::fromJson(element.toObject());
     if (!profile.id.isEmpty())
       document.profiles.append(std::move(profile));
