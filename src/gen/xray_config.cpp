@@ -60,6 +60,28 @@ void bindOutbounds(QJsonObject& config, const QString& interfaceName) {
   config.insert(u"outbounds"_s, outbounds);
 }
 
+// A foreign configuration chooses how often its observatories probe; a short
+// interval would turn every probe into a flood.
+void boundProbeIntervals(QJsonObject& config) {
+  if (config.value(u"observatory"_s).isObject()) {
+    QJsonObject observatory = config.value(u"observatory"_s).toObject();
+    canonicalizeKeys(observatory, {u"probeInterval"_s});
+    observatory.insert(u"probeInterval"_s, boundProbeInterval(observatory.value(u"probeInterval"_s)));
+    config.insert(u"observatory"_s, observatory);
+  }
+  if (!config.value(u"burstObservatory"_s).isObject())
+    return;
+  QJsonObject burst = config.value(u"burstObservatory"_s).toObject();
+  canonicalizeKeys(burst, {u"pingConfig"_s});
+  if (!burst.value(u"pingConfig"_s).isObject())
+    return;
+  QJsonObject ping = burst.value(u"pingConfig"_s).toObject();
+  canonicalizeKeys(ping, {u"interval"_s});
+  ping.insert(u"interval"_s, boundProbeInterval(ping.value(u"interval"_s)));
+  burst.insert(u"pingConfig"_s, ping);
+  config.insert(u"burstObservatory"_s, burst);
+}
+
 QJsonObject customConfig(const CustomConfig& custom, const QJsonArray& inbounds,
                          const AppSettings& settings) {
   if (custom.core != CoreKind::Xray || custom.kind != u"config"_s)
@@ -69,6 +91,7 @@ QJsonObject customConfig(const CustomConfig& custom, const QJsonArray& inbounds,
     ownTags.append(inbound.toObject().value(u"tag"_s).toString());
   QJsonObject config = custom.json;
   sanitizeForeignXrayConfig(config, ownTags);
+  boundProbeIntervals(config);
   config.insert(u"inbounds"_s, inbounds);
   config.insert(u"log"_s, logSection(settings));
   return config;

@@ -21,9 +21,12 @@ const QStringList& foreignTopLevel() {
 
 bool isUnsafeExtValue(const QString& value) {
   static const QStringList prefixes = {u"ext:"_s, u"ext-ip:"_s, u"ext-domain:"_s, u"ext-site:"_s};
-  QString rest = dart::trimLeft(value);
-  while (rest.startsWith(QLatin1Char('!')))
-    rest = dart::trimLeft(rest.mid(1));
+  // One pass over the marks: a value of any length may come from outside.
+  qsizetype start = 0;
+  while (start < value.size() &&
+         (value.at(start) == QLatin1Char('!') || dart::isWhitespace(value.at(start).unicode())))
+    ++start;
+  const QString rest = value.mid(start);
   const QString lower = dart::toLower(rest);
   const bool external =
       std::any_of(prefixes.begin(), prefixes.end(), [&](const QString& p) { return lower.startsWith(p); });

@@ -114,32 +114,66 @@ int sbPort(const QJsonValue& port) {
   return port.isDouble() ? dart::toInt32(dart::numToInt(port)) : 0;
 }
 
-// Follows "detour" through the outbounds as they were before cleaning; an
-// unknown tag, a loop or a non-string ends the chain.
-QJsonArray detourChain(const QJsonObject& item, const QHash<QString, QJsonObject>& byTag) {
-  QJsonArray chain;
-  QSet<QString> seen{dart::toString(item.value("tag"_L1))};
-  QJsonValue next = item.value("detour"_L1);
-  while (next.isString()) {
-    const QString tag = next.toString();
-    const auto found = byTag.constFind(tag);
-    if (found == byTag.constEnd() || seen.contains(tag))
-      break;
-    seen.insert(tag);
-    chain.append(sanitizeSingboxItem(*found, false, true).second);
-    next = found->value("detour"_L1);
+// The longest detour chain a profile carries; real chains have two or three links.
+constexpr int kMaxDetourChain = 8;
+
+// The outbounds of one configuration by tag, each cleaned as a chain link at
+// most once however many chains pass through it.
+class DetourLinks {
+ public:
+  explicit DetourLinks(const QList<QJsonObject>& outbounds) {
+    for (const QJsonObject& outbound : outbounds)
+      m_byTag.insert(dart::toString(outbound.value("tag"_L1)), outbound);
   }
-  return chain;
-}
+
+  // Follows "detour" through the outbounds as they were before cleaning; an
+  // unknown tag, a loop or a non-string ends the chain.
+  QJsonArray chainOf(const QJsonObject& item) {
+    QJsonArray chain;
+    QSet<QString> seen{dart::toString(item.value("tag"_L1))};
+    QJsonValue next = item.value("detour"_L1);
+    while (next.isString()) {
+      const QString tag = next.toString();
+      const auto found = m_byTag.constFind(tag);
+      if (found == m_byTag.constEnd() || seen.contains(tag))
+        break;
+      if (chain.size() == kMaxDetourChain)
+        throw SingboxSanitizeError(
+            u"sing-box: цепочка detour из более чем %1 серверов не поддерживается"_s.arg(kMaxDetourChain));
+      seen.insert(tag);
+      chain.append(cleanedLink(tag, *found));
+      next = found->value("detour"_L1);
+    }
+    return chain;
+  }
+
+ private:
+  QJsonObject cleanedLink(const QString& tag, const QJsonObject& outbound) {
+    if (const auto refusal = m_refusals.constFind(tag); refusal != m_refusals.constEnd())
+      throw SingboxSanitizeError(*refusal);
+    if (const auto link = m_cleaned.constFind(tag); link != m_cleaned.constEnd())
+      return *link;
+    try {
+      return *m_cleaned.insert(tag, sanitizeSingboxItem(outbound, false, true).second);
+    } catch (const SingboxSanitizeError& error) {
+      m_refusals.insert(tag, error.message);
+      throw;
+    }
+  }
+
+  QHash<QString, QJsonObject> m_byTag;
+  QHash<QString, QJsonObject> m_cleaned;
+  QHash<QString, QString> m_refusals;
+};
 
 std::optional<Profile> sbProfile(const QJsonObject& item, bool isEndpoint, const QString& groupId,
-                                 const QHash<QString, QJsonObject>& byTag) {
+                                 DetourLinks& links) {
   const QString type = dart::toString(item.value("type"_L1));
   if (!isEndpoint && sbServiceTypes().contains(type))
     return std::nullopt;
 
   const auto [section, cleaned] = sanitizeSingboxItem(item, isEndpoint, false);
-  const QJsonArray chain = detourChain(item, byTag);
+  const QJsonArray chain = links.chainOf(item);
 
   Profile profile;
   profile.groupId = groupId;
@@ -257,14 +291,12 @@ bool isSingboxConfig(const QJsonObject& config) {
 QList<Profile> profilesFromSingboxConfig(const QJsonObject& config, const QString& groupId,
                                          QList<QString>* warnings) {
   const QList<QJsonObject> outbounds = objectsOf(config.value("outbounds"_L1));
-  QHash<QString, QJsonObject> byTag;
-  for (const QJsonObject& outbound : outbounds)
-    byTag.insert(dart::toString(outbound.value("tag"_L1)), outbound);
+  DetourLinks links(outbounds);
 
   QList<Profile> profiles;
   const auto importItem = [&](const QJsonObject& item, bool isEndpoint) {
     try {
-      if (auto profile = sbProfile(item, isEndpoint, groupId, byTag))
+      if (auto profile = sbProfile(item, isEndpoint, groupId, links))
         profiles.append(*std::move(profile));
     } catch (const SingboxSanitizeError& error) {
       if (warnings)

@@ -3,7 +3,7 @@
 #include <QSignalBlocker>
 
 #include "runtime/corerunner.h"
-#include "sanitize/sanitize.h"
+#include "runtime/sanitizedprocesses.h"
 
 namespace davad {
 
@@ -20,24 +20,19 @@ LocalBackend::LocalBackend(const QString& coreDir, const QString& workDir, QObje
 }
 
 void LocalBackend::start(const QList<ProcSpec>& processes, const QJsonObject&) {
-  QList<ProcSpec> cleaned;
-  cleaned.reserve(processes.size());
-  for (const ProcSpec& process : processes) {
-    ProcSpec copy = process;
-    QString error;
-    if (!sanitizeConfig(copy.core, copy.config, m_coreDir, &error, nullptr)) {
-      // "failed" must mean nothing runs: a chain still running would keep the
-      // ports. It is replaced silently, as a start of the runner would do.
-      if (m_runner->state() != CoreRunner::Idle) {
-        const QSignalBlocker quiet(m_runner);
-        m_runner->stop();
-      }
-      Q_EMIT failed(error);
-      return;
+  QString error;
+  const std::optional<QList<ProcSpec>> cleaned = sanitizedProcesses(processes, m_coreDir, &error);
+  if (!cleaned) {
+    // "failed" must mean nothing runs: a chain still running would keep the
+    // ports. It is replaced silently, as a start of the runner would do.
+    if (m_runner->state() != CoreRunner::Idle) {
+      const QSignalBlocker quiet(m_runner);
+      m_runner->stop();
     }
-    cleaned.append(copy);
+    Q_EMIT failed(error);
+    return;
   }
-  m_runner->start(cleaned);
+  m_runner->start(*cleaned);
 }
 
 void LocalBackend::stop() {

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "platform/servicepipe.h"
+#include "runtime/sanitizedprocesses.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +32,8 @@ QJsonObject processJson(const ProcSpec& process) {
 
 }  // namespace
 
-ServiceBackend::ServiceBackend(QObject* parent) : Backend(parent) {
+ServiceBackend::ServiceBackend(const QString& coreDir, QObject* parent)
+    : Backend(parent), m_coreDir(coreDir) {
   m_socket = new QLocalSocket(this);
   connect(m_socket, &QLocalSocket::connected, this, &ServiceBackend::onConnected);
   connect(m_socket, &QLocalSocket::readyRead, this, &ServiceBackend::onReadyRead);
@@ -50,8 +52,16 @@ void ServiceBackend::start(const QList<ProcSpec>& processes, const QJsonObject& 
     Q_EMIT failed(u"Служба Davad VPN недоступна"_s);
     return;
   }
+  // The service runs with full rights: what it gets must be as clean as what
+  // the client would run itself.
+  QString error;
+  const std::optional<QList<ProcSpec>> cleaned = sanitizedProcesses(processes, m_coreDir, &error);
+  if (!cleaned) {
+    Q_EMIT failed(error);
+    return;
+  }
   QJsonArray list;
-  for (const ProcSpec& process : processes)
+  for (const ProcSpec& process : *cleaned)
     list.append(processJson(process));
   send({{u"cmd"_s, u"start"_s}, {u"processes"_s, list}, {u"tag"_s, tag}});
 }

@@ -11,7 +11,8 @@ namespace davad {
 
 // Hands a connection's processes to the privileged service over its pipe.
 // The pipe stays open for the whole run and is trusted only when its server
-// runs as LocalSystem; the configurations go to the service unchanged.
+// runs as LocalSystem; the configurations go to the service only after the
+// sanitiser, as the local backend runs them (rule-set files from `coreDir`).
 //
 // Every message, in both directions, is one compact JSON object and a line
 // feed. Commands ("cmd"): "hello"; "start" with "processes" (objects with
@@ -22,7 +23,7 @@ class ServiceBackend : public Backend {
   Q_OBJECT
 
  public:
-  explicit ServiceBackend(QObject* parent = nullptr);
+  explicit ServiceBackend(const QString& coreDir, QObject* parent = nullptr);
 
   void start(const QList<ProcSpec>& processes, const QJsonObject& tag) override;
   void stop() override;
@@ -50,6 +51,7 @@ class ServiceBackend : public Backend {
 
   QLocalSocket* m_socket = nullptr;
   QTimer* m_reconnectTimer = nullptr;
+  QString m_coreDir;
   QByteArray m_buffer;
   QJsonObject m_hello;
   bool m_available = false;

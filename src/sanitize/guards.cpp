@@ -113,6 +113,18 @@ QJsonValue scrub(const QJsonValue& value) {
   return value;
 }
 
+QList<QString> textsOf(const QJsonValue& value) {
+  QList<QString> texts;
+  if (value.isString())
+    texts.append(value.toString());
+  const QJsonArray array = value.toArray();
+  for (const QJsonValue& element : array) {
+    if (element.isString())
+      texts.append(element.toString());
+  }
+  return texts;
+}
+
 QString quoted(const QString& value) {
   return value.left(40);
 }

@@ -23,6 +23,15 @@ bool isLoopbackListen(const QString& hostPort);
 // Whether a probe target or encrypted DNS server lies outside the local network.
 bool isPublicProbeHost(const QString& host);
 bool isPublicProbeUrl(const QString& url);
+// The host a probe of `url` looks up, in lower case and without trailing
+// points; empty when the URL names none.
+QString probeHostOf(const QString& url);
+// Whether a domain rule for `domain` (a suffix rule) covers `host`; both in lower case.
+bool isSameOrSubdomain(const QString& host, const QString& domain);
+
+// A text alone, or the text elements of an array, as the cores read a list
+// that may be written as one text.
+QList<QString> textsOf(const QJsonValue& value);
 
 // Copies without the keys that name files, programs or privileged settings,
 // at every depth.

@@ -94,4 +94,21 @@ bool isPublicProbeUrl(const QString& url) {
   return (scheme == u"http"_s || scheme == u"https"_s) && isPublicProbeHost(parsed.host(QUrl::FullyDecoded));
 }
 
+QString probeHostOf(const QString& url) {
+  const QUrl parsed(dart::trim(url), QUrl::TolerantMode);
+  QString host = dart::toLower(parsed.host(QUrl::FullyDecoded));
+  while (host.endsWith(u'.'))
+    host.chop(1);
+  return host;
+}
+
+bool isSameOrSubdomain(const QString& host, const QString& domain) {
+  if (domain.isEmpty())
+    return false;
+  if (domain.startsWith(u'.'))
+    return host.endsWith(domain);
+  return host == domain || (host.size() > domain.size() && host.endsWith(domain) &&
+                            host.at(host.size() - domain.size() - 1) == u'.');
+}
+
 }  // namespace davad::detail

@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace davad::detail {
@@ -38,10 +40,46 @@ bool sanitizeRuleSet(QJsonObject& ruleSet, const QString& appDir, QString* error
   return true;
 }
 
+// Route options that send a connection elsewhere than its destination, in
+// any rule at any depth.
+bool checkRedirection(const QJsonValue& value, QString* error) {
+  if (value.isArray()) {
+    const QJsonArray array = value.toArray();
+    return std::all_of(array.begin(), array.end(),
+                       [error](const QJsonValue& element) { return checkRedirection(element, error); });
+  }
+  const QJsonObject object = value.toObject();
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const QString key = it.key().toLower();
+    if (key == u"override_address"_s || key == u"override_port"_s)
+      return refuse(error, u"Поле %1 в правилах sing-box запрещено"_s.arg(key));
+    if (!checkRedirection(it.value(), error))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void dropScrubbedRules(QJsonObject& section) {
+  const QString key = keyCI(section, u"rules"_s);
+  if (key.isNull() || !section.value(key).isArray())
+    return;
+  const QJsonArray rules = section.value(key).toArray();
+  QJsonArray kept;
+  for (const QJsonValue& rule : rules) {
+    if (!rule.isObject() || scrubObject(rule.toObject()) == rule.toObject())
+      kept.append(rule);
+  }
+  section.insert(key, kept);
+}
 
 bool sanitizeSingboxDns(QJsonObject& config, QString* error) {
   QJsonObject dns = config.value(u"dns"_s).toObject();
+  if (config.value(u"dns"_s).isObject()) {
+    dropScrubbedRules(dns);
+    config.insert(u"dns"_s, dns);
+  }
   const QString serversKey = keyCI(dns, u"servers"_s);
   if (serversKey.isNull())
     return true;
@@ -74,8 +112,11 @@ bool sanitizeSingboxExperimental(QJsonObject& config, QString* error) {
     return true;
   if (!isLoopbackListen(controller))
     return refuse(error, u"Clash API разрешён только на 127.0.0.1"_s);
-  const QJsonObject reduced{{u"external_controller"_s, controller},
-                            {u"secret"_s, valueCI(clashApi, u"secret"_s).toString()}};
+  // Without a secret any local program, or a web page, could steer the core.
+  const QString secret = valueCI(clashApi, u"secret"_s).toString();
+  if (secret.isEmpty())
+    return refuse(error, u"Clash API разрешён только с секретом"_s);
+  const QJsonObject reduced{{u"external_controller"_s, controller}, {u"secret"_s, secret}};
   config.insert(u"experimental"_s, QJsonObject{{u"clash_api"_s, reduced}});
   return true;
 }
@@ -84,6 +125,9 @@ bool sanitizeSingboxRoute(QJsonObject& config, const QString& appDir, QString* e
   static const QSet<QString> droppedRouteKeys{u"default_interface"_s, u"default_mark"_s};
   QJsonObject route = config.value(u"route"_s).toObject();
   removeKeysCI(route, droppedRouteKeys);
+  if (!checkRedirection(valueCI(route, u"rules"_s), error))
+    return false;
+  dropScrubbedRules(route);
   const QString ruleSetKey = keyCI(route, u"rule_set"_s);
   if (!ruleSetKey.isNull()) {
     QJsonArray ruleSets = route.value(ruleSetKey).toArray();

@@ -72,6 +72,10 @@ bool sanitizeSingboxOutbounds(QJsonObject& config, QString* error) {
     const QString type = valueCI(outbound, u"type"_s).toString();
     if (!singboxOutboundTypes().contains(type))
       return refuse(error, u"Недопустимый тип сервера sing-box: %1"_s.arg(quoted(type)));
+    for (const QString& redirection : {u"override_address"_s, u"override_port"_s}) {
+      if (!keyCI(outbound, redirection).isNull())
+        return refuse(error, u"Поле %1 в исходящих sing-box запрещено"_s.arg(redirection));
+    }
     removeKeysCI(outbound, privilegedDialKeys());
     // The older outbound form of WireGuard takes the same system-interface settings as the endpoint.
     if (type == u"wireguard"_s)

@@ -28,7 +28,8 @@ bool sanitizeSingbox(QJsonObject& config, const QString& appDir, QString* error)
   rebuildLog(config);
   if (!sanitizeSingboxInbounds(config, error) || !sanitizeSingboxOutbounds(config, error) ||
       !sanitizeSingboxEndpoints(config, error) || !sanitizeSingboxDns(config, error) ||
-      !sanitizeSingboxExperimental(config, error) || !sanitizeSingboxRoute(config, appDir, error))
+      !sanitizeSingboxExperimental(config, error) || !sanitizeSingboxRoute(config, appDir, error) ||
+      !sanitizeSingboxProbes(config, error))
     return false;
   config = scrubObject(config);
   return true;

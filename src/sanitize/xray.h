@@ -45,8 +45,13 @@ void rewriteXrayOutbounds(QJsonObject& config, Warnings* warnings);
 // Rewrites routing, DNS, the observatories, policy, statistics, metrics and
 // fake DNS; refuses a metrics listener outside the loopback address.
 bool rewriteXrayServices(QJsonObject& config, QString* error, Warnings* warnings);
-// String checks of routing, DNS and the observatories, then their probe URLs.
+// String checks of routing, DNS and the observatories, then their probe URLs
+// and the roads of their probes (`checkXrayProbeRoutes`).
 bool checkXrayServiceValues(const QJsonObject& config, QString* error);
+// Refuses encrypted DNS servers outside the public network, a "hosts" entry
+// that sends a probe target or such a server there, and observatories that
+// probe through a "freedom" outbound.
+bool checkXrayProbeRoutes(const QJsonObject& config, QString* error);
 
 // A local file-system path: a drive path, a UNC path or "//...", also behind "!".
 bool looksLikePath(const QString& text);

@@ -4,6 +4,7 @@
 #include "model/dartcompat.h"
 
 #include <QJsonArray>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -70,6 +71,18 @@ bool isDomainSocketNetwork(const QString& network) {
   return lower == u"domainsocket"_s || lower == u"ds"_s;
 }
 
+// An ECH config list given as a query ("name+udp://host:port",
+// "name+https://host/path") makes the core ask that server straight from
+// this machine; a list given as data is safe.
+bool isPublicEchQuery(const QString& text) {
+  const qsizetype schemeEnd = text.indexOf(u"://"_s);
+  if (schemeEnd < 0)
+    return true;
+  const qsizetype plus = text.lastIndexOf(u'+', schemeEnd);
+  const QUrl url(dart::trim(text.mid(plus + 1)), QUrl::TolerantMode);
+  return url.isValid() && isPublicProbeHost(url.host(QUrl::FullyDecoded));
+}
+
 bool checkXrayOutboundTree(const QJsonValue& value, QString* error) {
   if (value.isArray()) {
     const QJsonArray array = value.toArray();
@@ -97,6 +110,8 @@ bool checkXrayOutboundTree(const QJsonValue& value, QString* error) {
     if (member.isString()) {
       if (addrKeys().contains(key) && isLocalSocketAddress(member.toString()))
         return refuse(error, u"Недопустимый адрес исходящего Xray"_s);
+      if (key == u"echconfiglist"_s && !isPublicEchQuery(member.toString()))
+        return refuse(error, u"Недопустимый адрес запроса ECH Xray"_s);
       continue;
     }
     if (!checkXrayOutboundTree(member, error))
@@ -140,11 +155,14 @@ QJsonValue dropKeyDeep(const QJsonValue& value, const QString& name, const QStri
                          });
 }
 
+// Socket options also sit under other names: TLS takes its own block for the
+// ECH query ("echSockopt").
 QJsonValue filterSockoptDeep(const QJsonValue& value, const QString& path, Warnings* warnings) {
   return editMembersDeep(
       value, path,
       [&](const QString& key, const QJsonValue& member, const QString& memberPath, QJsonObject& kept) {
-        if (key.toLower() != u"sockopt"_s || !member.isObject())
+        const QString lower = key.toLower();
+        if ((lower != u"sockopt"_s && lower != u"echsockopt"_s) || !member.isObject())
           return false;
         kept.insert(key, keepKeys(member.toObject(), xr::sockopt(), memberPath, warnings));
         return true;

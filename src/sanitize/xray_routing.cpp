@@ -3,6 +3,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace davad::detail {
@@ -94,12 +96,40 @@ const KeyTable& fakeDns() {
 
 }  // namespace xr
 
+// What a rule matches on, as opposed to where it sends and how it is named.
+bool isRuleCondition(const QString& lowerKey) {
+  static const KeyTable notConditions =
+      keySet({"type", "outboundtag", "balancertag", "ruletag", "domainmatcher"});
+  return !notConditions.contains(lowerKey);
+}
+
+// A rule whose conditions were all dropped would catch all traffic: it goes
+// as a whole. A rule written without conditions stays the catch-all it is.
+void keepRulesWithConditions(QJsonObject& routing, Warnings* warnings) {
+  const QString key = keyCI(routing, u"rules"_s);
+  if (key.isNull() || !routing.value(key).isArray())
+    return;
+  const QJsonArray rules = routing.value(key).toArray();
+  QJsonArray kept;
+  for (qsizetype i = 0; i < rules.size(); ++i) {
+    if (!rules.at(i).isObject()) {
+      kept.append(rules.at(i));
+      continue;
+    }
+    const QJsonObject rule = rules.at(i).toObject();
+    const QJsonObject cleaned = keepKeys(rule, xr::rule(), u"routing.rules[%1]"_s.arg(i), warnings);
+    const QStringList keys = cleaned.keys();
+    if (cleaned.size() == rule.size() ||
+        std::any_of(keys.begin(), keys.end(), [](const QString& k) { return isRuleCondition(k.toLower()); }))
+      kept.append(cleaned);
+  }
+  routing.insert(key, kept);
+}
+
 void rewriteRouting(QJsonObject& config, Warnings* warnings) {
   editObject(config, u"routing"_s, [&](const QJsonObject& section) {
     QJsonObject routing = keepKeys(section, xr::routing(), u"routing"_s, warnings);
-    editArray(routing, u"rules"_s, [&](const QJsonObject& rule, qsizetype index) {
-      return keepKeys(rule, xr::rule(), u"routing.rules[%1]"_s.arg(index), warnings);
-    });
+    keepRulesWithConditions(routing, warnings);
     editArray(routing, u"balancers"_s, [&](const QJsonObject& element, qsizetype index) {
       const QString path = u"routing.balancers[%1]"_s.arg(index);
       QJsonObject balancer = keepKeys(element, xr::balancer(), path, warnings);
@@ -220,7 +250,8 @@ bool checkXrayServiceValues(const QJsonObject& config, QString* error) {
       valueCI(valueCI(config, u"burstobservatory"_s).toObject(), u"pingconfig"_s).toObject();
   return checkProbeUrl(ping, u"destination"_s, error, u"Недопустимый адрес проверки burstObservatory"_s) &&
          checkProbeUrl(ping, u"connectivity"_s, error,
-                       u"Недопустимый адрес проверки burstObservatory.connectivity"_s);
+                       u"Недопустимый адрес проверки burstObservatory.connectivity"_s) &&
+         checkXrayProbeRoutes(config, error);
 }
 
 }  // namespace davad::detail

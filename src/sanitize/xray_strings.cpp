@@ -12,12 +12,13 @@ namespace davad::detail {
 
 namespace {
 
-// The text without surrounding blanks and leading negation marks.
+// The text without surrounding blanks and leading negation marks, found in
+// one pass: values of any length come from outside.
 QString withoutNegation(const QString& text) {
-  QString rest = dart::trim(text);
-  while (rest.startsWith(u'!'))
-    rest = dart::trim(rest.mid(1));
-  return rest;
+  qsizetype start = 0;
+  while (start < text.size() && (text.at(start) == u'!' || dart::isWhitespace(text.at(start).unicode())))
+    ++start;
+  return dart::trim(text.mid(start));
 }
 
 bool isAsciiLetter(QChar c) {

@@ -83,6 +83,11 @@ QJsonObject rewriteInbound(const QJsonObject& element, qsizetype index, Warnings
   QJsonObject inbound = keepKeys(element, xr::inbound(), path, warnings);
   editObject(inbound, u"settings"_s, [&](const QJsonObject& settings) {
     QJsonObject kept = keepKeys(settings, xr::inboundSettings(), path + u".settings"_s, warnings);
+    // Xray asks for a password only when "auth" is exactly "password": any
+    // other spelling, accepted by the check, would run an open proxy.
+    const QString auth = keyCI(kept, u"auth"_s);
+    if (!auth.isNull() && dart::toLower(kept.value(auth).toString()) == u"password"_s)
+      kept.insert(auth, u"password"_s);
     editArray(kept, u"accounts"_s, [&](const QJsonObject& account, qsizetype) {
       return keepKeys(account, xr::account(), path + u".settings.accounts"_s, warnings);
     });

@@ -28,6 +28,10 @@ class XrayForeign : public QObject {
     QTest::addRow("domain with slash") << u"domain:a/b"_s << false;
     QTest::addRow("empty") << u""_s << false;
     QTest::addRow("only marks") << u"!!"_s << false;
+    // Hostile lengths: the marks are walked once, not copied per mark.
+    QTest::addRow("a million marks, then a folder") << QString(1'000'000, u'!') + u"ext:a/x.dat:b"_s << true;
+    QTest::addRow("a million marks, then a plain file")
+        << QString(1'000'000, u'!') + u"ext:x.dat:b"_s << false;
   }
   void unsafeExt() {
     QFETCH(QString, value);

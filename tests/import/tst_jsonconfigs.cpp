@@ -36,6 +36,25 @@ QStringList depTags(const Profile& profile) {
   return tags;
 }
 
+// Outbounds "L0", "L1", ... each of which takes the next as its detour.
+QJsonObject detourLine(int length) {
+  QJsonArray outbounds;
+  for (int i = 0; i < length; ++i) {
+    QJsonObject outbound{{u"type"_s, u"vless"_s}, {u"tag"_s, u"L%1"_s.arg(i)}};
+    if (i + 1 < length)
+      outbound.insert(u"detour"_s, u"L%1"_s.arg(i + 1));
+    outbounds.append(outbound);
+  }
+  return QJsonObject{{u"outbounds"_s, outbounds}};
+}
+
+QStringList tagRange(int from, int to) {
+  QStringList tags;
+  for (int i = from; i < to; ++i)
+    tags.append(u"L%1"_s.arg(i));
+  return tags;
+}
+
 }  // namespace
 
 class JsonConfigs : public QObject {
@@ -256,6 +275,7 @@ class JsonConfigs : public QObject {
         {"type": "vless", "tag": "A", "detour": "D"}, {"type": "vless", "tag": "D", "server": "first"},
         {"type": "trojan", "tag": "D", "server": "second"}]})");
     QTest::addRow("duplicate tag follows the later") << twice << u"A"_s << QStringList{u"D"_s};
+    QTest::addRow("longest chain, eight links") << detourLine(9) << u"L0"_s << tagRange(1, 9);
   }
   void detourChains() {
     QFETCH(QJsonObject, config);
@@ -318,6 +338,10 @@ class JsonConfigs : public QObject {
         << obj(R"({"outbounds": [{"type": "shadowsocks", "tag": " ss ", "plugin": "kcptun"}]})")
         << QList<QString>{u"sing-box: плагин Shadowsocks «kcptun» не поддерживается («ss»)"_s}
         << QStringList();
+    QTest::addRow("chain of nine links, only its head refused")
+        << detourLine(10)
+        << QList<QString>{u"sing-box: цепочка detour из более чем 8 серверов не поддерживается («L0»)"_s}
+        << tagRange(1, 10);
     QTest::addRow("nothing to import")
         << obj(R"({"outbounds": [{"type": "direct"}]})") << QList<QString>() << QStringList();
   }

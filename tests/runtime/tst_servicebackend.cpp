@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -57,7 +59,7 @@ class ServiceBackendTest : public QObject {
 
   // A backend that has greeted `service` and become available.
   std::unique_ptr<ServiceBackend> greetedBackend() {
-    auto backend = std::make_unique<ServiceBackend>();
+    auto backend = std::make_unique<ServiceBackend>(QString{});
     QSignalSpy availability(backend.get(), &ServiceBackend::availabilityChanged);
     if (!availability.wait(kWaitMs))
       return nullptr;
@@ -93,7 +95,7 @@ class ServiceBackendTest : public QObject {
       service = std::make_unique<FakeService>(m_pipe);
       service->setReplies(u"hello"_s, {});
     }
-    ServiceBackend backend;
+    ServiceBackend backend(QString{});
     EventLog log(backend);
     if (service)
       QTRY_COMPARE_WITH_TIMEOUT(service->lines(), QList<QByteArray>{"{\"cmd\":\"hello\"}"}, kWaitMs);
@@ -105,7 +107,7 @@ class ServiceBackendTest : public QObject {
 
   void greetingMakesTheServiceAvailable() {
     FakeService service(m_pipe);
-    ServiceBackend backend;
+    ServiceBackend backend(QString{});
     QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
     QVERIFY(availability.wait(kWaitMs));
     QVERIFY(backend.available());
@@ -141,7 +143,7 @@ class ServiceBackendTest : public QObject {
     FakeService service(m_pipe);
     service.setReplies(u"hello"_s, {hello});
     service.setReplies(u"stop"_s, {});
-    ServiceBackend backend;
+    ServiceBackend backend(QString{});
     QSignalSpy adopted(&backend, &ServiceBackend::adopted);
     QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
     QVERIFY(availability.wait(kWaitMs));
@@ -162,7 +164,7 @@ class ServiceBackendTest : public QObject {
   void leftoverCoresAreStoppedBeforeAStartFromTheAvailabilitySignal() {
     FakeService service(m_pipe);
     service.setReplies(u"hello"_s, {FakeService::helloEvent(false, true, kTag)});
-    ServiceBackend backend;
+    ServiceBackend backend(QString{});
     QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
     // The controller connects as soon as the service it waits for is there.
     connect(&backend, &ServiceBackend::availabilityChanged, this, [&backend] {
@@ -180,22 +182,73 @@ class ServiceBackendTest : public QObject {
     auto backend = greetedBackend();
     QVERIFY(backend);
     EventLog log(*backend);
+    // Configurations the sanitiser keeps as they are.
     const QList<ProcSpec> processes{
-        {CoreKind::SingBox, u"front"_s, QJsonObject{{u"log"_s, QJsonObject{{u"level"_s, u"warn"_s}}}}, 9090},
-        {CoreKind::Xray, u"main"_s, QJsonObject{{u"inbounds"_s, QJsonArray()}}, 2080}};
+        {CoreKind::SingBox, u"front"_s,
+         QJsonObject{{u"inbounds"_s, QJsonArray()},
+                     {u"log"_s, QJsonObject{{u"level"_s, u"warn"_s}, {u"timestamp"_s, true}}},
+                     {u"outbounds"_s, QJsonArray()}},
+         9090},
+        {CoreKind::Xray, u"main"_s, QJsonObject{{u"log"_s, QJsonObject{{u"loglevel"_s, u"warning"_s}}}},
+         2080}};
     backend->start(processes, kTag);
     QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{u"started"_s}, kWaitMs);
     QCOMPARE(service.lines().at(1),
              "{\"cmd\":\"start\",\"processes\":["
-             "{\"config\":{\"log\":{\"level\":\"warn\"}},\"core\":\"sing-box\",\"readyPort\":9090,\"role\":"
-             "\"front\"},"
-             "{\"config\":{\"inbounds\":[]},\"core\":\"xray\",\"readyPort\":2080,\"role\":\"main\"}],"
+             "{\"config\":{\"inbounds\":[],\"log\":{\"level\":\"warn\",\"timestamp\":true},\"outbounds\":[]},"
+             "\"core\":\"sing-box\",\"readyPort\":9090,\"role\":\"front\"},"
+             "{\"config\":{\"log\":{\"loglevel\":\"warning\"}},\"core\":\"xray\",\"readyPort\":2080,\"role\":"
+             "\"main\"}],"
              "\"tag\":{\"core\":\"xray\",\"mixedPort\":2080,\"profileId\":\"p1\"}}");
 
     backend->stop();
     backend->flush();
     QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList({u"started"_s, u"stopped"_s}), kWaitMs);
     QCOMPARE(service.lines().at(2), "{\"cmd\":\"stop\"}");
+  }
+
+  void startCarriesCleanedConfigurations() {
+    FakeService service(m_pipe);
+    auto backend = greetedBackend();
+    QVERIFY(backend);
+    EventLog log(*backend);
+    // A routing mark and a log file, which the sanitiser takes out.
+    const QJsonObject config = QJsonDocument::fromJson(R"({"log": {"loglevel": "debug", "access": "a.log"},
+        "outbounds": [{"protocol": "vless", "streamSettings": {"sockopt": {"mark": 255, "interface": "eth0"}}}]})")
+                                   .object();
+    backend->start({{CoreKind::Xray, u"main"_s, config, 2080}}, kTag);
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{u"started"_s}, kWaitMs);
+    const QJsonObject sent = service.commands()
+                                 .at(1)
+                                 .value(u"processes"_s)
+                                 .toArray()
+                                 .at(0)
+                                 .toObject()
+                                 .value(u"config"_s)
+                                 .toObject();
+    QCOMPARE(sent, QJsonDocument::fromJson(R"({"log": {"loglevel": "debug"},
+        "outbounds": [{"protocol": "vless", "streamSettings": {"sockopt": {"interface": "eth0"}}}]})")
+                       .object());
+  }
+
+  void refusedConfigurationSendsNoStart() {
+    FakeService service(m_pipe);
+    auto backend = greetedBackend();
+    QVERIFY(backend);
+    EventLog log(*backend);
+    const QList<ProcSpec> processes{
+        {CoreKind::SingBox, u"front"_s, QJsonObject(), 9090},
+        {CoreKind::Xray, u"main"_s,
+         QJsonDocument::fromJson(
+             R"({"outbounds": [{"protocol": "freedom", "settings": {"redirect": "127.0.0.1:22"}}]})")
+             .object(),
+         2080}};
+    backend->start(processes, kTag);
+    QCOMPARE(log.events, QStringList{u"failed:Поле redirect в исходящих Xray запрещено"_s});
+    // The stop that follows on the ordered pipe shows that nothing went before it.
+    backend->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(log.events.size(), 2, kWaitMs);
+    QCOMPARE(service.lines(), QList<QByteArray>({"{\"cmd\":\"hello\"}", "{\"cmd\":\"stop\"}"}));
   }
 
   void mergedAndSplitEventsAreEachHandledOnce() {
@@ -262,7 +315,7 @@ class ServiceBackendTest : public QObject {
     os::sim::setSystemUid(getuid() + 1);
     FakeService service(m_pipe);
     QSignalSpy dropped(&service, &FakeService::clientDisconnected);
-    ServiceBackend backend;
+    ServiceBackend backend(QString{});
     QSignalSpy log(&backend, &Backend::logLine);
     QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -314,7 +367,7 @@ class ServiceBackendTest : public QObject {
     {
       FakeService service(u"VodevUVO.Service"_s);
       QVERIFY(service.isListening());
-      ServiceBackend backend;
+      ServiceBackend backend(QString{});
       QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
       QVERIFY(availability.wait(kWaitMs));
       QVERIFY(backend.available());

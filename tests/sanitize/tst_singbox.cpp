@@ -207,7 +207,11 @@ class Singbox : public QObject {
     QTest::addRow("clash on any") << clash(u"0.0.0.0:9090"_s) << clashMsg << true;
     QTest::addRow("clash on localhost") << clash(u"localhost:9090"_s) << clashMsg << true;
     QTest::addRow("clash on port 80") << clash(u"127.0.0.1:80"_s) << clashMsg << true;
-    QTest::addRow("clash on loopback") << clash(u"127.0.0.1:9090"_s) << QString() << true;
+    QTest::addRow("clash on loopback with a secret")
+        << u"{\"experimental\": {\"clash_api\": {\"external_controller\": \"127.0.0.1:9090\", \"secret\": \"s\"}}}"_s
+        << QString() << true;
+    QTest::addRow("clash on loopback without a secret")
+        << clash(u"127.0.0.1:9090"_s) << u"Clash API разрешён только с секретом"_s << true;
 
     QTest::addRow("remote rule set") << ruleSet(
                                             u"\"type\": \"remote\", \"url\": \"https://x.example/a.srs\""_s)
@@ -311,7 +315,7 @@ class Singbox : public QObject {
       "dns": {"Servers": [{"type": "udp", "tag": "d", "server": "192.168.1.1", "bind_interface": "eth0"}],
               "final": "d"},
       "experimental": {"cache_file": {"enabled": true, "path": "cache.db"}, "v2ray_api": {"listen": "x"},
-                       "Clash_API": {"External_Controller": "127.0.0.1:9090", "external_ui": "ui",
+                       "Clash_API": {"External_Controller": "127.0.0.1:9090", "Secret": "s", "external_ui": "ui",
                                      "default_mode": "rule"}},
       "route": {"default_interface": "eth0", "Default_Mark": 1, "final": "direct",
                 "Rule_Set": [{"type": "local", "tag": "geoip-ru", "format": "binary", "Path": "/etc/geoip-ru.srs"}]}
@@ -323,7 +327,7 @@ class Singbox : public QObject {
       "log": {"level": "warn", "timestamp": true}, "inbounds": [], "outbounds": [],
       "endpoints": [{"type": "wireguard", "tag": "wg", "mtu": 1408, "peers": []}],
       "dns": {"servers": [{"type": "udp", "tag": "d", "server": "192.168.1.1"}], "final": "d"},
-      "experimental": {"clash_api": {"external_controller": "127.0.0.1:9090", "secret": ""}},
+      "experimental": {"clash_api": {"external_controller": "127.0.0.1:9090", "secret": "s"}},
       "route": {"final": "direct", "rule_set": [{"type": "local", "tag": "geoip-ru", "format": "binary"}]}
     })"_s);
     QJsonObject route = expected.value(u"route"_s).toObject();

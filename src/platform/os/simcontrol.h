@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/net.h"
 #include "platform/os/sim.h"
 
 // Test-only control of the stand-in's state. Product code never includes it.
@@ -23,5 +24,15 @@ void clearProxyAnnouncements();
 
 // Data protection acts for user `uid`; nullopt returns to the real user.
 void setProtectionUid(std::optional<std::uint32_t> uid);
+
+// The adapter table, and the adapter of the default route (none: the route
+// lookup fails). Names must not hold tabs or line feeds.
+void setAdapters(const std::vector<Adapter>& table);
+void setBestInterface(std::optional<std::uint32_t> index);
+
+// Deliver an event to every subscription from a thread of the stand-in's
+// own, as the system would; they return once it was delivered.
+void firePowerEvent(unsigned event);
+void fireAddressChange(bool initial = false);
 
 }  // namespace davad::os::sim

@@ -1,0 +1,207 @@
+#include "platform/os/net.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/os/simcontrol.h"
+
+// The stand-in keeps the adapter table in "adapters.tsv" below its root, one
+// adapter a line: index, type, up, gateway, metric, description and friendly
+// name, separated by tabs, names in UTF-8. "best-interface" holds the index of
+// the default route's adapter; without it the route lookup fails.
+namespace davad::os {
+
+namespace {
+
+std::string adaptersPath() {
+  return sim::root() + "/adapters.tsv";
+}
+
+std::string bestInterfacePath() {
+  return sim::root() + "/best-interface";
+}
+
+std::string toUtf8(const std::wstring& text) {
+  std::string out;
+  for (const wchar_t wide : text) {
+    const auto c = static_cast<std::uint32_t>(wide);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The stand-in only reads what toUtf8 wrote, so the input is well formed.
+std::wstring fromUtf8(const std::string& text) {
+  std::wstring out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    std::uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out += static_cast<wchar_t>(c);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+std::optional<Adapter> parseAdapter(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream row(line);
+  for (std::string field; std::getline(row, field, '\t');)
+    fields.push_back(field);
+  if (fields.size() != 7)
+    return std::nullopt;
+  try {
+    Adapter adapter;
+    adapter.index = static_cast<std::uint32_t>(std::stoul(fields[0]));
+    adapter.type = static_cast<std::uint32_t>(std::stoul(fields[1]));
+    adapter.up = fields[2] == "1";
+    adapter.hasGateway = fields[3] == "1";
+    adapter.metric = static_cast<std::uint32_t>(std::stoul(fields[4]));
+    adapter.description = fromUtf8(fields[5]);
+    adapter.friendlyName = fromUtf8(fields[6]);
+    return adapter;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// Like the system, the stand-in calls back on threads of its own; these are
+// the live subscriptions. Delivery holds the lock, so unsubscribing waits for
+// a callback that is running.
+struct Subscriber {
+  PowerCallback power = nullptr;
+  AddressCallback address = nullptr;
+  void* context = nullptr;
+};
+
+std::mutex& subscribersLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<Subscriber*>& subscribers() {
+  static std::vector<Subscriber*> list;
+  return list;
+}
+
+Subscription subscribe(Subscriber* subscriber) {
+  const std::lock_guard guard(subscribersLock());
+  subscribers().push_back(subscriber);
+  return reinterpret_cast<Subscription>(subscriber);
+}
+
+void unsubscribe(Subscription subscription) {
+  if (subscription == 0)
+    return;
+  auto* subscriber = reinterpret_cast<Subscriber*>(subscription);
+  {
+    const std::lock_guard guard(subscribersLock());
+    std::erase(subscribers(), subscriber);
+  }
+  delete subscriber;
+}
+
+template <typename Deliver>
+void deliverOnOtherThread(Deliver deliver) {
+  std::thread([&] {
+    const std::lock_guard guard(subscribersLock());
+    for (const Subscriber* subscriber : subscribers())
+      deliver(*subscriber);
+  }).join();
+}
+
+}  // namespace
+
+std::vector<Adapter> adapters() {
+  std::vector<Adapter> table;
+  std::ifstream file(adaptersPath());
+  for (std::string line; std::getline(file, line);) {
+    if (auto adapter = parseAdapter(line))
+      table.push_back(std::move(*adapter));
+  }
+  return table;
+}
+
+std::optional<std::uint32_t> bestInterfaceIndex() {
+  std::ifstream file(bestInterfacePath());
+  std::uint32_t index = 0;
+  if (file >> index)
+    return index;
+  return std::nullopt;
+}
+
+Subscription subscribePowerEvents(PowerCallback callback, void* context) {
+  return subscribe(new Subscriber{callback, nullptr, context});
+}
+
+void unsubscribePowerEvents(Subscription subscription) {
+  unsubscribe(subscription);
+}
+
+Subscription subscribeAddressChanges(AddressCallback callback, void* context) {
+  return subscribe(new Subscriber{nullptr, callback, context});
+}
+
+void unsubscribeAddressChanges(Subscription subscription) {
+  unsubscribe(subscription);
+}
+
+namespace sim {
+
+void setAdapters(const std::vector<Adapter>& table) {
+  mkdir(root().c_str(), 0700);
+  std::ofstream file(adaptersPath(), std::ios::trunc);
+  for (const Adapter& a : table) {
+    file << a.index << '\t' << a.type << '\t' << a.up << '\t' << a.hasGateway << '\t' << a.metric << '\t'
+         << toUtf8(a.description) << '\t' << toUtf8(a.friendlyName) << '\n';
+  }
+}
+
+void setBestInterface(std::optional<std::uint32_t> index) {
+  if (!index) {
+    std::remove(bestInterfacePath().c_str());
+    return;
+  }
+  mkdir(root().c_str(), 0700);
+  std::ofstream(bestInterfacePath(), std::ios::trunc) << *index << '\n';
+}
+
+void firePowerEvent(unsigned event) {
+  deliverOnOtherThread([event](const Subscriber& subscriber) {
+    if (subscriber.power)
+      subscriber.power(subscriber.context, event);
+  });
+}
+
+void fireAddressChange(bool initial) {
+  deliverOnOtherThread([initial](const Subscriber& subscriber) {
+    if (subscriber.address)
+      subscriber.address(subscriber.context, initial);
+  });
+}
+
+}  // namespace sim
+
+}  // namespace davad::os

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSslCertificate>
+#include <QString>
+
+class QSslServer;
+class QTcpSocket;
+
+namespace davad::test {
+
+// A scripted HTTPS site on 127.0.0.1 with the committed test certificate,
+// which is valid for "127.0.0.1" and "localhost". Unknown paths answer 404.
+class UpdateSite : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Response {
+    int status = 200;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    qint64 contentLength = -1;  // announced length; -1 announces the body's own
+    bool stall = false;         // send the headers, then nothing more
+    bool chunked = false;       // send the body as one chunk, without announcing its length
+  };
+  struct Request {
+    QByteArray method;
+    QByteArray path;
+    QHash<QByteArray, QByteArray> headers;  // names in lower case
+  };
+
+  explicit UpdateSite(QObject* parent = nullptr);
+  ~UpdateSite() override;
+
+  // Lets every TLS connection of this process trust the test certificate.
+  static void trustCertificate();
+  static QSslCertificate certificate();
+
+  bool isListening() const;
+  quint16 port() const;
+  // "https://<host>:<port><path>"
+  QString url(const QString& path, const QString& host = QStringLiteral("127.0.0.1")) const;
+
+  void serve(const QString& path, const QByteArray& body, int status = 200);
+  void setResponse(const QString& path, const Response& response);
+  void redirect(const QString& path, const QString& location, int status = 302);
+  void remove(const QString& path);
+
+  QList<Request> requests() const { return m_requests; }
+
+ private:
+  void accept();
+  void onReadyRead(QTcpSocket* socket);
+  void answer(QTcpSocket* socket, const Request& request);
+
+  QSslServer* m_server;
+  QHash<QString, Response> m_routes;
+  QHash<QTcpSocket*, QByteArray> m_buffers;
+  QList<Request> m_requests;
+};
+
+}  // namespace davad::test
