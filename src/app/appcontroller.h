@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,12 @@ namespace davad {
 class Backend;
 class LocalBackend;
 class ServiceBackend;
+class TrafficMonitor;
+class Updater;
+
+namespace platform {
+class SystemEvents;
+}
 
 // The one object that owns the client's state and services: profiles,
 // subscriptions and settings with their store, the connection over the local
@@ -62,6 +69,7 @@ class AppController : public QObject {
   const QStringList& logLines() const { return m_logLines; }
   bool elevated() const { return m_elevated; }
   bool serviceAvailable() const;
+  Updater* updater() const { return m_updater; }
 
   // The one road to a status change; entering an idle status clears the
   // data of the connection.
@@ -83,6 +91,13 @@ class AppController : public QObject {
   // The version of a core: what the core printed, else what the service
   // reported; empty when neither is known yet.
   QString coreVersion(CoreKind core) const;
+
+  // The settings the connection runs with: the stored ones with the login rules applied.
+  AppSettings connectionSettings() const;
+  // SOCKS5 on 127.0.0.1:`port`, with the login the connection runs with.
+  QNetworkProxy localProxy(int port) const;
+  // For the client's own requests: the local port while connected, else none at all.
+  QNetworkProxy requestProxy() const;
 
  Q_SIGNALS:
   void profilesChanged();
@@ -154,9 +169,12 @@ class AppController : public QObject {
   QTimer* m_reconnectTimer = nullptr;
   QTimer* m_stableTimer = nullptr;
   QTimer* m_serviceWaitTimer = nullptr;
+  platform::SystemEvents* m_systemEvents = nullptr;
   LocalBackend* m_localBackend = nullptr;
   ServiceBackend* m_serviceBackend = nullptr;
   Backend* m_activeBackend = nullptr;
+  TrafficMonitor* m_trafficMonitor = nullptr;
+  Updater* m_updater = nullptr;
   QNetworkAccessManager* m_network = nullptr;
   QTimer* m_saveTimer = nullptr;
   QHash<QString, int> m_latency;

@@ -10,9 +10,12 @@
 #include "platform/elevation.h"
 #include "platform/programpath.h"
 #include "platform/serviceinstall.h"
+#include "platform/systemevents.h"
 #include "platform/systemproxy.h"
 #include "runtime/localbackend.h"
 #include "runtime/servicebackend.h"
+#include "runtime/trafficmonitor.h"
+#include "update/updater.h"
 
 namespace davad {
 
@@ -39,8 +42,20 @@ AppController::AppController(QObject* parent)
   m_network = new QNetworkAccessManager(this);
   m_network->setProxy(QNetworkProxy::NoProxy);
 
+  m_trafficMonitor = new TrafficMonitor(this);
+  connect(m_trafficMonitor, &TrafficMonitor::sample, this, &AppController::traffic);
+
+  m_updater = new Updater(this);
+  m_updater->proxyProvider = [this] { return requestProxy(); };
+  connect(m_updater, &Updater::logLine, this,
+          [this](const QString& text) { addLog(QStringLiteral("app"), text); });
+  connect(m_updater, &Updater::finished, this, [this](bool manual) {
+    if (manual)
+      Q_EMIT notice(m_updater->lastCheckText(), m_updater->outcome() == Updater::Failed);
+  });
+
   m_localBackend = new LocalBackend(m_coresDir, QDir(m_dataDir).filePath(QStringLiteral("run")), this);
-  m_serviceBackend = new ServiceBackend(this);
+  m_serviceBackend = new ServiceBackend(m_coresDir, this);
   wireBackend(m_localBackend);
   wireBackend(m_serviceBackend);
   connect(m_serviceBackend, &ServiceBackend::availabilityChanged, this,
@@ -57,6 +72,7 @@ AppController::AppController(QObject* parent)
   m_serviceWaitTimer = namedTimer(this, QStringLiteral("serviceWaitTimer"), 15000, true);
 
   m_serviceInstalled = platform::serviceInstalled();
+  m_systemEvents = new platform::SystemEvents(this);
 
   load();
   ensureLocalAuth();
@@ -168,6 +184,7 @@ void AppController::shutdown() {
     m_activeBackend->stop();
     m_serviceBackend->flush();
   }
+  m_trafficMonitor->stop();
   platform::clearSystemProxy(false);
   saveNow();
 }

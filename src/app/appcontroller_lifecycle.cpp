@@ -1,5 +1,6 @@
 #include "app/appcontroller.h"
 #include "runtime/backend.h"
+#include "runtime/trafficmonitor.h"
 
 namespace davad {
 
@@ -15,6 +16,7 @@ void AppController::onBackendStarted() {
 }
 
 void AppController::onBackendFailed(const QString& error) {
+  m_trafficMonitor->stop();
   m_activeBackend = nullptr;
   m_restartAfterStop = false;
   Q_EMIT traffic(0, 0, 0, 0);
@@ -23,6 +25,7 @@ void AppController::onBackendFailed(const QString& error) {
 }
 
 void AppController::onBackendStopped() {
+  m_trafficMonitor->stop();
   m_activeBackend = nullptr;
   setStatus(ConnStatus::Disconnected, QString());
   Q_EMIT traffic(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "runtime/localbackend.h"
 #include "runtime/servicebackend.h"
 #include "testmain.h"
+#include "update/updater.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
@@ -52,12 +53,15 @@ class ControllerTest : public QObject {
     }
     QCOMPARE(owned, QStringList({
                         u"QNetworkAccessManager"_s,
+                        u"davad::TrafficMonitor"_s,
+                        u"davad::Updater"_s,
                         u"davad::LocalBackend"_s,
                         u"davad::ServiceBackend"_s,
                         u"QTimer saveTimer"_s,
                         u"QTimer reconnectTimer"_s,
                         u"QTimer stableTimer"_s,
                         u"QTimer serviceWaitTimer"_s,
+                        u"davad::platform::SystemEvents"_s,
                         u"QTimer startupTimer"_s,
                     }));
     const auto* stable = controller.findChild<QTimer*>(u"stableTimer"_s);
@@ -67,6 +71,23 @@ class ControllerTest : public QObject {
     QCOMPARE(controller.status(), ConnStatus::Disconnected);
     QVERIFY(!controller.serviceInstalled());
     QCOMPARE(controller.deviceInfo().hwid.size(), 32);
+  }
+
+  void updateChecksReachTheLogAndTheUser() {
+    test::ControllerWorld world;
+    AppController& controller = world.controller();
+    Updater* updater = controller.updater();
+    QVERIFY(updater && updater->proxyProvider);
+    QCOMPARE(updater->proxyProvider().type(), QNetworkProxy::NoProxy);
+    QSignalSpy notices(&controller, &AppController::notice);
+    Q_EMIT updater->logLine(u"Проверка обновлений"_s);
+    QVERIFY(controller.logLines().last().endsWith(u"  app       Проверка обновлений"_s));
+    Q_EMIT updater->finished(false);
+    QCOMPARE(notices.count(), 0);
+    Q_EMIT updater->finished(true);
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(), updater->lastCheckText());
+    QCOMPARE(notices.at(0).at(1).toBool(), false);
   }
 
   void setStatusClearsIdleStatesAndBumpsTheEpoch_data() {
