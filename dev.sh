@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
 PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-svg-dev libgl-dev
-          libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)
+          libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev npm)
 JOBS=$(nproc)
 FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
@@ -22,6 +22,24 @@ ensure_packages() {
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The font and the flags come from npm at the versions pinned in resources/packages.txt,
+# unpacked once into build/deps/<package>-<version>; later builds need no network.
+fetch_resources() {
+  local deps=build/deps name version dir tarball
+  mkdir -p "$deps"
+  while read -r name version; do
+    [[ -z "$name" || "$name" == \#* ]] && continue
+    dir="$deps/$(echo "${name#@}" | tr / -)-$version"
+    [ -f "$dir/package.json" ] && continue
+    echo "Fetching $name@$version"
+    tarball=$(cd "$deps" && npm pack --silent "$name@$version" | tail -n 1)
+    rm -rf "$dir.tmp" && mkdir -p "$dir.tmp"
+    tar -xzf "$deps/$tarball" -C "$dir.tmp" --strip-components=1
+    rm -f "$deps/$tarball"
+    mv "$dir.tmp" "$dir"
+  done <resources/packages.txt
 }
 
 configure_and_build() {
@@ -56,6 +74,22 @@ run_fuzzers() {
     xargs -0 -r -n 1 -P "$JOBS" bash -c 'fuzz_one "$0"'
 }
 
+# The configurations the generator test wrote, checked against what the shipped
+# cores accept; only where the checker sits beside the repository.
+check_core_matrix() {
+  local dir=$1 checker=../shared/tools/core-schema/validate.py log
+  [ -f "$checker" ] || return 0
+  echo "== core-schema over $dir"
+  log=$(mktemp)
+  if ! python3 "$checker" --dir "$dir" --xray-glob '*.xray.json' >"$log"; then
+    grep -v '^PASS' "$log"
+    rm -f "$log"
+    return 1
+  fi
+  tail -n 1 "$log"
+  rm -f "$log"
+}
+
 check_windows_sources() {
   local files=(src/platform/os/win/*.cpp)
   [ -e "${files[0]}" ] || return 0
@@ -76,6 +110,7 @@ run_benchmarks() {
 case "${1:-}" in
   run)
     ensure_packages
+    fetch_resources
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
     client=build/release/src/davad-vpn
     if [ -x "$client" ]; then
@@ -85,14 +120,19 @@ case "${1:-}" in
     ;;
   test)
     ensure_packages
+    fetch_resources
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS="-O1 -g" -DDAVAD_TESTS=ON -DDAVAD_SANITIZE=ON
-    ctest --test-dir build/test --output-on-failure -j "$JOBS"
+    matrix=$PWD/build/test/core-matrix
+    rm -rf "$matrix"
+    DAVAD_CORE_MATRIX_DIR=$matrix ctest --test-dir build/test --output-on-failure -j "$JOBS"
+    check_core_matrix "$matrix"
     run_fuzzers
     check_windows_sources
     ;;
   bench)
     ensure_packages
+    fetch_resources
     configure_and_build build/bench -DCMAKE_BUILD_TYPE=Release -DDAVAD_TESTS=ON
     run_benchmarks
     ;;

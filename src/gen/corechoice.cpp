@@ -2,6 +2,7 @@
 
 #include "gen/errors.h"
 #include "gen/gen_common.h"
+#include "model/dartcompat.h"
 
 #include <QSet>
 
@@ -55,12 +56,62 @@ QList<CoreKind> coresByRules(const Profile& profile) {
   return {CoreKind::Xray, CoreKind::SingBox};
 }
 
+// Shadowsocks methods: Xray implements only the AEAD ones (their names in any
+// case, the 2022 ones exactly); sing-box also the stream ciphers, exactly.
+bool xrayRunsMethod(const QString& method) {
+  static const QSet<QString> aead = {u"aes-128-gcm"_s,        u"aes-256-gcm"_s,
+                                     u"chacha20-poly1305"_s,  u"chacha20-ietf-poly1305"_s,
+                                     u"xchacha20-poly1305"_s, u"xchacha20-ietf-poly1305"_s};
+  static const QSet<QString> blake3 = {u"2022-blake3-aes-128-gcm"_s, u"2022-blake3-aes-256-gcm"_s,
+                                       u"2022-blake3-chacha20-poly1305"_s};
+  return blake3.contains(method) || aead.contains(dart::toLower(method));
+}
+
+bool singboxRunsMethod(const QString& method) {
+  static const QSet<QString> methods = {u"2022-blake3-aes-128-gcm"_s,
+                                        u"2022-blake3-aes-256-gcm"_s,
+                                        u"2022-blake3-chacha20-poly1305"_s,
+                                        u"none"_s,
+                                        u"aes-128-gcm"_s,
+                                        u"aes-192-gcm"_s,
+                                        u"aes-256-gcm"_s,
+                                        u"chacha20-ietf-poly1305"_s,
+                                        u"xchacha20-ietf-poly1305"_s,
+                                        u"aes-128-ctr"_s,
+                                        u"aes-192-ctr"_s,
+                                        u"aes-256-ctr"_s,
+                                        u"aes-128-cfb"_s,
+                                        u"aes-192-cfb"_s,
+                                        u"aes-256-cfb"_s,
+                                        u"rc4-md5"_s,
+                                        u"chacha20-ietf"_s,
+                                        u"xchacha20"_s};
+  return methods.contains(method);
+}
+
+// Details the rules above do not look at, each of which one core refuses at start.
+bool refuses(CoreKind core, const Profile& profile) {
+  const bool xray = core == CoreKind::Xray;
+  if (profile.protocol == proto::shadowsocks && profile.method)
+    return !(xray ? xrayRunsMethod(*profile.method) : singboxRunsMethod(*profile.method));
+  if (xray) {
+    // Xray carries REALITY only over raw, XHTTP and gRPC.
+    static const QSet<QString> realityTransports = {u"tcp"_s, u"xhttp"_s, u"grpc"_s};
+    const bool reality = profile.tls && profile.tls->pbk && !profile.tls->pbk->isEmpty();
+    return reality && profile.transport && !realityTransports.contains(profile.transport->type);
+  }
+  // sing-box knows a single VLESS flow.
+  return profile.protocol == proto::vless && profile.flow && !profile.flow->isEmpty() &&
+         *profile.flow != u"xtls-rprx-vision"_s;
+}
+
 }  // namespace
 
 QList<CoreKind> supportedCores(const Profile& profile) {
   if (profile.custom)
     return {profile.custom->core};
   QList<CoreKind> cores = coresByRules(profile);
+  cores.removeIf([&profile](CoreKind core) { return refuses(core, profile); });
   // sing-box cannot check a pinned certificate, so with the chain check off it would
   // trust any certificate; such a profile goes to Xray whenever Xray can carry it.
   if (profile.tls && gen::pinnedWithoutChainCheck(*profile.tls) && cores.contains(CoreKind::Xray))

@@ -173,9 +173,11 @@ QJsonArray dnsRules(const SingboxBuild& build, const Plan& plan) {
 
 QJsonObject dnsSection(const SingboxBuild& build, const Plan& plan) {
   const AppSettings& settings = build.settings;
+  QJsonArray servers{dnsServer(settings.dnsRemote, u"dns-remote"_s, u"proxy"_s),
+                     dnsServer(settings.dnsDirect, u"dns-direct"_s, std::nullopt)};
+  addDomainResolvers(servers, u"dns-direct"_s);
   QJsonObject dns{
-      {u"servers"_s, QJsonArray{dnsServer(settings.dnsRemote, u"dns-remote"_s, u"proxy"_s),
-                                dnsServer(settings.dnsDirect, u"dns-direct"_s, std::nullopt)}},
+      {u"servers"_s, servers},
       {u"final"_s, u"dns-remote"_s},
       {u"strategy"_s, settings.ipv6 ? u"prefer_ipv4"_s : u"ipv4_only"_s},
   };

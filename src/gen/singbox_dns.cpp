@@ -1,7 +1,9 @@
 #include "gen/singbox_rules.h"
 
 #include "model/dartcompat.h"
+#include "model/util.h"
 
+#include <QJsonArray>
 #include <QSet>
 
 #include <algorithm>
@@ -50,6 +52,7 @@ QJsonObject dnsServer(const QString& address, const QString& tag, const std::opt
 
   QString type = u"udp"_s;
   QString rest = text;
+  bool dhcp = false;
   const qsizetype schemeEnd = text.indexOf(u"://"_s);
   if (schemeEnd > 0 && std::all_of(text.begin(), text.begin() + schemeEnd, isAsciiLetterOrDigit)) {
     const QString after = text.mid(schemeEnd + 3);
@@ -58,8 +61,17 @@ QJsonObject dnsServer(const QString& address, const QString& tag, const std::opt
       const QString scheme = dart::toLower(text.left(schemeEnd));
       if (types.contains(scheme))
         type = scheme;
+      dhcp = scheme == u"dhcp"_s;
       rest = after;
     }
+  }
+
+  // The servers the network's DHCP announces; "dhcp://auto" asks the default interface.
+  if (dhcp) {
+    QJsonObject server{{u"type"_s, u"dhcp"_s}, {u"tag"_s, tag}};
+    if (detour)
+      server.insert(u"detour"_s, *detour);
+    return server;
   }
 
   const qsizetype slash = rest.indexOf(QLatin1Char('/'));
@@ -74,6 +86,31 @@ QJsonObject dnsServer(const QString& address, const QString& tag, const std::opt
   if (detour)
     server.insert(u"detour"_s, *detour);
   return server;
+}
+
+void addDomainResolvers(QJsonArray& servers, const QString& directTag) {
+  const auto host = [](const QJsonValue& server) { return server[u"server"_s].toString(); };
+  const auto named = [&host](const QJsonValue& server) {
+    return !host(server).isEmpty() && !isIp(host(server));
+  };
+  bool directByAddress = false;
+  for (const QJsonValue& server : std::as_const(servers))
+    if (server[u"tag"_s] == directTag && !host(server).isEmpty() && !named(server))
+      directByAddress = true;
+  // A name is resolved straight, by a server given by address: the system
+  // resolver would send the query back into the tunnel.
+  const QString resolver = directByAddress ? directTag : u"dns-resolver"_s;
+  bool used = false;
+  for (qsizetype i = 0; i < servers.size(); ++i) {
+    if (!named(servers.at(i)))
+      continue;
+    QJsonObject server = servers.at(i).toObject();
+    server.insert(u"domain_resolver"_s, resolver);
+    servers.replace(i, server);
+    used = true;
+  }
+  if (used && !directByAddress)
+    servers.append(dnsServer(u"https://1.1.1.1/dns-query"_s, resolver, std::nullopt));
 }
 
 }  // namespace davad::gen

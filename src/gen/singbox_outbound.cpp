@@ -32,6 +32,11 @@ QJsonValue orNull(const std::optional<QString>& value) {
   return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
+// sing-box compares its enumerated values exactly, in lower case; links carry them in any case.
+QJsonValue lowered(const QJsonValue& value) {
+  return value.isString() ? QJsonValue(dart::toLower(value.toString())) : value;
+}
+
 // sing-box port ranges ("443:443", "20000:30000") of a port-hopping list.
 QJsonArray portRanges(const QString& text) {
   QJsonArray ranges;
@@ -61,7 +66,10 @@ QJsonObject vless(const Profile& profile, const QString& tag) {
   outbound.insert(u"uuid"_s, orNull(profile.uuid));
   if (profile.flow && !profile.flow->isEmpty())
     outbound.insert(u"flow"_s, *profile.flow);
-  outbound.insert(u"packet_encoding"_s, profile.packetEncoding.value_or(u"xudp"_s));
+  // "none" is no sing-box value: leaving the key out is.
+  const QString encoding = dart::toLower(profile.packetEncoding.value_or(u"xudp"_s));
+  if (!encoding.isEmpty() && encoding != u"none"_s)
+    outbound.insert(u"packet_encoding"_s, encoding);
   putTlsAndTransport(outbound, profile);
   return outbound;
 }
@@ -122,7 +130,7 @@ QJsonObject hysteria2(const Profile& profile, const QString& tag) {
   if (const QJsonValue obfs = profile.opts.value(u"obfs"_s); obfs.isString() && !obfs.toString().isEmpty()) {
     const QJsonValue password = profile.opts.value(u"obfsPassword"_s);
     outbound.insert(u"obfs"_s,
-                    QJsonObject{{u"type"_s, obfs},
+                    QJsonObject{{u"type"_s, lowered(obfs)},
                                 {u"password"_s, dart::isNull(password) ? QJsonValue(u""_s) : password}});
   }
   if (const std::optional<int> up = bandwidthMbps(profile.opts.value(u"upMbps"_s)))
@@ -147,8 +155,8 @@ QJsonObject tuic(const Profile& profile, const QString& tag) {
   QJsonObject outbound = common(profile, u"tuic"_s, tag);
   outbound.insert(u"uuid"_s, orNull(profile.uuid));
   outbound.insert(u"password"_s, profile.password.value_or(QString()));
-  put(outbound, u"congestion_control"_s, profile.opts.value(u"congestionControl"_s));
-  put(outbound, u"udp_relay_mode"_s, profile.opts.value(u"udpRelayMode"_s));
+  put(outbound, u"congestion_control"_s, lowered(profile.opts.value(u"congestionControl"_s)));
+  put(outbound, u"udp_relay_mode"_s, lowered(profile.opts.value(u"udpRelayMode"_s)));
   outbound.insert(u"tls"_s, detail::tlsOrEnabled(profile, true));
   return outbound;
 }

@@ -4,6 +4,7 @@
 
 #include "gen/ruleitems.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -15,6 +16,11 @@ namespace davad::gen {
 // "https://host/dns-query", ...) as a sing-box DNS server. Blank, "local" and
 // "localhost" give the system resolver, which takes no detour.
 QJsonObject dnsServer(const QString& address, const QString& tag, const std::optional<QString>& detour);
+
+// Gives every server named by a host name a "domain_resolver": the direct
+// server `directTag` when it is given by address, else an added direct
+// resolver "dns-resolver" at 1.1.1.1.
+void addDomainResolvers(QJsonArray& servers, const QString& directTag);
 
 namespace detail {
 

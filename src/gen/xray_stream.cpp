@@ -73,13 +73,20 @@ void addTransport(QJsonObject& streamSettings, const TransportOptions& transport
     streamSettings.insert(u"network"_s, u"xhttp"_s);
     streamSettings.insert(u"xhttpSettings"_s, xhttp);
   } else if (type == u"kcp"_s) {
-    QJsonObject kcp;
+    // Xray no longer reads the header and seed of mKCP itself; the same
+    // disguise and key are now its "mkcp-legacy" UDP masks.
+    QJsonArray masks;
+    const auto addMask = [&masks](const QString& key, const QString& value) {
+      masks.append(QJsonObject{{u"type"_s, u"mkcp-legacy"_s}, {u"settings"_s, QJsonObject{{key, value}}}});
+    };
     if (transport.headerType && *transport.headerType != u"none"_s)
-      kcp.insert(u"header"_s, QJsonObject{{u"type"_s, *transport.headerType}});
+      addMask(u"header"_s, *transport.headerType);
     if (nonEmpty(transport.seed))
-      kcp.insert(u"seed"_s, *transport.seed);
+      addMask(u"value"_s, *transport.seed);
     streamSettings.insert(u"network"_s, u"kcp"_s);
-    streamSettings.insert(u"kcpSettings"_s, kcp);
+    streamSettings.insert(u"kcpSettings"_s, QJsonObject());
+    if (!masks.isEmpty())
+      streamSettings.insert(u"finalmask"_s, QJsonObject{{u"udp"_s, masks}});
   } else {
     throw UnsupportedProfile(u"Транспорт «%1» не поддерживается ядром Xray"_s.arg(type));
   }

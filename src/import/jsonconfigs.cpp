@@ -114,6 +114,20 @@ int sbPort(const QJsonValue& port) {
   return port.isDouble() ? dart::toInt32(dart::numToInt(port)) : 0;
 }
 
+// sing-box fails every connection through a detour to a direct outbound
+// without dial options (older versions took it as "dial directly", which
+// is what no detour does).
+void dropEmptyDirectDetour(QJsonObject& item, const QHash<QString, QJsonObject>& byTag) {
+  const QJsonValue detour = item.value("detour"_L1);
+  const auto found = byTag.constFind(detour.toString());
+  if (!detour.isString() || found == byTag.constEnd() || found->value("type"_L1) != "direct"_L1)
+    return;
+  for (auto it = found->begin(); it != found->end(); ++it)
+    if (it.key() != "type"_L1 && it.key() != "tag"_L1)
+      return;
+  item.remove("detour"_L1);
+}
+
 // The longest detour chain a profile carries; real chains have two or three links.
 constexpr int kMaxDetourChain = 8;
 
@@ -123,7 +137,16 @@ class DetourLinks {
  public:
   explicit DetourLinks(const QList<QJsonObject>& outbounds) {
     for (const QJsonObject& outbound : outbounds)
-      m_byTag.insert(dart::toString(outbound.value("tag"_L1)), outbound);
+      m_asGiven.insert(dart::toString(outbound.value("tag"_L1)), outbound);
+    m_byTag = m_asGiven;
+    for (auto it = m_byTag.begin(); it != m_byTag.end(); ++it)
+      dropEmptyDirectDetour(*it, m_asGiven);
+  }
+
+  // The item as imported: without a detour to an empty direct outbound.
+  QJsonObject withoutEmptyDetour(QJsonObject item) const {
+    dropEmptyDirectDetour(item, m_asGiven);
+    return item;
   }
 
   // Follows "detour" through the outbounds as they were before cleaning; an
@@ -161,7 +184,8 @@ class DetourLinks {
     }
   }
 
-  QHash<QString, QJsonObject> m_byTag;
+  QHash<QString, QJsonObject> m_asGiven;
+  QHash<QString, QJsonObject> m_byTag;  // as given, less detours to empty direct outbounds
   QHash<QString, QJsonObject> m_cleaned;
   QHash<QString, QString> m_refusals;
 };
@@ -172,8 +196,9 @@ std::optional<Profile> sbProfile(const QJsonObject& item, bool isEndpoint, const
   if (!isEndpoint && sbServiceTypes().contains(type))
     return std::nullopt;
 
-  const auto [section, cleaned] = sanitizeSingboxItem(item, isEndpoint, false);
-  const QJsonArray chain = links.chainOf(item);
+  const QJsonObject withoutEmptyDetour = links.withoutEmptyDetour(item);
+  const auto [section, cleaned] = sanitizeSingboxItem(withoutEmptyDetour, isEndpoint, false);
+  const QJsonArray chain = links.chainOf(withoutEmptyDetour);
 
   Profile profile;
   profile.groupId = groupId;

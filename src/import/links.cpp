@@ -1,5 +1,6 @@
 #include "import/links.h"
 
+#include "import/configcheck.h"
 #include "import/links_internal.h"
 #include "model/dartcompat.h"
 
@@ -93,6 +94,8 @@ std::optional<Profile> parseLink(const QString& link, const QString& groupId) {
     if (row.name != scheme)
       continue;
     Profile profile = row.parse(trimmed);
+    if (hasControlCharacter(profile.server))
+      throw FormatError(u"Недопустимый адрес сервера"_s);
     links::completeProfile(profile, trimmed, groupId);
     return profile;
   }

@@ -1,4 +1,5 @@
 #include "import/links_internal.h"
+#include "model/dartcompat.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +23,16 @@ Profile parseHysteria2(const QString& link) {
   tls.pin = uri.q({u"pinSHA256"_s});
   p.tls = tls;
 
-  if (const auto obfs = uri.q({u"obfs"_s}); obfs && *obfs != u"none") {
-    p.opts.insert(u"obfs"_s, *obfs);
-    p.opts.insert(u"obfsPassword"_s, uri.q({u"obfs-password"_s, u"obfsPassword"_s}).value_or(QString()));
+  // Both cores know only salamander, and refuse it without a password.
+  if (const QString obfs = dart::toLower(uri.q({u"obfs"_s}).value_or(QString()));
+      !obfs.isEmpty() && obfs != u"none") {
+    if (obfs != u"salamander")
+      throw FormatError(u"Hysteria2: обфускация «%1» не поддерживается"_s.arg(obfs));
+    const QString password = uri.q({u"obfs-password"_s, u"obfsPassword"_s}).value_or(QString());
+    if (password.isEmpty())
+      throw FormatError(u"Hysteria2: для обфускации salamander нужен пароль (obfs-password)"_s);
+    p.opts.insert(u"obfs"_s, obfs);
+    p.opts.insert(u"obfsPassword"_s, password);
   }
 
   // A port list in the authority ("443,2000-3000") doubles as the hopping range.

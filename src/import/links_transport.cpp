@@ -1,3 +1,4 @@
+#include "import/configcheck.h"
 #include "import/links_internal.h"
 
 #include "model/dartcompat.h"
@@ -41,6 +42,8 @@ QJsonValue parseXhttpExtra(const QString& text) {
   const std::optional<QJsonValue> value = dart::jsonDecode(text);
   if (!value)
     throw FormatError(u"XHTTP: параметр extra — не JSON"_s);
+  if (const std::optional<QString> problem = configKeyProblem(*value))
+    throw FormatError(*problem);
   return *value;
 }
 

@@ -1,5 +1,6 @@
 #include "import/singboxitem.h"
 
+#include "import/configcheck.h"
 #include "model/dartcompat.h"
 #include "model/util.h"
 
@@ -45,7 +46,7 @@ QJsonValue stripLocalPaths(const QJsonValue& value) {
   return value;
 }
 
-void checkPlugin(QJsonObject& obj) {
+void checkPlugin(QJsonObject& obj, const QString& type) {
   if (!obj.contains("plugin"_L1) && !obj.contains("plugin_opts"_L1))
     return;
   const QJsonValue plugin = obj.value("plugin"_L1);
@@ -55,6 +56,8 @@ void checkPlugin(QJsonObject& obj) {
     return;
   }
   const QString name = plugin.toString();
+  if (type != "shadowsocks"_L1)
+    throw SingboxSanitizeError(u"Недопустимый плагин Shadowsocks: %1"_s.arg(name));
   if (!isKnownSingboxPlugin(name))
     throw SingboxSanitizeError(u"sing-box: плагин Shadowsocks «%1» не поддерживается"_s.arg(name));
   const QJsonValue opts = obj.value("plugin_opts"_L1);
@@ -167,8 +170,17 @@ std::pair<QString, QJsonObject> sanitizeSingboxItem(const QJsonObject& item, boo
   const QString type = dart::toString(item.value("type"_L1));
   checkType(type, isEndpoint, inDetourChain);
 
+  if (hasControlCharacter(item.value("server"_L1).toString()))
+    throw SingboxSanitizeError(u"Недопустимый адрес сервера"_s);
+  for (const QJsonObject& peer : objectsOf(item.value("peers"_L1)))
+    if (hasControlCharacter(peer.value("address"_L1).toString()) ||
+        hasControlCharacter(peer.value("server"_L1).toString()))
+      throw SingboxSanitizeError(u"Недопустимый адрес сервера"_s);
+
   QJsonObject obj = stripLocalPaths(item).toObject();
-  checkPlugin(obj);
+  if (const std::optional<QString> problem = configKeyProblem(obj))
+    throw SingboxSanitizeError(*problem);
+  checkPlugin(obj, type);
   fixDialFields(obj);
 
   if (isEndpoint)

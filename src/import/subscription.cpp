@@ -1,5 +1,6 @@
 #include "import/subscription.h"
 
+#include "import/configcheck.h"
 #include "import/jsonconfigs.h"
 #include "import/links.h"
 #include "model/dartcompat.h"
@@ -47,7 +48,10 @@ bool addLink(const QString& link, const QString& groupId, ParsedBody& result) {
 
 void fromJsonObject(const QJsonObject& object, const QString& groupId, ParsedBody& result, int index) {
   if (isXrayConfig(object)) {
-    if (auto profile = profileFromXrayConfig(object, groupId, index))
+    auto profile = profileFromXrayConfig(object, groupId, index);
+    if (profile && hasControlCharacter(profile->server))
+      result.errors.append(u"Недопустимый адрес исходящего Xray"_s);
+    else if (profile)
       result.profiles.append(*std::move(profile));
     else
       result.errors.append(u"В конфиге Xray нет прокси-сервера"_s);

@@ -15,7 +15,8 @@ namespace davad::detail {
 namespace {
 
 const QSet<QString>& singboxDnsTypes() {
-  static const QSet<QString> types{u"local"_s, u"udp"_s, u"tcp"_s, u"tls"_s, u"https"_s, u"h3"_s, u"quic"_s};
+  static const QSet<QString> types{u"local"_s, u"dhcp"_s,  u"udp"_s, u"tcp"_s,
+                                   u"tls"_s,   u"https"_s, u"h3"_s,  u"quic"_s};
   return types;
 }
 

@@ -87,6 +87,37 @@ class CoreChoice : public QObject {
                                  << u"sing-box"_s;
     QTest::addRow("pin with chain check")
         << R"({"protocol":"vmess","tls":{"pin":"ab"}})"_ba << u"xray,sing-box"_s;
+
+    // Each core is left out where it would refuse the profile at start.
+    for (const char* method : {"none", "aes-256-cfb", "chacha20-ietf", "rc4-md5", "aes-128-ctr", "xchacha20"})
+      QTest::addRow("shadowsocks %s", method)
+          << QByteArray(R"({"protocol":"shadowsocks","method":")" + QByteArray(method) + R"("})")
+          << u"sing-box"_s;
+    QTest::addRow("shadowsocks AES-256-GCM")
+        << R"({"protocol":"shadowsocks","method":"AES-256-GCM"})"_ba << u"xray"_s;
+    QTest::addRow("shadowsocks chacha20-poly1305")
+        << R"({"protocol":"shadowsocks","method":"chacha20-poly1305"})"_ba << u"xray"_s;
+    QTest::addRow("shadowsocks 2022")
+        << R"({"protocol":"shadowsocks","method":"2022-blake3-aes-128-gcm"})"_ba << u"xray,sing-box"_s;
+    QTest::addRow("shadowsocks unknown method")
+        << R"({"protocol":"shadowsocks","method":"salsa20"})"_ba << QString();
+    QTest::addRow("reality ws") << R"({"protocol":"vless","tls":{"pbk":"k"},"transport":{"type":"ws"}})"_ba
+                                << u"sing-box"_s;
+    QTest::addRow("reality httpupgrade")
+        << R"({"protocol":"trojan","tls":{"pbk":"k"},"transport":{"type":"httpupgrade"}})"_ba
+        << u"sing-box"_s;
+    QTest::addRow("reality grpc")
+        << R"({"protocol":"vless","tls":{"pbk":"k"},"transport":{"type":"grpc"}})"_ba << u"xray,sing-box"_s;
+    QTest::addRow("reality kcp") << R"({"protocol":"vless","tls":{"pbk":"k"},"transport":{"type":"kcp"}})"_ba
+                                 << QString();
+    QTest::addRow("tls ws") << R"({"protocol":"vless","tls":{"pbk":""},"transport":{"type":"ws"}})"_ba
+                            << u"xray,sing-box"_s;
+    QTest::addRow("vision udp443") << R"({"protocol":"vless","tls":{},"flow":"xtls-rprx-vision-udp443"})"_ba
+                                   << u"xray"_s;
+    QTest::addRow("vision") << R"({"protocol":"vless","tls":{},"flow":"xtls-rprx-vision"})"_ba
+                            << u"xray,sing-box"_s;
+    QTest::addRow("vision udp443 without tls")
+        << R"({"protocol":"vless","flow":"xtls-rprx-vision-udp443"})"_ba << QString();
   }
   void supported() {
     QFETCH(QByteArray, profile);
@@ -104,6 +135,14 @@ class CoreChoice : public QObject {
     QTest::addRow("sing-box preferred") << R"({"protocol":"vmess"})"_ba << u"sing-box"_s << u"sing-box"_s;
     QTest::addRow("Auto reads as sing-box") << R"({"protocol":"vmess"})"_ba << u"Auto"_s << u"sing-box"_s;
     QTest::addRow("auto for vmess") << R"({"protocol":"vmess"})"_ba << u"auto"_s << u"xray"_s;
+    QTest::addRow("method xray lacks, xray preferred")
+        << R"({"protocol":"shadowsocks","method":"rc4-md5"})"_ba << u"xray"_s << u"sing-box"_s;
+    QTest::addRow("reality ws, xray preferred")
+        << R"({"protocol":"vless","tls":{"pbk":"k"},"transport":{"type":"ws"}})"_ba << u"xray"_s
+        << u"sing-box"_s;
+    QTest::addRow("vision udp443, sing-box preferred")
+        << R"({"protocol":"vless","tls":{},"flow":"xtls-rprx-vision-udp443"})"_ba << u"sing-box"_s
+        << u"xray"_s;
     QTest::addRow("pinned ignores sing-box preference")
         << R"({"protocol":"vmess","tls":{"insecure":true,"pin":"ab"}})"_ba << u"sing-box"_s << u"xray"_s;
   }

@@ -104,6 +104,49 @@ class SingboxConfig : public QObject {
     QCOMPARE(log.value(u"level"_s).toString(), written);
   }
 
+  // sing-box refuses to start when a server named by a host name has no
+  // resolver; the resolver must be direct and given by address.
+  void dnsNamesGetADirectResolver_data() {
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QString>("direct");
+    QTest::addColumn<QByteArray>("servers");
+    QTest::addRow("both by address")
+        << u"https://1.1.1.1/dns-query"_s << u"tls://77.88.8.8"_s
+        << QByteArray(R"([{"type":"https","tag":"dns-remote","server":"1.1.1.1","detour":"proxy"},
+                          {"type":"tls","tag":"dns-direct","server":"77.88.8.8"}])");
+    QTest::addRow("remote by name, direct by address")
+        << u"https://dns.google/dns-query"_s << u"8.8.8.8"_s
+        << QByteArray(R"([{"type":"https","tag":"dns-remote","server":"dns.google","detour":"proxy",
+                           "domain_resolver":"dns-direct"},
+                          {"type":"udp","tag":"dns-direct","server":"8.8.8.8"}])");
+    QTest::addRow("direct by name")
+        << u"https://1.1.1.1/dns-query"_s << u"tls://common.dot.dns.yandex.net"_s
+        << QByteArray(R"([{"type":"https","tag":"dns-remote","server":"1.1.1.1","detour":"proxy"},
+                          {"type":"tls","tag":"dns-direct","server":"common.dot.dns.yandex.net",
+                           "domain_resolver":"dns-resolver"},
+                          {"type":"https","tag":"dns-resolver","server":"1.1.1.1"}])");
+    QTest::addRow("both by name, direct local")
+        << u"quic://dns.adguard-dns.com"_s << u"local"_s
+        << QByteArray(R"([{"type":"quic","tag":"dns-remote","server":"dns.adguard-dns.com","detour":"proxy",
+                           "domain_resolver":"dns-resolver"},
+                          {"type":"local","tag":"dns-direct"},
+                          {"type":"https","tag":"dns-resolver","server":"1.1.1.1"}])");
+    QTest::addRow("dhcp") << u"tls://[2606:4700:4700::1111]"_s << u"dhcp://auto"_s
+                          << QByteArray(R"([{"type":"tls","tag":"dns-remote","server":"2606:4700:4700::1111",
+                                             "detour":"proxy"},
+                                            {"type":"dhcp","tag":"dns-direct"}])");
+  }
+  void dnsNamesGetADirectResolver() {
+    QFETCH(QString, remote);
+    QFETCH(QString, direct);
+    QFETCH(QByteArray, servers);
+    SingboxBuild build;
+    build.settings.dnsRemote = remote;
+    build.settings.dnsDirect = direct;
+    const QJsonObject dns = singboxConfig({}, build).value(u"dns"_s).toObject();
+    QCOMPARE(compact(dns.value(u"servers"_s)), compact(QJsonDocument::fromJson(servers).array()));
+  }
+
   void loginNeedsBothCredentials() {
     SingboxBuild build;
     build.settings.allowLan = true;

@@ -55,8 +55,9 @@ class SingboxRules : public QObject {
                                                               "server_port":53})");
     QTest::addRow("bare ipv6") << u"2001:db8::53"_s << OptString()
                                << QByteArray(R"({"type":"udp","tag":"t","server":"2001:db8::53"})");
-    QTest::addRow("unknown scheme") << u"dhcp://auto"_s << OptString()
-                                    << QByteArray(R"({"type":"udp","tag":"t","server":"auto"})");
+    QTest::addRow("unknown scheme") << u"sdns://AgcAAAAAAAAA"_s << OptString()
+                                    << QByteArray(R"({"type":"udp","tag":"t","server":"AgcAAAAAAAAA"})");
+    QTest::addRow("dhcp") << u"DHCP://auto"_s << OptString() << QByteArray(R"({"type":"dhcp","tag":"t"})");
     QTest::addRow("scheme only") << u"tcp://"_s << OptString()
                                  << QByteArray(R"({"type":"tcp","tag":"t","server":""})");
     QTest::addRow("port not a number")

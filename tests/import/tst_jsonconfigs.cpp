@@ -290,6 +290,29 @@ class JsonConfigs : public QObject {
     QCOMPARE(profile->custom->deps.has_value(), !deps.isEmpty());
   }
 
+  // sing-box fails every connection through a detour to a direct outbound
+  // without dial options; such a detour is dropped, others are kept.
+  void emptyDirectDetoursDropped() {
+    const QList<Profile> profiles = profilesFromSingboxConfig(obj(R"({"outbounds": [
+        {"type": "vless", "tag": "A", "detour": "B"}, {"type": "socks", "tag": "B", "detour": "D"},
+        {"type": "direct", "tag": "D"}, {"type": "trojan", "tag": "T", "detour": "D"},
+        {"type": "vmess", "tag": "V", "detour": "F"}, {"type": "direct", "tag": "F", "connect_timeout": "5s"}]})"),
+                                                              u"g"_s, nullptr);
+    const Profile* a = byName(profiles, u"A"_s);
+    const Profile* b = byName(profiles, u"B"_s);
+    const Profile* t = byName(profiles, u"T"_s);
+    const Profile* v = byName(profiles, u"V"_s);
+    QVERIFY(a && b && t && v);
+    QCOMPARE(depTags(*a), QStringList{u"B"_s});
+    QCOMPARE(a->custom->json.value("detour"_L1).toString(), u"B"_s);
+    QVERIFY(!a->custom->deps->at(0).toObject().contains("detour"_L1));
+    QVERIFY(!b->custom->json.contains("detour"_L1));
+    QVERIFY(!t->custom->json.contains("detour"_L1));
+    QCOMPARE(t->custom->deps, std::nullopt);
+    QCOMPARE(v->custom->json.value("detour"_L1).toString(), u"F"_s);
+    QCOMPARE(depTags(*v), QStringList{u"F"_s});
+  }
+
   void duplicateTagsBothImported() {
     const QList<Profile> profiles = profilesFromSingboxConfig(obj(R"({"outbounds": [
         {"type": "vless", "tag": "A", "detour": "D"}, {"type": "vless", "tag": "D", "server": "first"},

@@ -49,6 +49,11 @@ class LinkSchemesTest : public QObject {
         << u"hysteria://h:443?protocol=UDP"_s << u"Hysteria: режим «UDP» не поддерживается (только udp)"_s;
     QTest::addRow("hysteria port before mode")
         << u"hysteria://h?protocol=faketcp"_s << u"некорректный порт «»"_s;
+    QTest::addRow("hysteria2 salamander without password")
+        << u"hysteria2://pw@h:443?obfs=salamander&obfs-password="_s
+        << u"Hysteria2: для обфускации salamander нужен пароль (obfs-password)"_s;
+    QTest::addRow("hysteria2 unknown obfs") << u"hy2://pw@h:443?obfs=xplus&obfs-password=x"_s
+                                            << u"Hysteria2: обфускация «xplus» не поддерживается"_s;
     QTest::addRow("tuic without uuid") << u"tuic://@h"_s << u"TUIC без UUID"_s;
     QTest::addRow("anytls without password") << u"anytls://@h"_s << u"AnyTLS без пароля"_s;
     QTest::addRow("naive without login") << u"naive+https://@h:443"_s << u"NaiveProxy без логина/пароля"_s;
@@ -105,9 +110,9 @@ class LinkSchemesTest : public QObject {
 
     QTest::addRow("hysteria2 obfs none, no password")
         << u"hy2://@h:443?obfs=none&obfs-password=x"_s << uR"({"password":"","opts":null})"_s;
-    QTest::addRow("hysteria2 salamander without password")
-        << u"hysteria2://pw@h:443?obfs=salamander"_s
-        << uR"({"opts":{"obfs":"salamander","obfsPassword":""}})"_s;
+    QTest::addRow("hysteria2 obfs in capitals") << u"hy2://pw@h:443?obfs=Salamander&obfs-password=ob"_s
+                                                << uR"({"opts":{"obfs":"salamander","obfsPassword":"ob"}})"_s;
+    QTest::addRow("hysteria2 obfs NONE") << u"hy2://pw@h:443?obfs=NONE"_s << uR"({"opts":null})"_s;
     QTest::addRow("hysteria2 mport wins over the port list")
         << u"hy2://pw@h:443,2000-3000?mport=5000-6000"_s << uR"({"port":443,"opts":{"ports":"5000-6000"}})"_s;
     QTest::addRow("hysteria2 bandwidth with a unit dropped")

@@ -46,6 +46,19 @@ class SingboxItem : public QObject {
     QTest::addRow("unknown plugin")
         << obj(R"({"type": "shadowsocks", "plugin": "simple-obfs", "plugin_opts": "obfs=tls"})") << false
         << false << u"sing-box: плагин Shadowsocks «simple-obfs» не поддерживается"_s;
+    // What the configuration filter refuses on every connect.
+    QTest::addRow("plugin on another type") << obj(R"({"type": "vmess", "plugin": "v2ray-plugin"})") << false
+                                            << false << u"Недопустимый плагин Shadowsocks: v2ray-plugin"_s;
+    QTest::addRow("non-ASCII key deep down")
+        << obj(R"({"type": "vless", "tls": {"utls": {"fïngerprint": "x"}}})") << false << true
+        << u"Недопустимое имя поля в конфигурации"_s;
+    QTest::addRow("keys alike ignoring case")
+        << obj(R"({"type": "socks", "Version": "5", "version": "5"})") << false << false
+        << u"Повторяющееся поле «version» в конфигурации"_s;
+    QTest::addRow("server with a line feed") << obj(R"({"type": "socks", "server": "h\n.example"})") << false
+                                             << false << u"Недопустимый адрес сервера"_s;
+    QTest::addRow("peer with DEL") << obj(R"({"type": "wireguard", "peers": [{"address": "p\u007f"}]})")
+                                   << true << false << u"Недопустимый адрес сервера"_s;
     QTest::addRow("placeholder-like type kept verbatim")
         << obj(R"({"type": "%2 x"})") << false << false
         << u"sing-box: тип outbound «%2 x» не поддерживается"_s;
@@ -99,9 +112,6 @@ class SingboxItem : public QObject {
     QTest::addRow("known plugin, options not a string")
         << obj(R"({"type": "shadowsocks", "plugin": "obfs-local", "plugin_opts": 5})")
         << obj(R"({"type": "shadowsocks", "plugin": "obfs-local", "plugin_opts": ""})");
-    QTest::addRow("plugin on another type")
-        << obj(R"({"type": "vmess", "plugin": "v2ray-plugin"})")
-        << obj(R"({"type": "vmess", "plugin": "v2ray-plugin", "plugin_opts": ""})");
     QTest::addRow("empty plugin") << obj(R"({"type": "shadowsocks", "plugin": "", "plugin_opts": "x"})")
                                   << obj(R"({"type": "shadowsocks"})");
     QTest::addRow("numeric plugin") << obj(R"({"type": "shadowsocks", "plugin": 1})")

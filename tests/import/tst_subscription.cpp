@@ -172,6 +172,37 @@ class SubscriptionBody : public QObject {
     QTest::addRow("both config forms count as xray")
         << uR"({"remarks": "Both", "outbounds": [{"protocol": "vless", "type": "vless", "tag": "sb"}]})"_s
         << QStringList{u"Both"_s} << QStringList();
+    // Items the configuration filter would refuse on every connect are refused here,
+    // with its message, and the rest of the body is kept.
+    const QString vless = u"vless://11111111-2222-3333-4444-555555555555@x.example:443?security=tls"_s;
+    QTest::addRow("link server with a control character")
+        << u"[\"vmess://%1\", \""_s.arg(
+               u"eyJwcyI6ICJWQyIsICJhZGQiOiAiaFx1MDAwMS5leGFtcGxlIiwgInBvcnQiOiA0NDMsICJpZCI6ICJ1In0="_s) +
+               linkA + u"\"]"_s
+        << QStringList{u"A"_s} << QStringList{u"Недопустимый адрес сервера"_s};
+    QTest::addRow("xhttp extra with a non-ASCII key")
+        << u"[\""_s + vless + u"&type=xhttp&extra=%7B%22x%C3%A9%22%3A1%7D\", \""_s + linkA + u"\"]"_s
+        << QStringList{u"A"_s} << QStringList{u"Недопустимое имя поля в конфигурации"_s};
+    QTest::addRow("xhttp extra with keys alike ignoring case")
+        << u"[\""_s + vless + u"&type=xhttp&extra=%7B%22a%22%3A%7B%22Max%22%3A1%2C%22max%22%3A2%7D%7D\"]"_s
+        << QStringList() << QStringList{u"Повторяющееся поле «max» в конфигурации"_s};
+    QTest::addRow("xray server with NUL")
+        << uR"([{"remarks": "N", "outbounds": [{"protocol": "vless", "settings": {"vnext": [{"address": "h\u0000.example", "port": 1}]}}]},
+               {"remarks": "OK", "outbounds": [{"protocol": "vless", "settings": {"vnext": [{"address": "h.example", "port": 1}]}}]}])"_s
+        << QStringList{u"OK"_s} << QStringList{u"Недопустимый адрес исходящего Xray"_s};
+    QTest::addRow("sing-box items the filter refuses")
+        << uR"({"outbounds": [
+               {"type": "vless", "tag": "P", "server": "h.example", "server_port": 1, "plugin": "obfs-local"},
+               {"type": "vless", "tag": "K", "server": "h.example", "server_port": 1, "tls": {"sérver": "x"}},
+               {"type": "vless", "tag": "C", "server": "h.example", "server_port": 1, "Server_Port": 2},
+               {"type": "vless", "tag": "N", "server": "h\u0000.example", "server_port": 1},
+               {"type": "vless", "tag": "OK", "server": "h.example", "server_port": 1}],
+             "endpoints": [{"type": "wireguard", "tag": "W", "peers": [{"address": "w\u0007.example", "port": 1}]}]})"_s
+        << QStringList{u"OK"_s}
+        << QStringList{u"Недопустимый плагин Shadowsocks: obfs-local («P»)"_s,
+                       u"Недопустимое имя поля в конфигурации («K»)"_s,
+                       u"Повторяющееся поле «server_port» в конфигурации («C»)"_s,
+                       u"Недопустимый адрес сервера («N»)"_s, u"Недопустимый адрес сервера («W»)"_s};
   }
   void jsonBodies() {
     QFETCH(QString, body);

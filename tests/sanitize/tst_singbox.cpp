@@ -197,8 +197,7 @@ class Singbox : public QObject {
         << dnsServer(u"\"type\": \"quic\", \"server\": \"router\""_s) << dnsAddressMsg << true;
     QTest::addRow("h3 dns public") << dnsServer(u"\"type\": \"h3\", \"server\": \"dns.google\""_s)
                                    << QString() << true;
-    QTest::addRow("dhcp dns") << dnsServer(u"\"type\": \"dhcp\""_s)
-                              << u"Недопустимый тип DNS-сервера sing-box: dhcp"_s << true;
+    QTest::addRow("dhcp dns") << dnsServer(u"\"type\": \"dhcp\""_s) << QString() << true;
     QTest::addRow("fakeip dns") << dnsServer(u"\"type\": \"fakeip\""_s)
                                 << u"Недопустимый тип DNS-сервера sing-box: fakeip"_s << true;
     QTest::addRow("dns without type")
@@ -235,8 +234,8 @@ class Singbox : public QObject {
         << u"Недопустимый тип входа sing-box: socks"_s << true;
     QTest::addRow("dns refused before clash")
         << u"{\"experimental\": {\"clash_api\": {\"external_controller\": \"0.0.0.0:1\"}}, "
-           "\"dns\": {\"servers\": [{\"type\": \"dhcp\"}]}}"_s
-        << u"Недопустимый тип DNS-сервера sing-box: dhcp"_s << true;
+           "\"dns\": {\"servers\": [{\"type\": \"fakeip\"}]}}"_s
+        << u"Недопустимый тип DNS-сервера sing-box: fakeip"_s << true;
   }
   void verdict() {
     QFETCH(QString, json);

@@ -1,0 +1,52 @@
+#include "ui/theme/fonts.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+#include "ui/theme/resources_p.h"
+
+namespace davad::theme {
+
+namespace {
+
+QString g_family = QStringLiteral("Segoe UI");
+
+// The Regular face comes first: its family name is the one the interface asks for.
+const char* const kFaces[] = {":/fonts/Onest.ttf", ":/fonts/Onest-Medium.ttf", ":/fonts/Onest-SemiBold.ttf",
+                              ":/fonts/Onest-Bold.ttf"};
+
+}  // namespace
+
+void loadFonts() {
+  initResources();
+  const int regular = QFontDatabase::addApplicationFont(QString::fromLatin1(kFaces[0]));
+  if (regular < 0)
+    return;
+  const QStringList families = QFontDatabase::applicationFontFamilies(regular);
+  if (families.isEmpty())
+    return;
+  g_family = families.first();
+  for (const char* face : kFaces)
+    if (face != kFaces[0])
+      QFontDatabase::addApplicationFont(QString::fromLatin1(face));
+}
+
+QFont font(int pixelSize, int weight) {
+  QFont f(g_family);
+  f.setFamilies(
+      {g_family, QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("sans-serif")});
+  f.setPixelSize(pixelSize);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  f.setHintingPreference(QFont::PreferNoHinting);
+  return f;
+}
+
+QFont mono(int pixelSize) {
+  QFont f(QStringLiteral("Cascadia Mono"));
+  f.setFamilies({QStringLiteral("Cascadia Mono"), QStringLiteral("Consolas"),
+                 QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+  f.setPixelSize(pixelSize);
+  return f;
+}
+
+}  // namespace davad::theme

@@ -1,0 +1,97 @@
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <cstdio>
+
+#include "testmain.h"
+#include "ui/theme/uistate.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The test runs this same program again in one of these roles, so that the
+// store is created afresh from the environment each time.
+const char kRoleVariable[] = "DAVAD_UISTATE_ROLE";
+
+int runChild(const QByteArray& role) {
+  if (role == "where") {
+    std::printf("%s\n", qPrintable(davad::ui::uiState()->fileName()));
+    return 0;
+  }
+  // "quit": the view state is written in the very turn that quits, as the main
+  // window saves its geometry when the last window closes.
+  QTimer::singleShot(0, qApp, [] {
+    davad::ui::uiState()->setValue(u"window/geometry"_s, QByteArray("\x01\x02geometry", 10));
+    davad::ui::uiState()->setValue(u"appearance/theme"_s, u"black"_s);
+    qApp->quit();
+  });
+  return qApp->exec();
+}
+
+}  // namespace
+
+class UiStateTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // Runs a child in `role` with the given environment changes; returns its output.
+  QString child(const char* role, const QString& dataDir, const QString& configHome) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kRoleVariable), QString::fromLatin1(role));
+    env.insert(u"DAVAD_DATA_DIR"_s, dataDir);
+    env.insert(u"XDG_CONFIG_HOME"_s, configHome);
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationFilePath(), {});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+      qWarning().noquote() << process.readAllStandardError();
+      return u"<child failed>"_s;
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+  }
+
+  QTemporaryDir m_dataDir;
+  QTemporaryDir m_configHome;
+
+ private Q_SLOTS:
+  void location_data() {
+    QTest::addColumn<bool>("dataDirSet");
+    QTest::addRow("data directory") << true;
+    QTest::addRow("empty data directory means per-user") << false;
+  }
+
+  void location() {
+    QFETCH(bool, dataDirSet);
+    const QString where = child("where", dataDirSet ? m_dataDir.path() : QString(), m_configHome.path());
+    const QString expected = dataDirSet ? QDir(m_dataDir.path()).filePath(u"ui.ini"_s)
+                                        : QDir(m_configHome.path()).filePath(u"VodevUVO/ui.ini"_s);
+    QCOMPARE(where, expected);
+  }
+
+  void writesInTheQuittingTurnReachTheFile() {
+    QCOMPARE(child("quit", m_dataDir.path(), m_configHome.path()), QString());
+    QSettings file(QDir(m_dataDir.path()).filePath(u"ui.ini"_s), QSettings::IniFormat);
+    QCOMPARE(file.value(u"window/geometry"_s).toByteArray(), QByteArray("\x01\x02geometry", 10));
+    QCOMPARE(file.value(u"appearance/theme"_s).toString(), u"black"_s);
+    file.beginGroup(u"appearance"_s);
+    QCOMPARE(file.childKeys(), QStringList{u"theme"_s});
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const QByteArray role = qgetenv(kRoleVariable);
+  if (!role.isEmpty())
+    return runChild(role);
+  davad::test::prepareEnvironment();
+  UiStateTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_uistate.moc"
