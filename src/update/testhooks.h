@@ -11,5 +11,7 @@ void setManifestUrl(const QString& url);
 // Replaces the built-in publisher keys (base64 texts) until reset.
 void setBuiltInKeys(const QStringList& keys);
 void resetBuiltInKeys();
+// Replaces the installer's 512 MiB size cap; 0 restores it.
+void setInstallerCap(qint64 bytes);
 
 }  // namespace davad::update::testhooks

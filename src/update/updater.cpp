@@ -2,11 +2,11 @@
 
 #include "import/netpolicy.h"
 #include "model/textcut.h"
+#include "update/download_p.h"
 #include "update/manifest_p.h"
 #include "update/signature.h"
 #include "update/testhooks.h"
 
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -25,31 +25,16 @@ namespace {
 constexpr int kFirstCheckMs = 15000;
 constexpr int kCheckEveryMs = 12 * 60 * 60 * 1000;
 constexpr int kWatchdogSeconds = 20;
-constexpr int kMaxRedirects = 3;
 constexpr qint64 kManifestCap = update::kManifestMaxBytes;
 constexpr qint64 kSignatureCap = update::kSignatureMaxBytes;
-constexpr qsizetype kNetworkTextMaxChars = 200;
 
-// Marks a guard leaves on a reply before aborting it; the finished handler
-// reads them before the network error.
-const char* const kTooLarge = "davadTooLarge";
-const char* const kBadRedirect = "davadBadRedirect";
+// The watchdog's mark on the reply it aborts.
 const char* const kTimedOut = "davadTimedOut";
-const char* const kTooManyRedirects = "davadTooManyRedirects";
 
 QString g_manifestUrlOverride;
 
 QString manifestAddress() {
   return g_manifestUrlOverride.isEmpty() ? update::kDefaultUrl : g_manifestUrlOverride;
-}
-
-void abortMarked(QNetworkReply* reply, const char* mark, const QVariant& value) {
-  reply->setProperty(mark, value);
-  reply->abort();
-}
-
-bool isRedirectStatus(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 Updater::Fetched failed(const Updater::Fetched& base, const QString& label, const QString& userPart,
@@ -64,17 +49,17 @@ Updater::Fetched readFinished(QNetworkReply* reply, qint64 cap, const QString& l
   Updater::Fetched fetched;
   fetched.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QNetworkReply::NetworkError error = reply->error();
-  const QString errorText = cutText(reply->errorString(), kNetworkTextMaxChars);
-  const QString badRedirect = reply->property(kBadRedirect).toString();
+  const QString errorText = cutText(reply->errorString(), update::kNetworkTextMaxChars);
+  const QString badRedirect = reply->property(update::kBadRedirect).toString();
 
-  if (reply->property(kTooLarge).toBool())
+  if (reply->property(update::kTooLarge).toBool())
     return failed(fetched, label, u"%1 слишком большой"_s.arg(label), u"больше %1 байт"_s.arg(cap));
   if (!badRedirect.isEmpty())
     return failed(fetched, label, u"сервер переадресовал на чужой адрес"_s,
                   u"переадресация на недопустимый адрес %1"_s.arg(badRedirect));
-  if (reply->property(kTooManyRedirects).toBool())
+  if (reply->property(update::kTooManyRedirects).toBool())
     return failed(fetched, label, u"слишком много переадресаций"_s,
-                  u"больше %1 переадресаций"_s.arg(kMaxRedirects));
+                  u"больше %1 переадресаций"_s.arg(update::kMaxRedirects));
   if (reply->property(kTimedOut).toBool() || error == QNetworkReply::OperationCanceledError ||
       error == QNetworkReply::TimeoutError)
     return failed(fetched, label, u"сервер не ответил вовремя"_s,
@@ -108,7 +93,7 @@ Updater::Updater(QObject* parent)
   connect(m_timer, &QTimer::timeout, this, &Updater::onScheduleTick);
   connect(m_watchdog, &QTimer::timeout, this, [this] {
     if (m_reply)
-      abortMarked(m_reply, kTimedOut, true);
+      update::abortMarked(m_reply, kTimedOut, true);
   });
 }
 
@@ -138,7 +123,7 @@ void Updater::restoreLastCheck(const QDateTime& when, const QString& text) {
   if (m_lastCheck.isValid() || !when.isValid())
     return;
   m_lastCheck = when;
-  m_lastCheckText = cutText(text, kNetworkTextMaxChars);
+  m_lastCheckText = cutText(text, update::kNetworkTextMaxChars);
 }
 
 void Updater::setPlatform(const QString& platformId, bool debianLike) {
@@ -151,11 +136,8 @@ QUrl Updater::sourceUrl() const {
 }
 
 void Updater::fetch(const QUrl& url, qint64 cap, const QString& label, const Completion& done) {
-  // Only a literal loopback address counts as local; a host name could be resolved anywhere.
-  const bool direct = QHostAddress(url.host()).isLoopback() || !proxyProvider;
-  const QNetworkProxy proxy = direct ? QNetworkProxy(QNetworkProxy::NoProxy) : proxyProvider();
-  log(u"Обновления: загрузка: %1 %2 (%3)"_s.arg(
-      label, url.toString(), proxy.type() == QNetworkProxy::NoProxy ? u"напрямую"_s : u"через VPN"_s));
+  const QNetworkProxy proxy = update::proxyFor(url, proxyProvider);
+  log(u"Обновления: загрузка: %1 %2 (%3)"_s.arg(label, url.toString(), update::routeText(proxy)));
 
   const bool wasChecking = checking();
   m_redirects = 0;
@@ -169,17 +151,9 @@ void Updater::fetch(const QUrl& url, qint64 cap, const QString& label, const Com
 
 void Updater::request(const QUrl& url, const QNetworkProxy& proxy, qint64 cap, const QString& label,
                       const Completion& done) {
-  QNetworkRequest outgoing(url);
-  outgoing.setRawHeader(
-      "User-Agent",
-      u"VodevUVO/%1 (%2)"_s.arg(m_currentVersion, update::platformTitle(m_platform)).toLatin1());
-  outgoing.setRawHeader("Accept-Language", "*");
-  // Redirects are followed here, one vetted hop at a time.
-  outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  QNetworkRequest outgoing = update::downloadRequest(
+      url, u"VodevUVO/%1 (%2)"_s.arg(m_currentVersion, update::platformTitle(m_platform)).toLatin1());
   outgoing.setTransferTimeout(kWatchdogSeconds * 1000);
-  outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  outgoing.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-  outgoing.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 
   m_manager->setProxy(proxy);
   QNetworkReply* reply = m_manager->get(outgoing);
@@ -189,11 +163,11 @@ void Updater::request(const QUrl& url, const QNetworkProxy& proxy, qint64 cap, c
           [=, this] { onHeaders(reply, proxy, cap, label, done); });
   connect(reply, &QNetworkReply::readyRead, reply, [reply, cap] {
     if (reply->bytesAvailable() > cap)
-      abortMarked(reply, kTooLarge, true);
+      update::abortMarked(reply, update::kTooLarge, true);
   });
   connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64) {
     if (received > cap)
-      abortMarked(reply, kTooLarge, true);
+      update::abortMarked(reply, update::kTooLarge, true);
   });
   connect(reply, &QNetworkReply::finished, this, [=, this] { onFetched(reply, cap, label, done); });
 }
@@ -202,23 +176,16 @@ void Updater::onHeaders(QNetworkReply* reply, const QNetworkProxy& proxy, qint64
                         const Completion& done) {
   if (reply != m_reply)
     return;
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-  if (isRedirectStatus(status) && location.isValid()) {
-    const QUrl target = reply->url().resolved(location);
-    if (++m_redirects > kMaxRedirects) {
-      abortMarked(reply, kTooManyRedirects, true);
-    } else if (!netpolicy::isTrustedSubscriptionUrl(target.toString(QUrl::FullyEncoded))) {
-      abortMarked(reply, kBadRedirect, cutText(target.toString(QUrl::RemoveUserInfo), kNetworkTextMaxChars));
-    } else {
-      // The next hop becomes the held reply first, so the finishing hop is ignored.
-      request(target, proxy, cap, label, done);
-      reply->abort();
-    }
-    return;
+  const update::Hop hop = update::vetRedirect(reply, &m_redirects);
+  if (hop.kind == update::Hop::Follow) {
+    // The next hop becomes the held reply first, so the finishing hop is ignored.
+    request(hop.target, proxy, cap, label, done);
+    reply->abort();
   }
+  if (hop.kind != update::Hop::None)
+    return;
   if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > cap)
-    abortMarked(reply, kTooLarge, true);
+    update::abortMarked(reply, update::kTooLarge, true);
 }
 
 void Updater::onFetched(QNetworkReply* reply, qint64 cap, const QString& label, const Completion& done) {

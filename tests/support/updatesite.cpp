@@ -119,6 +119,10 @@ void UpdateSite::answer(QTcpSocket* socket, const Request& request) {
   response.body = "not found";
   response = m_routes.value(QString::fromUtf8(request.path), response);
 
+  if (response.compressing && request.headers.value("accept-encoding").contains("deflate")) {
+    response.body = qCompress(response.body).mid(4);  // a zlib stream without Qt's length prefix
+    response.headers.append({QByteArray("Content-Encoding"), QByteArray("deflate")});
+  }
   const qint64 length = response.contentLength >= 0 ? response.contentLength : response.body.size();
   // The client reads only the code, so one reason phrase serves every status.
   QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
@@ -131,6 +135,10 @@ void UpdateSite::answer(QTcpSocket* socket, const Request& request) {
   socket->write(head + "Connection: close\r\n\r\n");
   if (response.stall)
     return;
+  if (response.stallAfter >= 0) {
+    socket->write(response.body.left(response.stallAfter));
+    return;
+  }
   if (response.chunked)
     socket->write(QByteArray::number(response.body.size(), 16) + "\r\n" + response.body + "\r\n0\r\n\r\n");
   else

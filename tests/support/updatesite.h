@@ -26,6 +26,8 @@ class UpdateSite : public QObject {
     qint64 contentLength = -1;  // announced length; -1 announces the body's own
     bool stall = false;         // send the headers, then nothing more
     bool chunked = false;       // send the body as one chunk, without announcing its length
+    qsizetype stallAfter = -1;  // send only this many bytes of the body, then nothing more
+    bool compressing = false;   // deflate the body for a client that accepts it
   };
   struct Request {
     QByteArray method;

@@ -1,0 +1,72 @@
+#include "platform/os/file.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
+#include <vector>
+
+#include "platform/os/posix/utf8_p.h"
+#include "platform/os/sim.h"
+
+extern char** environ;
+
+// The stand-in: a held file carries a shared advisory lock (flock), which a
+// writer that asks for an exclusive one sees. "open" runs the file with the
+// shell, as Windows runs a program without an execute permission, and waits
+// for it, so what it saw of its own file is settled when the call returns;
+// the installers of the tests end at once. A non-zero exit stands for a start
+// the system refused with that code, and the flag "uac-decline" declines the
+// elevation prompt an installer would raise.
+namespace davad::os {
+
+namespace {
+
+constexpr std::uint32_t kErrorCancelled = 1223;
+
+}  // namespace
+
+HeldFile openSharedRead(const std::wstring& path) {
+  const int fd = open(utf8::fromWide(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return {0, static_cast<std::uint32_t>(errno)};
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    return {0, static_cast<std::uint32_t>(error)};
+  }
+  return {static_cast<FileHandle>(fd) + 1, 0};
+}
+
+void closeFile(FileHandle handle) {
+  if (handle != 0)
+    close(static_cast<int>(handle - 1));
+}
+
+ShellStart shellOpen(const std::wstring& file, const std::wstring& parameters) {
+  if (sim::flag("uac-decline"))
+    return {false, kErrorCancelled};
+  std::vector<std::string> args{"/bin/sh", utf8::fromWide(file)};
+  std::istringstream words(utf8::fromWide(parameters));
+  for (std::string word; words >> word;)
+    args.push_back(word);
+  std::vector<char*> argv;
+  for (std::string& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (const int error = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ); error != 0)
+    return {false, static_cast<std::uint32_t>(error)};
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    return {false, static_cast<std::uint32_t>(ECHILD)};
+  if (WEXITSTATUS(status) != 0)
+    return {false, static_cast<std::uint32_t>(WEXITSTATUS(status))};
+  return {true, 0};
+}
+
+}  // namespace davad::os

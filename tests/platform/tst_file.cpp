@@ -1,0 +1,99 @@
+#include "platform/os/simcontrol.h"
+#include "platform/readlockedfile.h"
+#include "platform/shellopen.h"
+#include "testmain.h"
+
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <memory>
+
+using namespace davad;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a writer sees: whether it could take the file for itself now.
+bool writerCanTake(const QString& path) {
+  const int fd = open(path.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool taken = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  close(fd);
+  return taken;
+}
+
+}  // namespace
+
+class FileTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<QTemporaryDir> m_dir;
+
+  QString installer() const { return m_dir->path() + u"/Davad Setup.exe"_s; }
+  QString recorded() const {
+    QFile args(installer() + u".args"_s);
+    return args.open(QIODevice::ReadOnly) ? QString::fromUtf8(args.readAll()) : QString();
+  }
+
+ private Q_SLOTS:
+  void init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("DAVAD_SIM_ROOT", (m_dir->path() + u"/sim"_s).toUtf8());
+    QVERIFY(QFile::copy(QStringLiteral(DAVAD_FAKE_INSTALLER), installer()));
+  }
+
+  void heldFileKeepsWritersOut() {
+    {
+      platform::ReadLockedFile held(installer());
+      QVERIFY(held.isOpen());
+      QVERIFY(!writerCanTake(installer()));
+      // Readers are still welcome.
+      platform::ReadLockedFile reader(installer());
+      QVERIFY(reader.isOpen());
+    }
+    QVERIFY(writerCanTake(installer()));
+  }
+
+  void missingFileGivesTheSystemCode() {
+    platform::ReadLockedFile held(m_dir->path() + u"/gone.exe"_s);
+    QVERIFY(!held.isOpen());
+    QCOMPARE(held.error(), 2u);
+  }
+
+  void shellOpenRunsTheFileWithItsArguments() {
+    const platform::ShellStart start = platform::shellOpen(installer(), u"/SILENT /DAVADUPDATE=1"_s);
+    QVERIFY(start.started);
+    QVERIFY(recorded().endsWith(u" /SILENT /DAVADUPDATE=1\n"_s));
+  }
+
+  void shellOpenRefusals_data() {
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QByteArray>("exitCode");
+    QTest::addColumn<quint32>("error");
+    QTest::addRow("prompt declined") << u"uac-decline"_s << QByteArray() << 1223u;
+    QTest::addRow("refused by the system") << QString() << QByteArray("5") << 5u;
+  }
+  void shellOpenRefusals() {
+    QFETCH(QString, flag);
+    QFETCH(QByteArray, exitCode);
+    QFETCH(quint32, error);
+    if (!flag.isEmpty())
+      os::sim::setFlag(flag.toStdString(), true);
+    if (!exitCode.isEmpty()) {
+      QFile code(installer() + u".exit"_s);
+      QVERIFY(code.open(QIODevice::WriteOnly));
+      code.write(exitCode);
+    }
+    const platform::ShellStart start = platform::shellOpen(installer(), u"/SILENT"_s);
+    QVERIFY(!start.started);
+    QCOMPARE(start.error, error);
+  }
+};
+
+DAVAD_TEST_MAIN(FileTest)
+#include "tst_file.moc"
