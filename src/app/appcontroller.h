@@ -26,6 +26,7 @@ class Backend;
 class LocalBackend;
 class ServiceBackend;
 class TrafficMonitor;
+class UpdateInstaller;
 class Updater;
 
 namespace platform {
@@ -70,6 +71,7 @@ class AppController : public QObject {
   bool elevated() const { return m_elevated; }
   bool serviceAvailable() const;
   Updater* updater() const { return m_updater; }
+  UpdateInstaller* installer() const { return m_installer; }
 
   // The one road to a status change; entering an idle status clears the
   // data of the connection.
@@ -120,6 +122,7 @@ class AppController : public QObject {
   void wireBackend(Backend* backend);
   void onServiceAvailabilityChanged();
   void runStartupTasks();
+  // Asked to quit for an update during a connection: the next start reconnects.
   void writeResumeMarker();
   // Every change of status and every new measurement cycle starts a new
   // generation; delayed work of an older one does nothing.
@@ -175,6 +178,7 @@ class AppController : public QObject {
   Backend* m_activeBackend = nullptr;
   TrafficMonitor* m_trafficMonitor = nullptr;
   Updater* m_updater = nullptr;
+  UpdateInstaller* m_installer = nullptr;
   QNetworkAccessManager* m_network = nullptr;
   QTimer* m_saveTimer = nullptr;
   QHash<QString, int> m_latency;

@@ -15,6 +15,7 @@
 #include "runtime/localbackend.h"
 #include "runtime/servicebackend.h"
 #include "runtime/trafficmonitor.h"
+#include "update/updateinstaller.h"
 #include "update/updater.h"
 
 namespace davad {
@@ -53,6 +54,13 @@ AppController::AppController(QObject* parent)
     if (manual)
       Q_EMIT notice(m_updater->lastCheckText(), m_updater->outcome() == Updater::Failed);
   });
+
+  m_installer = new UpdateInstaller(QDir(m_dataDir).filePath(QStringLiteral("updates")), this);
+  // Connected before the start-up code connects its own quit, so the marker is written first.
+  connect(m_installer, &UpdateInstaller::quitRequested, this, &AppController::writeResumeMarker);
+  m_installer->proxyProvider = [this] { return requestProxy(); };
+  connect(m_installer, &UpdateInstaller::logLine, this,
+          [this](const QString& text) { addLog(QStringLiteral("app"), text); });
 
   m_localBackend = new LocalBackend(m_coresDir, QDir(m_dataDir).filePath(QStringLiteral("run")), this);
   m_serviceBackend = new ServiceBackend(m_coresDir, this);

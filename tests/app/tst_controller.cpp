@@ -8,6 +8,7 @@
 #include "runtime/localbackend.h"
 #include "runtime/servicebackend.h"
 #include "testmain.h"
+#include "update/updateinstaller.h"
 #include "update/updater.h"
 
 using namespace davad;
@@ -55,6 +56,7 @@ class ControllerTest : public QObject {
                         u"QNetworkAccessManager"_s,
                         u"davad::TrafficMonitor"_s,
                         u"davad::Updater"_s,
+                        u"davad::UpdateInstaller"_s,
                         u"davad::LocalBackend"_s,
                         u"davad::ServiceBackend"_s,
                         u"QTimer saveTimer"_s,
@@ -183,6 +185,37 @@ class ControllerTest : public QObject {
     fireStartup(controller);
     QCOMPARE(logHas(controller, kResumeLine), resumes);
     QVERIFY(!QFile::exists(world.dataPath(u"resume-after-update"_s)));
+  }
+
+  void quitForAnUpdateLeavesAMarkerOnlyDuringAConnection_data() {
+    QTest::addColumn<ConnStatus>("status");
+    QTest::addColumn<bool>("written");
+    QTest::addRow("disconnected") << ConnStatus::Disconnected << false;
+    QTest::addRow("connecting") << ConnStatus::Connecting << true;
+    QTest::addRow("connected") << ConnStatus::Connected << true;
+    QTest::addRow("disconnecting") << ConnStatus::Disconnecting << false;
+    QTest::addRow("error") << ConnStatus::Error << false;
+  }
+  void quitForAnUpdateLeavesAMarkerOnlyDuringAConnection() {
+    QFETCH(ConnStatus, status);
+    QFETCH(bool, written);
+    test::ControllerWorld world;
+    AppController& controller = world.controller();
+    UpdateInstaller* installer = controller.installer();
+    QVERIFY(installer && installer->proxyProvider);
+    QCOMPARE(installer->proxyProvider().type(), QNetworkProxy::NoProxy);
+    controller.setStatus(status, QString());
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    Q_EMIT installer->quitRequested(false);
+    const QString marker = world.dataPath(u"resume-after-update"_s);
+    QCOMPARE(QFile::exists(marker), written);
+    if (written) {
+      const QByteArray content = world.readData(u"resume-after-update"_s);
+      QVERIFY2(QRegularExpression(u"^[0-9]+$"_s).match(QString::fromLatin1(content)).hasMatch(), content);
+      QVERIFY(content.toLongLong() >= before && content.toLongLong() <= QDateTime::currentMSecsSinceEpoch());
+    }
+    Q_EMIT installer->logLine(u"Установщик скачан"_s);
+    QVERIFY(controller.logLines().last().endsWith(u"  app       Установщик скачан"_s));
   }
 
   void shutdownWritesTheStoreAtOnce() {
