@@ -92,6 +92,19 @@ class ControllerTest : public QObject {
     QCOMPARE(notices.at(0).at(1).toBool(), false);
   }
 
+  void localProxyCarriesTheLoginInForce() {
+    test::ControllerWorld world;
+    AppController& controller = world.controller();
+    const QNetworkProxy proxy = controller.localProxy(2080);
+    QCOMPARE(proxy.type(), QNetworkProxy::Socks5Proxy);
+    QCOMPARE(proxy.hostName(), u"127.0.0.1"_s);
+    QCOMPARE(proxy.port(), 2080);
+    QCOMPARE(proxy.user(), u"davad"_s);
+    QCOMPARE(proxy.password(), controller.settings().proxyPass);
+    controller.setStatus(ConnStatus::Connected, QString());
+    QCOMPARE(controller.requestProxy().type(), QNetworkProxy::NoProxy);
+  }
+
   void setStatusClearsIdleStatesAndBumpsTheEpoch_data() {
     QTest::addColumn<ConnStatus>("status");
     QTest::addColumn<bool>("bumps");
