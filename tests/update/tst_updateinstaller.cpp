@@ -228,13 +228,14 @@ class UpdateInstallerTest : public QObject {
 
   void destroyingDuringADownloadLeavesNoPartFile() {
     test::UpdateSite::Response stalled;
-    stalled.body = installerBody(200 * 1024);
-    stalled.stallAfter = 100 * 1024;
+    stalled.body = installerBody(2048 * 1024);
+    stalled.stallAfter = 1024 * 1024;
     m_site->setResponse(kInstallerPath, stalled);
     auto* installer = new UpdateInstaller(updatesDir());
     int emitted = 0;
     installer->start(release(), true);
-    QTRY_VERIFY_WITH_TIMEOUT(installer->percent() > 0, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->requests().size(), 1, kWaitMs);
+    QCOMPARE(installer->state(), UpdateInstaller::Downloading);
     connect(installer, &UpdateInstaller::changed, this, [&] { ++emitted; });
     delete installer;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -421,8 +422,8 @@ class UpdateInstallerTest : public QObject {
 
   void stallMidBodyEndsTheDownload() {
     test::UpdateSite::Response stalled;
-    stalled.body = installerBody(200 * 1024);
-    stalled.stallAfter = 100 * 1024;
+    stalled.body = installerBody(2048 * 1024);
+    stalled.stallAfter = 1024 * 1024;
     m_site->setResponse(kInstallerPath, stalled);
     UpdateInstaller installer(updatesDir());
     QSignalSpy log(&installer, &UpdateInstaller::logLine);

@@ -5,7 +5,8 @@
 //                 "versionHangMs": 60000 (writes "version-<core>.pid", then hangs before printing),
 //                 "<role>": { "lines": [...], "partial": "...",
 //                             "listen": "now" | "late" | "never", "listenDelayMs": 300,
-//                             "exitCode": 3, "exitAfterMs": 0, "exitOnConnect": false } } }
+//                             "exitCode": 3, "exitAfterMs": 0, "exitOnConnect": false, "proxy": {...} } } }
+// "proxy" makes it an HTTP proxy for latency probes (see fakecore_proxy.h).
 // With "exitOnConnect" it exits with "exitCode" once something connects to its port.
 // For "run" it writes "record-<role>-<core>.json" beside itself with what it saw.
 #include <sys/stat.h>
@@ -23,6 +24,8 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+
+#include "fakecore_proxy.h"
 
 using namespace Qt::StringLiterals;
 
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
     print(line.toString() + u"\n"_s);
   print(behaviour.value(u"partial"_s).toString());
 
-  QTcpServer server;
+  ProxyServer server(behaviour.value(u"proxy"_s).toObject());
   auto listen = [&] {
     // Taken before listening: whatever the runner starts once it sees the
     // listener starts later than this.
