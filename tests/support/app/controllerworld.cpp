@@ -2,51 +2,32 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QtTest>
 
+#include "fakecores.h"
 #include "platform/testhooks.h"
-#include "runtime/corerunner.h"
+#include "testmain.h"
 
 namespace davad::test {
 
-namespace {
-
-const char* const kVariables[] = {"DAVAD_DATA_DIR", "DAVAD_SIM_ROOT", "DAVAD_SERVICE_PIPE"};
-
-}  // namespace
-
-ControllerWorld::ControllerWorld() {
-  QVERIFY(m_root.isValid());
-  const QDir root(m_root.path());
-  QVERIFY(root.mkpath(QStringLiteral("data")));
-  QVERIFY(root.mkpath(QStringLiteral("program/cores")));
-  qputenv("DAVAD_DATA_DIR", dataDir().toUtf8());
-  qputenv("DAVAD_SIM_ROOT", root.filePath(QStringLiteral("sim")).toUtf8());
-  qputenv("DAVAD_SERVICE_PIPE", root.filePath(QStringLiteral("service.sock")).toUtf8());
-  platform::testhooks::setProgramFilePath(root.filePath(QStringLiteral("program/davad")));
-  for (CoreKind core : {CoreKind::SingBox, CoreKind::Xray})
-    QVERIFY(QFile::copy(QStringLiteral(DAVAD_FAKECORE), CoreRunner::corePath(coresDir(), core)));
+ControllerWorld::ControllerWorld()
+    : m_dataDir(qEnvironmentVariable("DAVAD_DATA_DIR")),
+      m_coresDir(m_dataDir + QStringLiteral("/cores")),
+      m_servicePipe(qEnvironmentVariable("DAVAD_SERVICE_PIPE")),
+      m_simRoot(qEnvironmentVariable("DAVAD_SIM_ROOT")) {
+  prepareEnvironment();
+  platform::testhooks::setProgramFilePath(m_dataDir + QStringLiteral("/davad"));
+  QVERIFY(installFakeCores(m_coresDir));
 }
 
 ControllerWorld::~ControllerWorld() {
   destroyController();
   m_service.reset();
   platform::testhooks::setProgramFilePath({});
-  for (const char* name : kVariables)
-    qunsetenv(name);
-}
-
-QString ControllerWorld::dataDir() const {
-  return QDir(m_root.path()).filePath(QStringLiteral("data"));
-}
-
-QString ControllerWorld::coresDir() const {
-  return QDir(m_root.path()).filePath(QStringLiteral("program/cores"));
 }
 
 QString ControllerWorld::dataPath(const QString& name) const {
-  return QDir(dataDir()).filePath(name);
+  return QDir(m_dataDir).filePath(name);
 }
 
 QByteArray ControllerWorld::readData(const QString& name) const {
@@ -61,14 +42,12 @@ void ControllerWorld::writeData(const QString& name, const QByteArray& bytes) co
 }
 
 void ControllerWorld::setCoreControl(const QJsonObject& control) const {
-  QFile file(QDir(coresDir()).filePath(QStringLiteral("fakecore.json")));
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(QJsonDocument(control).toJson());
+  setFakeCoreControl(m_coresDir, control);
 }
 
 FakeService& ControllerWorld::startService() {
   if (!m_service)
-    m_service = std::make_unique<FakeService>(qEnvironmentVariable("DAVAD_SERVICE_PIPE"));
+    m_service = std::make_unique<FakeService>(m_servicePipe);
   return *m_service;
 }
 

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "app/appcontroller.h"
@@ -11,11 +10,13 @@
 
 namespace davad::test {
 
-// Everything one controller test runs in, below one temporary folder: the data
-// folder (DAVAD_DATA_DIR, with the platform's "state.ini"), a program folder whose "cores" hold the fake core
-// under both cores' names, the stand-in root (DAVAD_SIM_ROOT) and a service pipe
-// (DAVAD_SERVICE_PIPE) that nobody serves until startService. The controller
-// is built on first use and destroyed before the world.
+// The surroundings of one controller test, inside the folders the test
+// registration assigned to it, emptied anew for each world: the data folder,
+// a cores folder with the fake core under both cores' names (the controller
+// finds it beside its program path, which the world points into the data
+// folder), the service pipe nobody serves until startService, and the
+// stand-in root. The controller is built on first use and destroyed before
+// the world.
 class ControllerWorld {
  public:
   ControllerWorld();
@@ -23,25 +24,29 @@ class ControllerWorld {
   ControllerWorld(const ControllerWorld&) = delete;
   ControllerWorld& operator=(const ControllerWorld&) = delete;
 
-  QString dataDir() const;
-  QString coresDir() const;
+  QString dataDir() const { return m_dataDir; }
+  QString coresDir() const { return m_coresDir; }
+  QString servicePipe() const { return m_servicePipe; }
+  QString simRoot() const { return m_simRoot; }
   QString dataPath(const QString& name) const;
 
   // Bytes of a file in the data folder; empty when it cannot be read.
   QByteArray readData(const QString& name) const;
   void writeData(const QString& name, const QByteArray& bytes) const;
 
-  // The fake cores' behaviour ("fakecore.json" beside them).
+  // How the fake cores behave from their next start on.
   void setCoreControl(const QJsonObject& control) const;
 
   FakeService& startService();
 
   AppController& controller();
-  bool hasController() const { return m_controller != nullptr; }
   void destroyController();
 
  private:
-  QTemporaryDir m_root;
+  QString m_dataDir;
+  QString m_coresDir;
+  QString m_servicePipe;
+  QString m_simRoot;
   std::unique_ptr<FakeService> m_service;
   std::unique_ptr<AppController> m_controller;
 };
