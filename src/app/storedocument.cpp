@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "model/jsontext.h"
+
 namespace davad {
 
 QByteArray storeJson(const StoreDocument& document) {
@@ -23,10 +25,7 @@ QByteArray storeJson(const StoreDocument& document) {
       {QStringLiteral("profiles"), profiles},
       {QStringLiteral("selectedId"), document.selectedId},
   };
-  // Qt writes U+FEFF raw and its reader drops it at the start of a string;
-  // escaped, a value such as a password survives. In compact JSON these bytes
-  // occur only inside strings.
-  return QJsonDocument(object).toJson(QJsonDocument::Compact).replace("\xEF\xBB\xBF", "\\ufeff");
+  return jsonText(object);
 }
 
 std::optional<StoreDocument> readStoreJson(const QByteArray& json) {

@@ -3,8 +3,9 @@
 #include <QTimer>
 
 #include "controllerworld.h"
+#include "jsonfile.h"
 #include "platform/systemproxy.h"
-#include "processprobe.h"
+#include "processalive.h"
 #include "runtime/localbackend.h"
 #include "runtime/servicebackend.h"
 #include "testmain.h"

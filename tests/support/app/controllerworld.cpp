@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "fakecores.h"
-#include "platform/testhooks.h"
+#include "platform/testhooks_p.h"
 #include "testmain.h"
 
 namespace davad::test {
