@@ -1,6 +1,12 @@
 #include "controllerworld.h"
 
 #include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include "fakecores.h"
+#include "platform/testhooks_p.h"
+#include "testmain.h"
 
 namespace davad::test {
 
@@ -9,7 +15,50 @@ ControllerWorld::ControllerWorld()
       m_coresDir(m_dataDir + QStringLiteral("/cores")),
       m_servicePipe(qEnvironmentVariable("DAVAD_SERVICE_PIPE")),
       m_simRoot(qEnvironmentVariable("DAVAD_SIM_ROOT")) {
-  QDir().mkpath(m_coresDir);
+  prepareEnvironment();
+  platform::testhooks::setProgramFilePath(m_dataDir + QStringLiteral("/davad"));
+  QVERIFY(installFakeCores(m_coresDir));
+}
+
+ControllerWorld::~ControllerWorld() {
+  destroyController();
+  m_service.reset();
+  platform::testhooks::setProgramFilePath({});
+}
+
+QString ControllerWorld::dataPath(const QString& name) const {
+  return QDir(m_dataDir).filePath(name);
+}
+
+QByteArray ControllerWorld::readData(const QString& name) const {
+  QFile file(dataPath(name));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void ControllerWorld::writeData(const QString& name, const QByteArray& bytes) const {
+  QFile file(dataPath(name));
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void ControllerWorld::setCoreControl(const QJsonObject& control) const {
+  setFakeCoreControl(m_coresDir, control);
+}
+
+FakeService& ControllerWorld::startService() {
+  if (!m_service)
+    m_service = std::make_unique<FakeService>(m_servicePipe);
+  return *m_service;
+}
+
+AppController& ControllerWorld::controller() {
+  if (!m_controller)
+    m_controller = std::make_unique<AppController>();
+  return *m_controller;
+}
+
+void ControllerWorld::destroyController() {
+  m_controller.reset();
 }
 
 }  // namespace davad::test

@@ -1,27 +1,54 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonObject>
 #include <QString>
+#include <memory>
+
+#include "app/appcontroller.h"
+#include "fakeservice.h"
 
 namespace davad::test {
 
 // The surroundings of one controller test, inside the folders the test
-// registration assigned to it: the data folder, a cores folder, the service
-// pipe nobody serves until the test starts a fake service, and the stand-in
-// root. The controller tests build their controller on these.
+// registration assigned to it, emptied anew for each world: the data folder,
+// a cores folder with the fake core under both cores' names (the controller
+// finds it beside its program path, which the world points into the data
+// folder), the service pipe nobody serves until startService, and the
+// stand-in root. The controller is built on first use and destroyed before
+// the world.
 class ControllerWorld {
  public:
   ControllerWorld();
+  ~ControllerWorld();
+  ControllerWorld(const ControllerWorld&) = delete;
+  ControllerWorld& operator=(const ControllerWorld&) = delete;
 
   QString dataDir() const { return m_dataDir; }
   QString coresDir() const { return m_coresDir; }
   QString servicePipe() const { return m_servicePipe; }
   QString simRoot() const { return m_simRoot; }
+  QString dataPath(const QString& name) const;
+
+  // Bytes of a file in the data folder; empty when it cannot be read.
+  QByteArray readData(const QString& name) const;
+  void writeData(const QString& name, const QByteArray& bytes) const;
+
+  // How the fake cores behave from their next start on.
+  void setCoreControl(const QJsonObject& control) const;
+
+  FakeService& startService();
+
+  AppController& controller();
+  void destroyController();
 
  private:
   QString m_dataDir;
   QString m_coresDir;
   QString m_servicePipe;
   QString m_simRoot;
+  std::unique_ptr<FakeService> m_service;
+  std::unique_ptr<AppController> m_controller;
 };
 
 }  // namespace davad::test

@@ -2,6 +2,7 @@
 // its own file name ("sing-box", "xray", with ".exe" on Windows) and its
 // behaviour from "fakecore.json" beside it:
 //   { "<core>": { "version": "text printed for version",
+//                 "versionHangMs": 60000 (writes "version-<core>.pid", then hangs before printing),
 //                 "<role>": { "lines": [...], "partial": "...",
 //                             "listen": "now" | "late" | "never", "listenDelayMs": 300,
 //                             "exitCode": 3, "exitAfterMs": 0, "exitOnConnect": false, "proxy": {...} } } }
@@ -20,6 +21,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -68,6 +70,10 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments().mid(1);
 
   if (args == QStringList{u"version"_s}) {
+    if (control.contains(u"versionHangMs"_s)) {
+      writeJson(dir.filePath(u"version-%1.pid"_s.arg(core)), {{u"pid"_s, app.applicationPid()}});
+      QThread::msleep(control.value(u"versionHangMs"_s).toInt());
+    }
     const QString standard =
         core == u"xray"_s ? u"Xray 25.1.30 (Xray, Penetrates Everything.) 4b5b2ca (go1.23.5 linux/amd64)\n"_s
                           : u"sing-box version 1.11.4\n\nEnvironment: go1.23.6 linux/amd64\n"_s;

@@ -1,0 +1,200 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkProxy>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+
+#include "app/connstatus.h"
+#include "model/corekind.h"
+#include "model/deviceinfo.h"
+#include "model/models.h"
+
+class QNetworkAccessManager;
+class QThread;
+class QTimer;
+
+namespace davad {
+
+class Backend;
+class LocalBackend;
+class ServiceBackend;
+class TrafficMonitor;
+class UpdateInstaller;
+class Updater;
+
+namespace platform {
+class SystemEvents;
+}
+
+// The one object that owns the client's state and services: profiles,
+// subscriptions and settings with their store, the connection over the local
+// or the service backend, the log and the core versions. Views read it through
+// the accessors, call its operations and redraw from its signals; they never
+// change its state directly. Everything runs on the GUI thread.
+class AppController : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit AppController(QObject* parent = nullptr);
+  ~AppController() override;
+
+  // At the application's about-to-quit: stops the connection and writes the store.
+  void shutdown();
+
+  const QList<Profile>& profiles() const { return m_profiles; }
+  const QList<Subscription>& subscriptions() const { return m_subscriptions; }
+  const AppSettings& settings() const { return m_settings; }
+  bool localAuthAuto() const { return m_localAuthAuto; }
+  const DeviceInfo& deviceInfo() const { return m_deviceInfo; }
+  const QString& selectedId() const { return m_selectedId; }
+  ConnStatus status() const { return m_status; }
+  const QString& activeProfileId() const { return m_activeProfileId; }
+  const QString& activeCore() const { return m_activeCore; }
+  const QString& activeMode() const { return m_activeMode; }
+  const QString& statusText() const { return m_statusText; }
+  const QDateTime& connectedSince() const { return m_connectedSince; }
+  bool reconnectPending() const { return m_reconnectPending; }
+  bool serviceInstalled() const { return m_serviceInstalled; }
+  // 0 none, 1 installing, -1 removing.
+  int serviceOp() const { return m_serviceOp; }
+  const QHash<QString, int>& latency() const { return m_latency; }
+  // The generation of delayed work; every status change but Connected starts a new one.
+  quint64 pingEpoch() const { return m_pingEpoch; }
+  const QStringList& logLines() const { return m_logLines; }
+  bool elevated() const { return m_elevated; }
+  bool serviceAvailable() const;
+  Updater* updater() const { return m_updater; }
+  UpdateInstaller* installer() const { return m_installer; }
+
+  // The one road to a status change; entering an idle status clears the
+  // data of the connection.
+  void setStatus(ConnStatus status, const QString& text);
+
+  // The profile with this id, or null; valid until the profile list changes.
+  const Profile* profileById(const QString& id) const;
+  // The first subscription with this id, or null.
+  const Subscription* subscriptionById(const QString& id) const;
+
+  // Appends a line to the log; `source` is "app" or the core or service that wrote it.
+  void addLog(const QString& source, const QString& text);
+  void clearLogs();
+
+  // Writes the store now, or 400 ms after the last of a burst of changes.
+  void saveNow();
+  void scheduleSave();
+
+  // The version of a core: what the core printed, else what the service
+  // reported; empty when neither is known yet.
+  QString coreVersion(CoreKind core) const;
+
+  // The settings the connection runs with: the stored ones with the login rules applied.
+  AppSettings connectionSettings() const;
+  // SOCKS5 on 127.0.0.1:`port`, with the login the connection runs with.
+  QNetworkProxy localProxy(int port) const;
+  // For the client's own requests: the local port while connected, else none at all.
+  QNetworkProxy requestProxy() const;
+
+ Q_SIGNALS:
+  void profilesChanged();
+  void subscriptionsChanged();
+  void settingsChanged();
+  void connectionChanged();
+  void serviceChanged();
+  void latencyChanged(const QString& profileId);
+  void activeLatencyChanged(int ms);
+  void pingingChanged();
+  void traffic(qint64 up, qint64 down, qint64 totalUp, qint64 totalDown);
+  void logAdded(const QString& line);
+  void notice(const QString& text, bool isError);
+  void serviceRequired();
+
+ private:
+  Subscription* subscriptionRef(const QString& id);
+
+  // Construction and wiring.
+  void wireBackend(Backend* backend);
+  void onServiceAvailabilityChanged();
+  void runStartupTasks();
+  // Asked to quit for an update during a connection: the next start reconnects.
+  void writeResumeMarker();
+  // Every change of status and every new measurement cycle starts a new
+  // generation; delayed work of an older one does nothing.
+  void resetActivePing();
+
+  // The active backend's events.
+  void onBackendStarted();
+  void onBackendFailed(const QString& error);
+  void onBackendStopped();
+
+  // The store.
+  void load();
+  void ensureLocalAuth();
+  void reportSaveFailure(const QString& reason);
+
+  // The version worker.
+  void loadCoreVersions();
+  void applyCoreVersions(const QString& singBox, const QString& xray);
+
+  QList<Profile> m_profiles;
+  mutable QHash<QString, qsizetype> m_profileIndex;
+  mutable bool m_profileIndexValid = false;
+  QList<Subscription> m_subscriptions;
+  AppSettings m_settings;
+  bool m_localAuthInit = false;
+  bool m_localAuthAuto = false;
+  DeviceInfo m_deviceInfo;
+  QString m_selectedId;
+  ConnStatus m_status = ConnStatus::Disconnected;
+  QString m_activeProfileId;
+  QString m_activeCore;
+  QString m_activeMode;
+  QString m_statusText;
+  QDateTime m_connectedSince;
+  QJsonObject m_activeTag;
+  bool m_restartAfterStop = false;
+  bool m_realityWarned = false;
+  bool m_waitingForService = false;
+  bool m_userStopped = false;
+  bool m_reconnectPending = false;
+  int m_retryCount = 0;
+  bool m_tunnelCheckRunning = false;
+  int m_tunFailures = 0;
+  bool m_tunRetry = false;
+  bool m_serviceInstalled = false;
+  int m_serviceOp = 0;
+  QTimer* m_reconnectTimer = nullptr;
+  QTimer* m_stableTimer = nullptr;
+  QTimer* m_serviceWaitTimer = nullptr;
+  platform::SystemEvents* m_systemEvents = nullptr;
+  LocalBackend* m_localBackend = nullptr;
+  ServiceBackend* m_serviceBackend = nullptr;
+  Backend* m_activeBackend = nullptr;
+  TrafficMonitor* m_trafficMonitor = nullptr;
+  Updater* m_updater = nullptr;
+  UpdateInstaller* m_installer = nullptr;
+  QNetworkAccessManager* m_network = nullptr;
+  QTimer* m_saveTimer = nullptr;
+  QHash<QString, int> m_latency;
+  quint64 m_pingEpoch = 0;
+  QStringList m_logLines;
+  QString m_coresDir;
+  QString m_dataDir;
+  bool m_elevated = false;
+  mutable QHash<int, QString> m_coreVersions;  // the lookup fills it from the greeting
+  QThread* m_versionThread = nullptr;
+  std::shared_ptr<std::atomic<bool>> m_versionCancel;
+
+  // This run found a store it could not read and leaves it as it is.
+  bool m_storeLocked = false;
+  // A failed save was reported once; later failures stay quiet.
+  bool m_saveFailureReported = false;
+};
+
+}  // namespace davad

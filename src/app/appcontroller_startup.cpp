@@ -1,0 +1,44 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include "app/appcontroller.h"
+#include "app/resumemarker.h"
+#include "platform/systemproxy.h"
+
+namespace davad {
+
+namespace {
+
+QString markerPath(const QString& dataDir) {
+  return QDir(dataDir).filePath(QStringLiteral("resume-after-update"));
+}
+
+}  // namespace
+
+void AppController::runStartupTasks() {
+  if (m_status == ConnStatus::Disconnected && platform::isStaleSystemProxy()) {
+    platform::clearSystemProxy(false);
+    addLog(QStringLiteral("app"), QStringLiteral("Убран системный прокси, оставшийся от прошлого запуска"));
+  }
+  QFile marker(markerPath(m_dataDir));
+  if (marker.open(QIODevice::ReadOnly)) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QByteArray content = marker.readAll();
+    marker.close();
+    marker.remove();
+    if (resume::isFresh(content, now))
+      addLog(QStringLiteral("app"),
+             QStringLiteral("Подключение было активно перед обновлением — подключаемся снова"));
+  }
+}
+
+void AppController::writeResumeMarker() {
+  if (m_status != ConnStatus::Connecting && m_status != ConnStatus::Connected)
+    return;
+  QFile marker(markerPath(m_dataDir));
+  if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    marker.write(resume::markerContent(QDateTime::currentMSecsSinceEpoch()));
+}
+
+}  // namespace davad

@@ -1,0 +1,119 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimer>
+
+#include "app/appcontroller.h"
+#include "app/storedocument.h"
+#include "model/util_ids.h"
+#include "platform/protecteddata.h"
+
+namespace davad {
+
+namespace {
+
+const QString kApp = QStringLiteral("app");
+
+QString storePath(const QString& dataDir) {
+  return QDir(dataDir).filePath(QStringLiteral("store.dat"));
+}
+
+}  // namespace
+
+void AppController::load() {
+  const QString path = storePath(m_dataDir);
+  // Only a missing store is a fresh start; one that is there but cannot be
+  // read (a lock at logon, a permission problem) must survive this run.
+  if (!QFileInfo::exists(path))
+    return;
+  QFile file(path);
+  QByteArray envelope;
+  if (file.open(QIODevice::ReadOnly))
+    envelope = file.readAll();
+  if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    m_storeLocked = true;
+    addLog(kApp,
+           QStringLiteral("Не удалось открыть сохранённые данные — файл оставлен как есть, изменения этого "
+                          "запуска не сохранятся"));
+    return;
+  }
+  file.close();
+
+  bool ok = false;
+  const QByteArray json = platform::unprotectData(envelope, &ok);
+  std::optional<StoreDocument> document;
+  if (ok)
+    document = readStoreJson(json);
+  if (!document) {
+    const QString setAside = path + QStringLiteral(".bad");
+    QFile::remove(setAside);
+    if (!QFile::rename(path, setAside)) {
+      m_storeLocked = true;
+      addLog(kApp,
+             QStringLiteral("Не удалось прочитать сохранённые данные и отложить их — файл оставлен как есть, "
+                            "изменения этого запуска не сохранятся"));
+      return;
+    }
+    addLog(kApp, QStringLiteral("Не удалось прочитать сохранённые данные — начинаем с чистого листа"));
+    return;
+  }
+
+  m_settings = document->settings;
+  m_localAuthInit = document->localAuthInit;
+  m_localAuthAuto = document->localAuthAuto;
+  m_subscriptions = document->subscriptions;
+  m_profiles = document->profiles;
+  m_profileIndexValid = false;
+  m_selectedId = document->selectedId;
+}
+
+void AppController::saveNow() {
+  if (m_storeLocked) {
+    reportSaveFailure(QStringLiteral("сохранённые данные не прочитаны при запуске"));
+    return;
+  }
+  const StoreDocument document{m_settings,      m_localAuthInit, m_localAuthAuto,
+                               m_subscriptions, m_profiles,      m_selectedId};
+  // Never written unprotected: without the envelope the old file stays.
+  const QByteArray envelope = platform::protectData(storeJson(document));
+  if (envelope.isEmpty()) {
+    reportSaveFailure(QStringLiteral("защита данных недоступна"));
+    return;
+  }
+  QSaveFile file(storePath(m_dataDir));
+  if (!file.open(QIODevice::WriteOnly)) {
+    reportSaveFailure(QStringLiteral("файл недоступен для записи"));
+    return;
+  }
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  file.write(envelope);
+  if (!file.commit())
+    reportSaveFailure(QStringLiteral("файл не удалось записать"));
+}
+
+void AppController::scheduleSave() {
+  m_saveTimer->start();
+}
+
+void AppController::reportSaveFailure(const QString& reason) {
+  if (m_saveFailureReported)
+    return;
+  m_saveFailureReported = true;
+  addLog(kApp, QStringLiteral("Не удалось сохранить данные: %1").arg(reason));
+  Q_EMIT notice(QStringLiteral("Не удалось сохранить данные"), true);
+}
+
+void AppController::ensureLocalAuth() {
+  if (m_localAuthInit)
+    return;
+  m_localAuthInit = true;
+  if (m_settings.proxyUser.isEmpty() && m_settings.proxyPass.isEmpty()) {
+    m_settings.proxyUser = QStringLiteral("davad");
+    m_settings.proxyPass = randomId(12);
+    m_localAuthAuto = true;
+  }
+  m_saveTimer->start();
+}
+
+}  // namespace davad

@@ -1,0 +1,246 @@
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "app/storedocument.h"
+#include "controllerworld.h"
+#include "platform/os/simcontrol.h"
+#include "platform/protecteddata.h"
+#include "testmain.h"
+
+using namespace davad;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QString kSetAside = u"Не удалось прочитать сохранённые данные — начинаем с чистого листа"_s;
+const QString kSaveFailed = u"Не удалось сохранить данные"_s;
+
+QTimer* saveTimer(AppController& controller) {
+  return controller.findChild<QTimer*>(u"saveTimer"_s);
+}
+
+// What the store file holds, through its envelope; nullopt when it cannot be opened.
+std::optional<StoreDocument> storeOf(const test::ControllerWorld& world) {
+  bool ok = false;
+  const QByteArray json = platform::unprotectData(world.readData(u"store.dat"_s), &ok);
+  return ok ? readStoreJson(json) : std::nullopt;
+}
+
+Subscription subscription(const QString& id) {
+  Subscription s;
+  s.id = id;
+  s.url = u"https://example.com/"_s + id;
+  return s;
+}
+
+Profile profile(const QString& id) {
+  Profile p;
+  p.id = id;
+  p.name = u"Server "_s + id;
+  p.server = u"example.com"_s;
+  p.port = 443;
+  return p;
+}
+
+bool logHas(const AppController& controller, const QString& text) {
+  for (const QString& line : controller.logLines()) {
+    if (line.endsWith(text))
+      return true;
+  }
+  return false;
+}
+
+int fileMode(const QString& path) {
+  struct stat info {};
+  return stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+}  // namespace
+
+class ControllerStoreTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void freshStartMakesTheLocalLogin() {
+    test::ControllerWorld world;
+    AppController& controller = world.controller();
+    QVERIFY(controller.logLines().isEmpty());
+    QVERIFY(!QFile::exists(world.dataPath(u"store.dat.bad"_s)));
+    QCOMPARE(controller.settings().proxyUser, u"davad"_s);
+    QVERIFY(QRegularExpression(u"^[0-9a-f]{24}$"_s).match(controller.settings().proxyPass).hasMatch());
+    QVERIFY(controller.localAuthAuto());
+
+    QCOMPARE(saveTimer(controller)->interval(), 400);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(world.dataPath(u"store.dat"_s)), kWaitMs);
+    QVERIFY(world.readData(u"store.dat"_s).startsWith("DPAPI1"));
+    QCOMPARE(fileMode(world.dataPath(u"store.dat"_s)), 0600);
+    const std::optional<StoreDocument> stored = storeOf(world);
+    QVERIFY(stored);
+    QVERIFY(stored->localAuthInit && stored->localAuthAuto);
+    QCOMPARE(stored->settings.proxyPass, controller.settings().proxyPass);
+  }
+
+  void unreadableStoreIsSetAside_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addRow("garbage") << QByteArray("\x00\x01garbage", 9);
+    QTest::addRow("envelope tag and junk") << QByteArray("DPAPI1\x13\x37junk");
+    QTest::addRow("empty object") << platform::protectData("{}");
+    QTest::addRow("not an object") << platform::protectData("[1,2]");
+    QTest::addRow("empty file") << QByteArray();
+  }
+  void unreadableStoreIsSetAside() {
+    QFETCH(QByteArray, content);
+    test::ControllerWorld world;
+    world.writeData(u"store.dat"_s, content);
+    world.writeData(u"store.dat.bad"_s, "older");
+    AppController& controller = world.controller();
+
+    QCOMPARE(world.readData(u"store.dat.bad"_s), content);
+    QVERIFY(logHas(controller, u"app       "_s + kSetAside));
+    QVERIFY(controller.profiles().isEmpty());
+    QVERIFY(controller.subscriptions().isEmpty());
+    QVERIFY(controller.selectedId().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(world.dataPath(u"store.dat"_s)), kWaitMs);
+    QVERIFY(world.readData(u"store.dat"_s).startsWith("DPAPI1"));
+    QCOMPARE(fileMode(world.dataPath(u"store.dat"_s)), 0600);
+  }
+
+  void plainStoreLoadsAndIsRewrittenSealed() {
+    test::ControllerWorld world;
+    const QJsonObject store{
+        {u"version"_s, 1},
+        {u"settings"_s, QJsonObject{{u"mode"_s, u"proxy"_s}, {u"proxyUser"_s, u"me"_s}}},
+        {u"localAuthInit"_s, true},
+        {u"subscriptions"_s,
+         QJsonArray{subscription(u"s1"_s).toJson(), QJsonObject{{u"name"_s, u"no id"_s}}}},
+        {u"profiles"_s, QJsonArray{profile(u"a"_s).toJson(), QJsonObject{{u"name"_s, u"no id"_s}},
+                                   profile(u"b"_s).toJson()}},
+        {u"selectedId"_s, u"gone"_s},
+    };
+    world.writeData(u"store.dat"_s, "PLAIN1" + QJsonDocument(store).toJson());
+    AppController& controller = world.controller();
+
+    QVERIFY(controller.logLines().isEmpty());
+    QCOMPARE(controller.settings().mode, u"proxy"_s);
+    QCOMPARE(controller.profiles(), QList<Profile>({profile(u"a"_s), profile(u"b"_s)}));
+    QCOMPARE(controller.subscriptions().size(), 1);
+    QCOMPARE(controller.selectedId(), u"a"_s);
+    QVERIFY(controller.profileById(u"b"_s));
+    QCOMPARE(controller.profileById(u"b"_s)->name, u"Server b"_s);
+    QVERIFY(!controller.profileById(u"gone"_s));
+    QCOMPARE(controller.subscriptionById(u"s1"_s)->id, u"s1"_s);
+    QVERIFY(!controller.subscriptionById(u"s2"_s));
+
+    controller.saveNow();
+    QVERIFY(world.readData(u"store.dat"_s).startsWith("DPAPI1"));
+    const std::optional<StoreDocument> stored = storeOf(world);
+    QVERIFY(stored);
+    QCOMPARE(stored->profiles, controller.profiles());
+    QCOMPARE(stored->selectedId, u"a"_s);
+  }
+
+  void userLoginWithoutPasswordGeneratesNothing() {
+    test::ControllerWorld world;
+    const QJsonObject store{{u"settings"_s, QJsonObject{{u"proxyUser"_s, u"me"_s}}},
+                            {u"profiles"_s, QJsonArray()}};
+    world.writeData(u"store.dat"_s, platform::protectData(QJsonDocument(store).toJson()));
+    AppController& controller = world.controller();
+    QCOMPARE(controller.settings().proxyUser, u"me"_s);
+    QVERIFY(controller.settings().proxyPass.isEmpty());
+    QVERIFY(!controller.localAuthAuto());
+    controller.saveNow();
+    const std::optional<StoreDocument> stored = storeOf(world);
+    QVERIFY(stored);
+    QVERIFY(stored->localAuthInit);
+    QVERIFY(!stored->localAuthAuto);
+  }
+
+  void burstOfChangesWritesOnce() {
+    test::ControllerWorld world;
+    AppController& controller = world.controller();
+    QTimer* timer = saveTimer(controller);
+    QSignalSpy writes(timer, &QTimer::timeout);
+    for (int i = 0; i < 10; ++i) {
+      controller.scheduleSave();
+      QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(writes.count(), 1, kWaitMs);
+    QVERIFY(!timer->isActive());
+    QVERIFY(QFile::exists(world.dataPath(u"store.dat"_s)));
+  }
+
+  // A store that is there but cannot be read is no fresh start: it stays as
+  // it is and this run writes none.
+  void unopenableStoreIsLeftAlone() {
+    test::ControllerWorld world;
+    QVERIFY(QDir(world.dataDir()).mkpath(u"store.dat/inner"_s));
+    AppController& controller = world.controller();
+    QSignalSpy notices(&controller, &AppController::notice);
+    QCOMPARE(controller.logLines().size(), 1);
+    QVERIFY(controller.logLines().first().contains(u"Не удалось открыть сохранённые данные"_s));
+    QVERIFY(!QFile::exists(world.dataPath(u"store.dat.bad"_s)));
+
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWaitMs);
+    QCOMPARE(notices.at(0), QVariantList({kSaveFailed, true}));
+    controller.saveNow();
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(controller.logLines().size(), 2);
+    QVERIFY(QFileInfo(world.dataPath(u"store.dat/inner"_s)).isDir());
+  }
+
+  void storeThatCannotBeSetAsideIsLeftAlone() {
+    test::ControllerWorld world;
+    const QByteArray content("garbage that must survive");
+    world.writeData(u"store.dat"_s, content);
+    QVERIFY(QDir(world.dataDir()).mkpath(u"store.dat.bad/held"_s));
+    AppController& controller = world.controller();
+    QSignalSpy notices(&controller, &AppController::notice);
+    QVERIFY(!logHas(controller, kSetAside));
+    QVERIFY(
+        controller.logLines().first().contains(u"Не удалось прочитать сохранённые данные и отложить их"_s));
+
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWaitMs);
+    controller.shutdown();
+    QCOMPARE(world.readData(u"store.dat"_s), content);
+    QCOMPARE(notices.count(), 1);
+  }
+
+  void failedSaveIsReportedOncePerRun_data() {
+    QTest::addColumn<bool>("protectionFails");
+    QTest::addRow("protection fails") << true;
+    QTest::addRow("file cannot be written") << false;
+  }
+  void failedSaveIsReportedOncePerRun() {
+    QFETCH(bool, protectionFails);
+    test::ControllerWorld world;
+    world.writeData(u"store.dat"_s,
+                    platform::protectData(QJsonDocument(QJsonObject{{u"version"_s, 1}}).toJson()));
+    const QByteArray before = world.readData(u"store.dat"_s);
+    AppController& controller = world.controller();
+    QSignalSpy notices(&controller, &AppController::notice);
+    if (protectionFails)
+      os::sim::setFlag("dpapi-fail", true);
+    else
+      QVERIFY(QDir(world.dataDir()).removeRecursively());
+
+    controller.saveNow();
+    controller.saveNow();
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.at(0), QVariantList({kSaveFailed, true}));
+    int failures = 0;
+    for (const QString& line : controller.logLines())
+      failures += line.contains(u"app       Не удалось сохранить данные: "_s);
+    QCOMPARE(failures, 1);
+    if (protectionFails) {
+      QCOMPARE(world.readData(u"store.dat"_s), before);
+      os::sim::setFlag("dpapi-fail", false);
+    }
+  }
+};
+
+DAVAD_TEST_MAIN(ControllerStoreTest)
+#include "tst_controllerstore.moc"
