@@ -23,6 +23,8 @@ void BM_BuildRunPlanVsToJson(benchmark::State& state) {
       });
   state.counters["processes"] = double(built.processes.size());
 }
-BENCHMARK(BM_BuildRunPlanVsToJson)->DenseRange(0, std::size(bench::planCases) - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildRunPlanVsToJson)
+    ->DenseRange(0, std::size(bench::planCases) - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

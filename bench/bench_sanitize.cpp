@@ -122,9 +122,10 @@ QJsonObject foreignXray(int count) {
   }
   outbounds += R"({"tag":"direct","protocol":"freedom"})";
   rules.chop(1);
-  return bench::parseObject(R"({"log":{"loglevel":"info","access":"a.log"},"api":{"tag":"api"},)"
-                            R"("inbounds":[{"protocol":"mixed","listen":"127.0.0.1","port":10808}],"outbounds":[)" +
-                            outbounds + R"(],"routing":{"domainStrategy":"AsIs","rules":[)" + rules + R"(]}})");
+  return bench::parseObject(
+      R"({"log":{"loglevel":"info","access":"a.log"},"api":{"tag":"api"},)"
+      R"("inbounds":[{"protocol":"mixed","listen":"127.0.0.1","port":10808}],"outbounds":[)" +
+      outbounds + R"(],"routing":{"domainStrategy":"AsIs","rules":[)" + rules + R"(]}})");
 }
 
 void BM_SanitizeForeignSingboxVsDeepCopy(benchmark::State& state) {

@@ -16,7 +16,9 @@ bool isHex(char16_t u) {
   return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
 }
 
-bool isDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
+bool isDigit(char16_t u) {
+  return u >= u'0' && u <= u'9';
+}
 
 // Checks RFC 8259 grammar in place, without building values, so that deep or
 // malformed input is refused before the toolkit's parser sees it.
@@ -60,13 +62,20 @@ class JsonValidator {
     if (atEnd())
       return false;
     switch (peek()) {
-      case u'"': return string();
-      case u'[': return array();
-      case u'{': return object();
-      case u't': return literal(u"true");
-      case u'f': return literal(u"false");
-      case u'n': return literal(u"null");
-      default: return (peek() == u'-' || isDigit(peek())) && number();
+      case u'"':
+        return string();
+      case u'[':
+        return array();
+      case u'{':
+        return object();
+      case u't':
+        return literal(u"true");
+      case u'f':
+        return literal(u"false");
+      case u'n':
+        return literal(u"null");
+      default:
+        return (peek() == u'-' || isDigit(peek())) && number();
     }
   }
 
@@ -89,8 +98,8 @@ class JsonValidator {
         for (int i = 0; i < 4; ++i, ++m_pos)
           if (atEnd() || !isHex(peek()))
             return false;
-      } else if (e != u'"' && e != u'\\' && e != u'/' && e != u'b' && e != u'f' && e != u'n' &&
-                 e != u'r' && e != u't') {
+      } else if (e != u'"' && e != u'\\' && e != u'/' && e != u'b' && e != u'f' && e != u'n' && e != u'r' &&
+                 e != u't') {
         return false;
       }
     }

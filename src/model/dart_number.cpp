@@ -17,7 +17,9 @@ namespace {
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 constexpr qint64 kMin = std::numeric_limits<qint64>::min();
 
-bool isDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
+bool isDigit(char16_t u) {
+  return u >= u'0' && u <= u'9';
+}
 
 int hexValue(char16_t u) {
   if (isDigit(u))
@@ -120,9 +122,8 @@ std::optional<double> parseTrimmedDouble(const QString& t) {
   if (error == std::errc::result_out_of_range) {
     // Decide between overflow and underflow from the decimal magnitude.
     const auto firstNonZero = intDigits.find_first_not_of('0');
-    qint64 order = firstNonZero != std::string::npos
-                       ? qint64(intDigits.size() - firstNonZero)
-                       : -qint64(fracDigits.find_first_not_of('0'));
+    qint64 order = firstNonZero != std::string::npos ? qint64(intDigits.size() - firstNonZero)
+                                                     : -qint64(fracDigits.find_first_not_of('0'));
     qint64 exponent = 0;
     for (char c : expDigits)
       exponent = std::min<qint64>(exponent * 10 + (c - '0'), 1'000'000'000);

@@ -26,13 +26,22 @@ bool isPrintableAsciiKey(const QString& key) {
 }
 
 bool isDangerousLowerKey(QStringView lower) {
-  static constexpr QLatin1StringView exact[] = {
-      "output"_L1,         "masterkeylog"_L1,  "certificatefile"_L1,
-      "keyfile"_L1,        "cache_file"_L1,    "external_ui"_L1,
-      "external_ui_download_url"_L1,            "external_ui_download_detour"_L1,
-      "access"_L1,         "error"_L1,         "dnslog"_L1,
-      "set_system_proxy"_L1, "extra_args"_L1,  "torrc"_L1,
-      "executable"_L1,     "netns"_L1};
+  static constexpr QLatin1StringView exact[] = {"output"_L1,
+                                                "masterkeylog"_L1,
+                                                "certificatefile"_L1,
+                                                "keyfile"_L1,
+                                                "cache_file"_L1,
+                                                "external_ui"_L1,
+                                                "external_ui_download_url"_L1,
+                                                "external_ui_download_detour"_L1,
+                                                "access"_L1,
+                                                "error"_L1,
+                                                "dnslog"_L1,
+                                                "set_system_proxy"_L1,
+                                                "extra_args"_L1,
+                                                "torrc"_L1,
+                                                "executable"_L1,
+                                                "netns"_L1};
   static constexpr QLatin1StringView endings[] = {"_path"_L1, "_paths"_L1, "_directory"_L1, "_file"_L1,
                                                   "_dir"_L1};
   for (const QLatin1StringView name : exact) {
@@ -133,9 +142,10 @@ bool checkJsonKeys(const QJsonValue& value, QString* error, int depth) {
     const QString key = it.key();
     if (!isPrintableAsciiKey(key))
       return refuse(error, u"Недопустимое имя поля в конфигурации"_s);
-    const bool repeated = small ? std::any_of(seen.begin(), seen.end(),
-                                              [&](const QString& earlier) { return asciiKeysEqualCI(earlier, key); })
-                                : seenLower.contains(key.toLower());
+    const bool repeated =
+        small ? std::any_of(seen.begin(), seen.end(),
+                            [&](const QString& earlier) { return asciiKeysEqualCI(earlier, key); })
+              : seenLower.contains(key.toLower());
     if (repeated)
       return refuse(error, u"Повторяющееся поле «%1» в конфигурации"_s.arg(quoted(key.toLower())));
     if (small)

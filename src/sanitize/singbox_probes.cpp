@@ -1,9 +1,9 @@
 #include "sanitize/guards_p.h"
 #include "sanitize/singbox_p.h"
 
-#include "model/dart_text.h"
-#include "model/dart_number.h"
 #include "model/dart_json.h"
+#include "model/dart_number.h"
+#include "model/dart_text.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -166,7 +166,8 @@ std::optional<QJsonValue> editedMembersDeep(const QJsonValue& value, const QStri
 
 QJsonValue dropKeyDeep(const QJsonValue& value, const QString& name, const QString& path,
                        Warnings* warnings) {
-  const auto drop = [&](const QString& key, const QJsonValue&, const QString& parentPath) -> std::optional<QJsonValue> {
+  const auto drop = [&](const QString& key, const QJsonValue&,
+                        const QString& parentPath) -> std::optional<QJsonValue> {
     if (!lowerEquals(key, name))
       return std::nullopt;
     if (warnings)

@@ -1,9 +1,9 @@
 #include "update/manifest.h"
 
 #include "import/netpolicy.h"
-#include "model/dart_text.h"
-#include "model/dart_number.h"
 #include "model/dart_json.h"
+#include "model/dart_number.h"
+#include "model/dart_text.h"
 #include "model/textcut.h"
 #include "model/util_addresses.h"
 #include "model/util_base64.h"

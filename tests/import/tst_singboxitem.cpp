@@ -37,20 +37,23 @@ class SingboxItem : public QObject {
     QTest::addRow("wireguard in chain") << test::jsonObject(R"({"type": "wireguard"})") << false << true
                                         << u"sing-box: WireGuard в цепочке detour не поддерживается"_s;
     QTest::addRow("unknown plugin")
-        << test::jsonObject(R"({"type": "shadowsocks", "plugin": "simple-obfs", "plugin_opts": "obfs=tls"})") << false
-        << false << u"sing-box: плагин Shadowsocks «simple-obfs» не поддерживается"_s;
+        << test::jsonObject(R"({"type": "shadowsocks", "plugin": "simple-obfs", "plugin_opts": "obfs=tls"})")
+        << false << false << u"sing-box: плагин Shadowsocks «simple-obfs» не поддерживается"_s;
     // What the configuration filter refuses on every connect.
-    QTest::addRow("plugin on another type") << test::jsonObject(R"({"type": "vmess", "plugin": "v2ray-plugin"})") << false
-                                            << false << u"Недопустимый плагин Shadowsocks: v2ray-plugin"_s;
+    QTest::addRow("plugin on another type")
+        << test::jsonObject(R"({"type": "vmess", "plugin": "v2ray-plugin"})") << false << false
+        << u"Недопустимый плагин Shadowsocks: v2ray-plugin"_s;
     QTest::addRow("non-ASCII key deep down")
         << test::jsonObject(R"({"type": "vless", "tls": {"utls": {"fïngerprint": "x"}}})") << false << true
         << u"Недопустимое имя поля в конфигурации"_s;
     QTest::addRow("keys alike ignoring case")
         << test::jsonObject(R"({"type": "socks", "Version": "5", "version": "5"})") << false << false
         << u"Повторяющееся поле «version» в конфигурации"_s;
-    QTest::addRow("server with a line feed") << test::jsonObject(R"({"type": "socks", "server": "h\n.example"})") << false
-                                             << false << u"Недопустимый адрес сервера"_s;
-    QTest::addRow("peer with DEL") << test::jsonObject(R"({"type": "wireguard", "peers": [{"address": "p\u007f"}]})")
+    QTest::addRow("server with a line feed")
+        << test::jsonObject(R"({"type": "socks", "server": "h\n.example"})") << false << false
+        << u"Недопустимый адрес сервера"_s;
+    QTest::addRow("peer with DEL") << test::jsonObject(
+                                          R"({"type": "wireguard", "peers": [{"address": "p\u007f"}]})")
                                    << true << false << u"Недопустимый адрес сервера"_s;
     QTest::addRow("placeholder-like type kept verbatim")
         << test::jsonObject(R"({"type": "%2 x"})") << false << false
@@ -110,7 +113,8 @@ class SingboxItem : public QObject {
     QTest::addRow("known plugin, options not a string")
         << test::jsonObject(R"({"type": "shadowsocks", "plugin": "obfs-local", "plugin_opts": 5})")
         << test::jsonObject(R"({"type": "shadowsocks", "plugin": "obfs-local", "plugin_opts": ""})");
-    QTest::addRow("empty plugin") << test::jsonObject(R"({"type": "shadowsocks", "plugin": "", "plugin_opts": "x"})")
+    QTest::addRow("empty plugin") << test::jsonObject(
+                                         R"({"type": "shadowsocks", "plugin": "", "plugin_opts": "x"})")
                                   << test::jsonObject(R"({"type": "shadowsocks"})");
     QTest::addRow("numeric plugin") << test::jsonObject(R"({"type": "shadowsocks", "plugin": 1})")
                                     << test::jsonObject(R"({"type": "shadowsocks"})");

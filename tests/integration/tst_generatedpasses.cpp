@@ -31,7 +31,8 @@ QList<Profile> fixtureProfiles() {
 // A whole Xray configuration kept as a custom profile, with sections and keys
 // of its own that the adapter takes out before it runs.
 Profile customXrayProfile() {
-  const QJsonObject fixture = QJsonDocument::fromJson(test::readFixture(u"gen/fixtures/xray_custom.json"_s)).object();
+  const QJsonObject fixture =
+      QJsonDocument::fromJson(test::readFixture(u"gen/fixtures/xray_custom.json"_s)).object();
   return Profile::fromJson(fixture[u"profile"_s].toObject());
 }
 
@@ -47,18 +48,23 @@ class GeneratedPasses : public QObject {
     QTest::addColumn<bool>("withConnectionExtras");
     QTest::addRow("tun global") << QJsonObject{} << true;
     QTest::addRow("proxy bypass-lan with LAN login")
-        << QJsonObject{{u"mode"_s, u"proxy"_s}, {u"routing"_s, u"bypass-lan"_s}, {u"allowLan"_s, true},
-                       {u"proxyUser"_s, u"user"_s}, {u"proxyPass"_s, u"secret"_s},
+        << QJsonObject{{u"mode"_s, u"proxy"_s},
+                       {u"routing"_s, u"bypass-lan"_s},
+                       {u"allowLan"_s, true},
+                       {u"proxyUser"_s, u"user"_s},
+                       {u"proxyPass"_s, u"secret"_s},
                        {u"rulesDirect"_s, QJsonArray{u"example.ru"_s, u"10.0.0.0/8"_s}},
                        {u"rulesBlock"_s, QJsonArray{u"geosite:ads"_s}}}
         << true;
     QTest::addRow("tun bypass-ru with apps, ipv6 and xray preferred")
-        << QJsonObject{{u"routing"_s, u"bypass-ru"_s}, {u"ipv6"_s, true}, {u"preferredCore"_s, u"xray"_s},
-                       {u"appMode"_s, u"exclude"_s}, {u"apps"_s, QJsonArray{u"game.exe"_s}},
-                       {u"logLevel"_s, u"debug"_s}}
+        << QJsonObject{{u"routing"_s, u"bypass-ru"_s},         {u"ipv6"_s, true},
+                       {u"preferredCore"_s, u"xray"_s},        {u"appMode"_s, u"exclude"_s},
+                       {u"apps"_s, QJsonArray{u"game.exe"_s}}, {u"logLevel"_s, u"debug"_s}}
         << true;
     QTest::addRow("probe: proxy without extras, sing-box preferred")
-        << QJsonObject{{u"mode"_s, u"proxy"_s}, {u"preferredCore"_s, u"sing-box"_s}, {u"logLevel"_s, u"error"_s}}
+        << QJsonObject{{u"mode"_s, u"proxy"_s},
+                       {u"preferredCore"_s, u"sing-box"_s},
+                       {u"logLevel"_s, u"error"_s}}
         << false;
   }
   void generatedConfigurationsPassUnchanged() {
@@ -101,9 +107,10 @@ class GeneratedPasses : public QObject {
         // (a routing mark, say); it has to run, not to stay as it was.
         if (profile == custom)
           continue;
-        QVERIFY2(config == process.config,
-                 qPrintable(what + u"\nbefore: "_s + QString::fromUtf8(QJsonDocument(process.config).toJson()) +
-                            u"\nafter: "_s + QString::fromUtf8(QJsonDocument(config).toJson())));
+        QVERIFY2(
+            config == process.config,
+            qPrintable(what + u"\nbefore: "_s + QString::fromUtf8(QJsonDocument(process.config).toJson()) +
+                       u"\nafter: "_s + QString::fromUtf8(QJsonDocument(config).toJson())));
       }
     }
   }

@@ -28,8 +28,8 @@ inline void addInOutRows(const QString& fixture) {
   const QJsonObject cases = fixtureObject(fixture);
   for (auto it = cases.begin(); it != cases.end(); ++it) {
     const QJsonObject c = it.value().toObject();
-    QTest::addRow("%s", qPrintable(it.key())) << c.value(QStringLiteral("in")).toObject()
-                                              << c.value(QStringLiteral("out")).toObject();
+    QTest::addRow("%s", qPrintable(it.key()))
+        << c.value(QStringLiteral("in")).toObject() << c.value(QStringLiteral("out")).toObject();
   }
 }
 

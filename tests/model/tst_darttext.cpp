@@ -54,8 +54,8 @@ class DartText : public QObject {
     QTest::addColumn<QString>("upper");
     QTest::addRow("ascii") << u"VLess"_s << u"vless"_s << u"VLESS"_s;
     QTest::addRow("ascii already lower") << u"ws-2.x@[]"_s << u"ws-2.x@[]"_s << u"WS-2.X@[]"_s;
-    QTest::addRow("ascii before the kelvin sign") << u16({'K', 'e', 'y', 0x212A}) << u"keyk"_s
-                                                  << u16({'K', 'E', 'Y', 0x212A});
+    QTest::addRow("ascii before the kelvin sign")
+        << u16({'K', 'e', 'y', 0x212A}) << u"keyk"_s << u16({'K', 'E', 'Y', 0x212A});
     QTest::addRow("dotted capital I") << u16({0x130}) << u"i"_s << u16({0x130});
     QTest::addRow("sigma has no final form") << u"ΣΑΣ"_s << u"σασ"_s << u"ΣΑΣ"_s;
     QTest::addRow("sharp s stays") << u"ß"_s << u"ß"_s << u"ß"_s;

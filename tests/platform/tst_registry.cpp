@@ -3,8 +3,8 @@
 
 #include "platform/os/simcontrol.h"
 #include "platform/programpath.h"
-#include "platform/testhooks_p.h"
 #include "platform/registry.h"
+#include "platform/testhooks_p.h"
 #include "testmain.h"
 
 using namespace davad;

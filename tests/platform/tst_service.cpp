@@ -5,11 +5,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "jsonfile.h"
 #include "platform/elevation.h"
 #include "platform/os/simcontrol.h"
 #include "platform/serviceinstall.h"
 #include "platform/testhooks_p.h"
-#include "jsonfile.h"
 #include "processalive.h"
 #include "testmain.h"
 

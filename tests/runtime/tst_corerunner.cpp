@@ -11,8 +11,8 @@
 #include "freeport.h"
 #include "platform/os/process.h"
 #include "processalive.h"
-#include "runtime/testhooks_p.h"
 #include "runtime/corerunner.h"
+#include "runtime/testhooks_p.h"
 #include "testmain.h"
 #include "waits.h"
 

@@ -6,8 +6,8 @@
 
 #include <stdexcept>
 
-#include "platform/os/process.h"
 #include "jsonfile.h"
+#include "platform/os/process.h"
 #include "processalive.h"
 #include "runtime/corerunner.h"
 #include "runtime/delaytester.h"

@@ -46,12 +46,14 @@ QMap<QString, QByteArray> inputs() {
 // The verdict, the warnings and the cleaned configuration as bytes; a
 // refused configuration is only its message.
 QByteArray outcome(CoreKind kind, const QByteArray& input, const QString& cores) {
-  QJsonObject config = QJsonDocument::fromJson(QByteArray(input).replace(coresMark.data(), cores.toUtf8())).object();
+  QJsonObject config =
+      QJsonDocument::fromJson(QByteArray(input).replace(coresMark.data(), cores.toUtf8())).object();
   QString error;
   QList<QString> warnings;
   if (!sanitizeConfig(kind, config, cores, &error, &warnings))
     return "refused: " + error.toUtf8();
-  QByteArray text = "accepted\n" + QStringList(warnings).join(u'\n').toUtf8() + '\n' + QJsonDocument(config).toJson();
+  QByteArray text =
+      "accepted\n" + QStringList(warnings).join(u'\n').toUtf8() + '\n' + QJsonDocument(config).toJson();
   return text.replace(cores.toUtf8(), coresMark.data());
 }
 
