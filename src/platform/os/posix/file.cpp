@@ -1,19 +1,16 @@
 #include "platform/os/file.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <sstream>
 #include <vector>
 
+#include "platform/os/posix/spawn_p.h"
 #include "platform/os/posix/utf8_p.h"
 #include "platform/os/sim.h"
-
-extern char** environ;
 
 // The stand-in: a held file carries a shared advisory lock (flock), which a
 // writer that asks for an exclusive one sees. "open" runs the file with the
@@ -50,16 +47,9 @@ void closeFile(FileHandle handle) {
 ShellStart shellOpen(const std::wstring& file, const std::wstring& parameters) {
   if (sim::flag("uac-decline"))
     return {false, kErrorCancelled};
-  std::vector<std::string> args{"/bin/sh", utf8::fromWide(file)};
-  std::istringstream words(utf8::fromWide(parameters));
-  for (std::string word; words >> word;)
-    args.push_back(word);
-  std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
   pid_t pid = 0;
-  if (const int error = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ); error != 0)
+  if (const int error = posix::spawnWithWords({"/bin/sh", utf8::fromWide(file)}, parameters, &pid);
+      error != 0)
     return {false, static_cast<std::uint32_t>(error)};
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/os/posix/utf8_p.h"
 #include "platform/os/simcontrol.h"
 
 // The stand-in keeps the adapter table in "adapters.tsv" below its root, one
@@ -27,44 +28,6 @@ std::string bestInterfacePath() {
   return sim::root() + "/best-interface";
 }
 
-std::string toUtf8(const std::wstring& text) {
-  std::string out;
-  for (const wchar_t wide : text) {
-    const auto c = static_cast<std::uint32_t>(wide);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-// The stand-in only reads what toUtf8 wrote, so the input is well formed.
-std::wstring fromUtf8(const std::string& text) {
-  std::wstring out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    std::uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < text.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out += static_cast<wchar_t>(c);
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return out;
-}
-
 std::optional<Adapter> parseAdapter(const std::string& line) {
   std::vector<std::string> fields;
   std::istringstream row(line);
@@ -79,8 +42,8 @@ std::optional<Adapter> parseAdapter(const std::string& line) {
     adapter.up = fields[2] == "1";
     adapter.hasGateway = fields[3] == "1";
     adapter.metric = static_cast<std::uint32_t>(std::stoul(fields[4]));
-    adapter.description = fromUtf8(fields[5]);
-    adapter.friendlyName = fromUtf8(fields[6]);
+    adapter.description = utf8::toWide(fields[5]);
+    adapter.friendlyName = utf8::toWide(fields[6]);
     return adapter;
   } catch (const std::exception&) {
     return std::nullopt;
@@ -175,7 +138,7 @@ void setAdapters(const std::vector<Adapter>& table) {
   std::ofstream file(adaptersPath(), std::ios::trunc);
   for (const Adapter& a : table) {
     file << a.index << '\t' << a.type << '\t' << a.up << '\t' << a.hasGateway << '\t' << a.metric << '\t'
-         << toUtf8(a.description) << '\t' << toUtf8(a.friendlyName) << '\n';
+         << utf8::fromWide(a.description) << '\t' << utf8::fromWide(a.friendlyName) << '\n';
   }
 }
 

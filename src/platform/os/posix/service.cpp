@@ -1,17 +1,14 @@
 #include "platform/os/service.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <sstream>
 #include <vector>
 
+#include "platform/os/posix/spawn_p.h"
 #include "platform/os/posix/utf8_p.h"
 #include "platform/os/simcontrol.h"
-
-extern char** environ;
 
 // The stand-in: elevation is the "elevated" flag, services are marker files,
 // and the "elevated" start runs the program as it is. The flag "uac-decline"
@@ -47,16 +44,8 @@ bool serviceExists(const std::wstring& name) {
 ElevatedStart startElevated(const std::wstring& file, const std::wstring& parameters) {
   if (sim::flag("uac-decline"))
     return {false, kErrorCancelled, 0};
-  std::vector<std::string> args{utf8::fromWide(file)};
-  std::istringstream words(utf8::fromWide(parameters));
-  for (std::string word; words >> word;)
-    args.push_back(word);
-  std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
   pid_t pid = 0;
-  if (const int error = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ); error != 0)
+  if (const int error = posix::spawnWithWords({utf8::fromWide(file)}, parameters, &pid); error != 0)
     return {false, static_cast<std::uint32_t>(error), 0};
   if (sim::flag("no-process-handle")) {
     waitpid(pid, nullptr, 0);
