@@ -1,6 +1,8 @@
+#include "firetimer.h"
 #include "import/netpolicy.h"
 #include "import/netpolicy_p.h"
 #include "platform/os/simcontrol.h"
+#include "signallog.h"
 #include "testmain.h"
 #include "update/downloadprogress_p.h"
 #include "update/installerfile.h"
@@ -53,20 +55,6 @@ bool settled(const UpdateInstaller& installer) {
   const UpdateInstaller::State state = installer.state();
   return state != UpdateInstaller::Downloading && state != UpdateInstaller::Verifying &&
          state != UpdateInstaller::Launching;
-}
-
-QStringList texts(const QSignalSpy& spy) {
-  QStringList lines;
-  for (const QList<QVariant>& args : spy)
-    lines.append(args.at(0).toString());
-  return lines;
-}
-
-QTimer* namedTimer(QObject* root, const QString& name) {
-  QTimer* timer = root->findChild<QTimer*>(name);
-  if (!timer)
-    QTest::qFail(qPrintable(u"no timer "_s + name), __FILE__, __LINE__);
-  return timer;
 }
 
 // Runs `action` once, when the installer enters `state`.
@@ -147,7 +135,7 @@ class UpdateInstallerTest : public QObject {
     QCOMPARE(installer.statusText(),
              u"Идёт установка версии 0.6.0 — приложение закроется и запустится снова"_s);
     QCOMPARE(
-        texts(log),
+        test::firstArguments(log),
         (QStringList{
             u"Обновление: скачивание %1 (напрямую)"_s.arg(release().url),
             u"Обновление: %1 скачан, SHA-256 совпадает с подписанным файлом версий"_s.arg(kInstallerName),
@@ -167,7 +155,7 @@ class UpdateInstallerTest : public QObject {
     QCOMPARE(requests.first().headers.value("accept-encoding"), QByteArray("identity"));
     QVERIFY(!requests.first().headers.contains("cookie"));
 
-    QTimer* quitTimer = namedTimer(&installer, u"installerQuitTimer"_s);
+    QTimer* quitTimer = test::namedTimer(installer, u"installerQuitTimer"_s);
     QVERIFY(quitTimer->isActive());
     QCOMPARE(quitTimer->interval(), 300);
     QCOMPARE(quit.count(), 0);
@@ -197,7 +185,8 @@ class UpdateInstallerTest : public QObject {
         percents.append(installer.percent());
     });
     runToEnd(installer, release());
-    QVERIFY2(installer.state() == UpdateInstaller::Installing, qPrintable(texts(log).join(u'\n')));
+    QVERIFY2(installer.state() == UpdateInstaller::Installing,
+             qPrintable(test::firstArguments(log).join(u'\n')));
     QCOMPARE(readFile(target()), m_body);
     QCOMPARE(m_site->requests().size(), 3);
     for (const test::UpdateSite::Request& request : m_site->requests())
@@ -266,7 +255,7 @@ class UpdateInstallerTest : public QObject {
     installer.start({u"0.6.0"_s, url, sha, {}, false, {}}, true);
     QCOMPARE(installer.state(), UpdateInstaller::Failed);
     QCOMPARE(installer.statusText(), u"Не удалось обновить: ссылка на установщик не подходит"_s);
-    QCOMPARE(texts(log),
+    QCOMPARE(test::firstArguments(log),
              QStringList{u"Обновление: ссылка %1 не подходит (имя файла, домен или SHA-256)"_s.arg(url)});
     QCOMPARE(installer.release().url, url);
     QVERIFY(!QFile::exists(updatesDir()));
@@ -310,7 +299,8 @@ class UpdateInstallerTest : public QObject {
     runToEnd(installer, upper, false);
     QCOMPARE(installer.state(), UpdateInstaller::Ready);
     QCOMPARE(installer.statusText(), u"Версия 0.6.0 скачана и проверена"_s);
-    QCOMPARE(texts(log), QStringList{u"Обновление: %1 уже скачан и проверен"_s.arg(kInstallerName)});
+    QCOMPARE(test::firstArguments(log),
+             QStringList{u"Обновление: %1 уже скачан и проверен"_s.arg(kInstallerName)});
     QCOMPARE(folderEntries(updatesDir()), QStringList{kInstallerName});
     QCOMPARE(readFile(outside.path() + u"/keep.txt"_s), QByteArray("not ours"));
     QVERIFY(m_site->requests().isEmpty());
@@ -345,7 +335,7 @@ class UpdateInstallerTest : public QObject {
     installer.start(release(), true);
     QCOMPARE(installer.state(), UpdateInstaller::Failed);
     QCOMPARE(installer.statusText(), u"Не удалось обновить: нет доступа к папке загрузок"_s);
-    QCOMPARE(texts(log),
+    QCOMPARE(test::firstArguments(log),
              QStringList{u"Обновление: не создаётся папка %1"_s.arg(QDir::toNativeSeparators(dir))});
   }
 
@@ -428,7 +418,7 @@ class UpdateInstallerTest : public QObject {
     UpdateInstaller installer(updatesDir());
     QSignalSpy log(&installer, &UpdateInstaller::logLine);
     installer.start(release(), true);
-    QTimer* stall = namedTimer(&installer, u"installerStallTimer"_s);
+    QTimer* stall = test::namedTimer(installer, u"installerStallTimer"_s);
     QCOMPARE(stall->interval(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(installer.percent() > 0, kWaitMs);
     QVERIFY(QFile::exists(target() + u".part"_s));
@@ -541,7 +531,7 @@ class UpdateInstallerTest : public QObject {
     QCOMPARE(installer.statusText(), userText);
     QCOMPARE(log.last().at(0).toString(), u"Обновление: "_s + logText);
     QCOMPARE(QFile::exists(target()), kept);
-    QVERIFY(!namedTimer(&installer, u"installerQuitTimer"_s)->isActive());
+    QVERIFY(!test::namedTimer(installer, u"installerQuitTimer"_s)->isActive());
     QCOMPARE(quit.count(), 0);
     if (!kept)
       return;

@@ -1,6 +1,8 @@
 #include "ed25519signer.h"
+#include "firetimer.h"
 #include "import/netpolicy.h"
 #include "import/netpolicy_p.h"
+#include "signallog.h"
 #include "testmain.h"
 #include "update/testhooks.h"
 #include "update/updater.h"
@@ -35,20 +37,6 @@ QByteArray manifestFor(const QString& version, bool critical = false) {
                             {u"notes"_s, u"Исправления"_s},
                             {u"critical"_s, critical}};
   return QJsonDocument(QJsonObject{{u"windows"_s, section}}).toJson();
-}
-
-QStringList texts(const QSignalSpy& spy) {
-  QStringList lines;
-  for (const QList<QVariant>& args : spy)
-    lines.append(args.at(0).toString());
-  return lines;
-}
-
-QTimer* namedTimer(QObject* root, const QString& name) {
-  QTimer* timer = root->findChild<QTimer*>(name);
-  if (!timer)
-    QTest::qFail(qPrintable(u"no timer "_s + name), __FILE__, __LINE__);
-  return timer;
 }
 
 }  // namespace
@@ -132,7 +120,7 @@ class UpdaterTest : public QObject {
     QVERIFY(updater.release() == expected);
     // Manifest started, signature started, check complete.
     QCOMPARE(checking.count(), 3);
-    QCOMPARE(texts(log),
+    QCOMPARE(test::firstArguments(log),
              (QStringList{
                  u"Обновления: загрузка: файл версий %1 (напрямую)"_s.arg(m_site->url(kManifestPath)),
                  u"Обновления: загрузка: файл подписи %1 (напрямую)"_s.arg(m_site->url(kSignaturePath)),
@@ -317,7 +305,7 @@ class UpdaterTest : public QObject {
     Updater updater;
     QSignalSpy log(&updater, &Updater::logLine);
     runCheck(updater);
-    QVERIFY2(updater.outcome() == Updater::Available, qPrintable(texts(log).join(u'\n')));
+    QVERIFY2(updater.outcome() == Updater::Available, qPrintable(test::firstArguments(log).join(u'\n')));
     // The signature is asked for beside the address that was asked for, not the final one.
     QCOMPARE(requestedPaths(), (QList<QByteArray>{"/vodevuvo/latest.json", "/hop1", "/hop2", "/final.json",
                                                   "/vodevuvo/latest.json.sig"}));
@@ -333,7 +321,7 @@ class UpdaterTest : public QObject {
     QSignalSpy finished(&updater, &Updater::finished);
     QSignalSpy log(&updater, &Updater::logLine);
     updater.check(false);
-    QTimer* watchdog = namedTimer(&updater, u"updateWatchdog"_s);
+    QTimer* watchdog = test::namedTimer(updater, u"updateWatchdog"_s);
     QVERIFY(watchdog->isActive());
     QCOMPARE(watchdog->interval(), 20000);
     QTRY_COMPARE(m_site->requests().size(), 1);
@@ -384,8 +372,8 @@ class UpdaterTest : public QObject {
     log.clear();
     runCheck(updater);
     QCOMPARE(asked, 1);
-    QCOMPARE(texts(log).first(), u"Обновления: загрузка: файл версий %1 (через VPN)"_s.arg(
-                                     m_site->url(kManifestPath, u"localhost"_s)));
+    QCOMPARE(test::firstArguments(log).first(), u"Обновления: загрузка: файл версий %1 (через VPN)"_s.arg(
+                                                    m_site->url(kManifestPath, u"localhost"_s)));
     QCOMPARE(updater.outcome(), Updater::Failed);
     QCOMPARE(updater.lastCheckText(), u"Не удалось проверить обновления: нет связи с сервером"_s);
   }
@@ -393,7 +381,7 @@ class UpdaterTest : public QObject {
   void schedule() {
     publish(manifestFor(u"0.6.0"_s));
     Updater updater;
-    QTimer* timer = namedTimer(&updater, u"updateScheduleTimer"_s);
+    QTimer* timer = test::namedTimer(updater, u"updateScheduleTimer"_s);
     QVERIFY(!timer->isActive());
     updater.startSchedule();
     QVERIFY(timer->isActive());
@@ -443,7 +431,7 @@ class UpdaterTest : public QObject {
     publish(manifestFor(u"0.6.0"_s));
     Updater updater;
     updater.startSchedule();
-    QTimer* timer = namedTimer(&updater, u"updateScheduleTimer"_s);
+    QTimer* timer = test::namedTimer(updater, u"updateScheduleTimer"_s);
     QSignalSpy finished(&updater, &Updater::finished);
     updater.check(true);
     timer->start(0);

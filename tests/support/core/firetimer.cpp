@@ -5,12 +5,17 @@
 
 namespace davad::test {
 
-void fireTimer(const QObject& root, const QString& name, int expectedIntervalMs) {
+QTimer* namedTimer(const QObject& root, const QString& name) {
   auto* timer = root.findChild<QTimer*>(name);
-  if (!timer) {
+  if (!timer)
     QTest::qFail(qPrintable(QStringLiteral("no timer named ") + name), __FILE__, __LINE__);
+  return timer;
+}
+
+void fireTimer(const QObject& root, const QString& name, int expectedIntervalMs) {
+  QTimer* timer = namedTimer(root, name);
+  if (!timer)
     return;
-  }
   if (timer->interval() != expectedIntervalMs) {
     QTest::qFail(qPrintable(QStringLiteral("timer %1 runs %2 ms, expected %3 ms")
                                 .arg(name)

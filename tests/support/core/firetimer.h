@@ -3,7 +3,12 @@
 #include <QObject>
 #include <QString>
 
+class QTimer;
+
 namespace davad::test {
+
+// The timer named `name` below `root`; fails the running test when there is none.
+QTimer* namedTimer(const QObject& root, const QString& name);
 
 // Finds the timer named `name` below `root`, checks it is set to
 // `expectedIntervalMs` and fires it now, instead of waiting for it. Fails the

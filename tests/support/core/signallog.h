@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 
@@ -31,5 +32,13 @@ class SignalLog : public QObject {
  private:
   QStringList m_entries;
 };
+
+// The first argument of every signal a spy caught, as text.
+inline QStringList firstArguments(const QSignalSpy& spy) {
+  QStringList texts;
+  for (const QList<QVariant>& args : spy)
+    texts.append(args.at(0).toString());
+  return texts;
+}
 
 }  // namespace davad::test
