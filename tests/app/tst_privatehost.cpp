@@ -20,11 +20,14 @@ class PrivateHostTest : public QObject {
     QTest::addRow("172.16/12") << u"172.16.0.1"_s << true;
     QTest::addRow("172.32 is public") << u"172.32.0.1"_s << false;
     QTest::addRow("loopback v4") << u"127.0.0.1"_s << true;
+    QTest::addRow("loopback, short form") << u"127.1"_s << true;
+    QTest::addRow("loopback as one number") << u"2130706433"_s << true;
     QTest::addRow("link-local v4") << u"169.254.1.1"_s << true;
     QTest::addRow("multicast v4") << u"224.0.0.1"_s << true;
     QTest::addRow("broadcast") << u"255.255.255.255"_s << true;
     QTest::addRow("public v4") << u"8.8.8.8"_s << false;
     QTest::addRow("loopback v6") << u"::1"_s << true;
+    QTest::addRow("unspecified v6") << u"::"_s << true;
     QTest::addRow("link-local v6") << u"fe80::1"_s << true;
     QTest::addRow("unique local v6") << u"fd00::1"_s << true;
     QTest::addRow("mapped private v4") << u"::ffff:10.0.0.1"_s << true;
