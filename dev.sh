@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Davad VPN developer entry point.
 #   ./dev.sh run     build the client and start it
-#   ./dev.sh test    build with sanitizers and run every test and fuzz target
+#   ./dev.sh test    check the tree, build with sanitizers and run every test and fuzz target
 #   ./dev.sh bench   build optimised and run the benchmarks
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
-PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-svg-dev libgl-dev
-          libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev npm)
+PACKAGES=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev qt6-base-dev qt6-svg-dev libgl-dev
+          libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev python3 npm)
 JOBS=$(nproc)
 FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
@@ -129,6 +129,8 @@ case "${1:-}" in
     check_core_matrix "$matrix"
     run_fuzzers
     check_windows_sources
+    echo "== tree checks"
+    python3 tools/checks.py
     ;;
   bench)
     ensure_packages

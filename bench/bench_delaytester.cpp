@@ -1,7 +1,7 @@
 #include "platform/os/process.h"
 #include "runtime/corerunner.h"
 #include "runtime/delaytester.h"
-#include "runtime/testhooks.h"
+#include "runtime/testhooks_p.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,8 @@
-#include "model/dartcompat.h"
+#include "model/dart_json.h"
+#include "paired_p.h"
 
 #include <QJsonDocument>
 #include <QString>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -26,24 +25,14 @@ QByteArray subscriptionJson() {
   return out + "]";
 }
 
-const QByteArray& input() {
-  static const QByteArray bytes = subscriptionJson();
-  return bytes;
+// The decoder against Qt's parser on the same bytes, UTF-8 decoding included.
+void BM_JsonDecodeVsFromJson(benchmark::State& state) {
+  const QByteArray bytes = subscriptionJson();
+  davad::bench::runPaired(
+      state, [&] { benchmark::DoNotOptimize(davad::dart::jsonDecode(QString::fromUtf8(bytes))); },
+      [&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes)); });
+  state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size() * 2);
 }
-
-void BM_DartJsonDecode(benchmark::State& state) {
-  const QString text = QString::fromUtf8(input());
-  for (auto _ : state)
-    benchmark::DoNotOptimize(davad::dart::jsonDecode(text));
-  state.SetBytesProcessed(int64_t(state.iterations()) * input().size());
-}
-BENCHMARK(BM_DartJsonDecode)->Unit(benchmark::kMillisecond);
-
-void BM_QtFromJson(benchmark::State& state) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(QJsonDocument::fromJson(input()));
-  state.SetBytesProcessed(int64_t(state.iterations()) * input().size());
-}
-BENCHMARK(BM_QtFromJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonDecodeVsFromJson)->Unit(benchmark::kMillisecond);
 
 }  // namespace

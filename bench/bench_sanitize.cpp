@@ -1,66 +1,76 @@
-#include "gen/runplan.h"
+#include "paired_p.h"
+#include "plans_p.h"
 #include "sanitize/sanitize.h"
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QTemporaryDir>
+#include <QJsonArray>
+#include <QString>
 
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
+#include <string>
 
 using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString& coresDir() {
-  static QTemporaryDir dir;
-  static const QString path = [] {
-    for (const QString& name : {u"geoip-ru.srs"_s, u"geosite-category-ru.srs"_s}) {
-      QFile file(dir.filePath(name));
-      if (!file.open(QIODevice::WriteOnly))
-        abort();
-    }
-    return dir.path();
-  }();
-  return path;
+// The floor: the same tree copied member by member, as any rewrite must.
+QJsonValue deepCopy(const QJsonValue& value) {
+  if (value.isObject()) {
+    QJsonObject copy;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it)
+      copy.insert(it.key(), deepCopy(it.value()));
+    return copy;
+  }
+  if (value.isArray()) {
+    QJsonArray copy;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue& element : array)
+      copy.append(deepCopy(element));
+    return copy;
+  }
+  return value;
 }
 
-QJsonObject parse(const QByteArray& json) {
-  const QJsonDocument doc = QJsonDocument::fromJson(json);
-  if (!doc.isObject())
-    abort();
-  return doc.object();
+void run(benchmark::State& state, CoreKind core, const QJsonObject& original) {
+  bench::runPaired(
+      state,
+      [&] {
+        QJsonObject config = original;
+        QString error;
+        if (!sanitizeConfig(core, config, bench::coresDir(), &error, nullptr)) {
+          static std::string message;
+          message = error.toStdString();
+          state.SkipWithError(message.c_str());
+          return;
+        }
+        benchmark::DoNotOptimize(config);
+      },
+      [&] { benchmark::DoNotOptimize(deepCopy(original)); });
 }
 
-// What the generator builds for a VLESS Reality connection in proxy mode with
-// "bypass-ru" routing, rule sets and the Clash API.
-QJsonObject clientConfig() {
-  const Profile profile = Profile::fromJson(parse(R"({
-    "id": "bench", "name": "Reality", "protocol": "vless", "server": "vpn.example.com", "port": 443,
-    "uuid": "2b7e1516-28ae-4d2a-a6d2-0b6f1e0c9d11", "flow": "xtls-rprx-vision",
-    "tls": {"sni": "www.microsoft.com", "fp": "chrome", "pbk": "jNXHt1yRo0vDuchQlIP6Z0ZvjT3KtzVI-T4E7RoLJS0",
-            "sid": "6ba85179e30d4fc2"}})"));
-  const AppSettings settings = AppSettings().patched(
-      parse(R"({"mode": "proxy", "routing": "bypass-ru", "preferredCore": "sing-box"})"));
-  GenEnv env;
-  env.clashPort = 50231;
-  env.clashSecret = u"a3f9d2c4e8b17065"_s;
-  for (const QString& tag : {u"geoip-ru"_s, u"geosite-category-ru"_s})
-    env.ruleSets.insert(tag, coresDir() + u'/' + tag + u".srs"_s);
-  const RunPlan plan = buildRunPlan(profile, settings, env);
-  if (plan.processes.size() != 1 || plan.processes.first().core != CoreKind::SingBox)
-    abort();
-  return plan.processes.first().config;
+// Every configuration of each generated plan, through the half of its core.
+void BM_SanitizeGeneratedVsDeepCopy(benchmark::State& state) {
+  const bench::PlanCase& plan = bench::planCases[state.range(0)];
+  const RunPlan built =
+      buildRunPlan(bench::realityProfile(), bench::planSettings(plan), bench::connectionEnv());
+  const CoreProcessSpec& process = built.processes.at(state.range(1));
+  state.SetLabel(QStringLiteral("%1 / %2").arg(QLatin1StringView(plan.name), process.role).toStdString());
+  run(state, process.core, process.config);
 }
+BENCHMARK(BM_SanitizeGeneratedVsDeepCopy)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({3, 0})
+    ->Args({3, 1})
+    ->Unit(benchmark::kMicrosecond);
 
-// About 1 MB of a foreign configuration: many servers with plugins, dial
-// bindings and file keys to strip, DNS servers and long route rules.
-QJsonObject foreignConfig() {
+// A foreign sing-box configuration of `count` servers with plugins, dial
+// bindings and file keys to strip, DNS servers and route rules.
+QJsonObject foreignSingbox(int count) {
   QByteArray outbounds;
   QByteArray rules;
-  for (int i = 0; outbounds.size() + rules.size() < 1'000'000; ++i) {
+  for (int i = 0; i < count; i += 2) {
     outbounds +=
         QStringLiteral(
             R"({"Type":"shadowsocks","tag":"ss-%1","server":"node%1.example.org","server_port":%2,)"
@@ -81,37 +91,52 @@ QJsonObject foreignConfig() {
   }
   outbounds += R"({"type":"urltest","tag":"auto","url":"https://cp.cloudflare.com/generate_204"})";
   rules.chop(1);
-  return parse(
+  return bench::parseObject(
       R"({"LOG":{"level":"DEBUG","output":"box.log"},"ntp":{"enabled":true},)"
       R"("inbounds":[{"type":"mixed","listen":"0.0.0.0","listen_port":7890,"set_system_proxy":true,)"
       R"("users":[{"username":"u","password":"p"}]}],"outbounds":[)" +
       outbounds +
       R"(],"dns":{"servers":[{"type":"tls","server":"dns.google"},{"type":"udp","server":"192.168.1.1"}]},)"
-      R"("experimental":{"cache_file":{"enabled":true},"clash_api":{"external_controller":"127.0.0.1:9090",)"
+      R"("experimental":{"cache_file":{"enabled":true},"clash_api":{"external_controller":"127.0.0.1:9090","secret":"s3cr3t",)"
       R"("external_ui":"ui"}},"route":{"default_interface":"eth0","rules":[)" +
       rules + R"(]}})");
 }
 
-void run(benchmark::State& state, const QJsonObject& original) {
-  for (auto _ : state) {
-    QJsonObject config = original;
-    if (!sanitizeConfig(CoreKind::SingBox, config, coresDir(), nullptr, nullptr))
-      abort();
-    benchmark::DoNotOptimize(config);
+// A foreign Xray configuration of `count` servers with keys to drop and routing rules.
+QJsonObject foreignXray(int count) {
+  QByteArray outbounds;
+  QByteArray rules;
+  for (int i = 0; i < count; ++i) {
+    outbounds +=
+        QStringLiteral(
+            R"({"tag":"vl-%1","protocol":"vless","sendThrough":"0.0.0.0","settings":{"vnext":[{"address":"node%1.example.org",)"
+            R"("port":%2,"users":[{"id":"b831381d-6324-4d53-ad4f-8cda48b30811","encryption":"none"}]}]},)"
+            R"("streamSettings":{"network":"ws","security":"tls","tlsSettings":{"serverName":"cdn%1.example.org"},)"
+            R"("wsSettings":{"path":"/ws%1"},"sockopt":{"mark":%1,"interface":"eth0"}}},)")
+            .arg(i)
+            .arg(1000 + i % 60000)
+            .toUtf8();
+    rules += QStringLiteral(R"({"type":"field","domain":["domain:site%1.example"],"outboundTag":"vl-%1"},)")
+                 .arg(i)
+                 .toUtf8();
   }
+  outbounds += R"({"tag":"direct","protocol":"freedom"})";
+  rules.chop(1);
+  return bench::parseObject(R"({"log":{"loglevel":"info","access":"a.log"},"api":{"tag":"api"},)"
+                            R"("inbounds":[{"protocol":"mixed","listen":"127.0.0.1","port":10808}],"outbounds":[)" +
+                            outbounds + R"(],"routing":{"domainStrategy":"AsIs","rules":[)" + rules + R"(]}})");
 }
 
-void BM_SanitizeClientConfig(benchmark::State& state) {
-  run(state, clientConfig());
+void BM_SanitizeForeignSingboxVsDeepCopy(benchmark::State& state) {
+  state.counters["outbounds"] = double(state.range(0));
+  run(state, CoreKind::SingBox, foreignSingbox(int(state.range(0))));
 }
-BENCHMARK(BM_SanitizeClientConfig)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SanitizeForeignSingboxVsDeepCopy)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
-void BM_SanitizeForeignConfig1MB(benchmark::State& state) {
-  const QJsonObject config = foreignConfig();
-  run(state, config);
-  state.SetBytesProcessed(int64_t(state.iterations()) *
-                          QJsonDocument(config).toJson(QJsonDocument::Compact).size());
+void BM_SanitizeForeignXrayVsDeepCopy(benchmark::State& state) {
+  state.counters["outbounds"] = double(state.range(0));
+  run(state, CoreKind::Xray, foreignXray(int(state.range(0))));
 }
-BENCHMARK(BM_SanitizeForeignConfig1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SanitizeForeignXrayVsDeepCopy)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

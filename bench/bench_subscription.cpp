@@ -1,15 +1,15 @@
 #include "import/subscription.h"
-
-#include <benchmark/benchmark.h>
+#include "paired_p.h"
 
 #include <QStringList>
+#include <QUrl>
+
+#include <functional>
 
 using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int serverCount = 10000;
 
 QString vmessLink(int i) {
   const QString json =
@@ -46,42 +46,54 @@ QString linkFor(int i) {
   }
 }
 
-QString plainBody() {
+QString plainBody(int servers) {
   QStringList lines;
-  lines.reserve(serverCount);
-  for (int i = 0; i < serverCount; ++i)
+  lines.reserve(servers);
+  for (int i = 0; i < servers; ++i)
     lines.append(linkFor(i));
   return lines.join(u'\n');
 }
 
+// The floor of a body: its lines, each parsed as a URL.
+void splitAndParseUrls(const QString& text) {
+  const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+  for (const QString& line : lines)
+    benchmark::DoNotOptimize(QUrl(line));
+}
+
 // "profiles" shows how many of the lines became servers, so that a scheme the
 // link parser does not handle cannot make the time per server look better unnoticed.
-void parse(benchmark::State& state, const QString& body) {
+void parse(benchmark::State& state, const QString& body, const std::function<void()>& floor) {
   qsizetype profiles = 0;
-  for (auto _ : state) {
-    const ParsedBody parsed = parseSubscriptionBody(body, u"sub"_s);
-    profiles = parsed.profiles.size();
-    benchmark::DoNotOptimize(parsed);
-  }
+  davad::bench::runPaired(
+      state,
+      [&] {
+        const ParsedBody parsed = parseSubscriptionBody(body, u"sub"_s);
+        profiles = parsed.profiles.size();
+        benchmark::DoNotOptimize(parsed);
+      },
+      floor);
+  state.counters["servers"] = double(state.range(0));
   state.counters["profiles"] = double(profiles);
-  state.counters["per_server"] = benchmark::Counter(
-      serverCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_server"] = state.counters["product_us"] / double(state.range(0));
 }
 
 void plainLines(benchmark::State& state) {
-  parse(state, plainBody());
+  const QString body = plainBody(int(state.range(0)));
+  parse(state, body, [&] { splitAndParseUrls(body); });
 }
 
+// The floor decodes the base64 before splitting.
 void base64Wrapped(benchmark::State& state) {
   // Subscription servers wrap their base64 at 76 characters, like MIME.
-  const QByteArray encoded = plainBody().toUtf8().toBase64();
+  const QByteArray encoded = plainBody(int(state.range(0))).toUtf8().toBase64();
   QString body;
   for (qsizetype at = 0; at < encoded.size(); at += 76)
     body += QString::fromLatin1(encoded.mid(at, 76)) + u'\n';
-  parse(state, body);
+  parse(state, body, [&] { splitAndParseUrls(QString::fromUtf8(QByteArray::fromBase64(body.toLatin1()))); });
 }
 
 }  // namespace
 
-BENCHMARK(plainLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(base64Wrapped)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainLines)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(base64Wrapped)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(100000);

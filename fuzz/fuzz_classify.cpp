@@ -1,6 +1,6 @@
-#include "import/importclassify.h"
+#include "import/classify.h"
 #include "import/netpolicy.h"
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
 
 #include <QUrl>
 

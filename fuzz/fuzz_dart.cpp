@@ -1,4 +1,6 @@
-#include "model/dartcompat.h"
+#include "model/dart_json.h"
+#include "model/dart_number.h"
+#include "model/dart_text.h"
 
 #include <cstddef>
 #include <cstdint>

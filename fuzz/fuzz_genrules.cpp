@@ -2,7 +2,8 @@
 #include "gen/singbox_rules.h"
 #include "gen/xray_foreign.h"
 #include "gen/xray_sections.h"
-#include "model/dartcompat.h"
+#include "model/dart_json.h"
+#include "model/dart_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,8 @@
 #include "import/jsonconfigs.h"
 #include "import/singboxitem.h"
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/dart_json.h"
+#include "model/util_plugins.h"
+#include "model/util_text.h"
 
 #include <QJsonArray>
 

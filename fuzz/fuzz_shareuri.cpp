@@ -1,5 +1,7 @@
 #include "import/links.h"
-#include "model/util.h"
+#include "model/shareuri.h"
+#include "model/util_base64.h"
+#include "model/util_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "gen/corechoice.h"
 #include "gen/errors.h"
-#include "gen/gen_singbox.h"
+#include "gen/singbox_outbound.h"
 #include "model/models.h"
 
 #include <QJsonDocument>

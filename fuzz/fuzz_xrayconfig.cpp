@@ -1,5 +1,5 @@
 #include "gen/errors.h"
-#include "gen/gen_xray.h"
+#include "gen/xray_config.h"
 #include "gen/xray_foreign.h"
 #include "model/models.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/appcontroller.h"
 #include "app/storedocument.h"
-#include "model/util.h"
+#include "model/util_ids.h"
 #include "platform/protecteddata.h"
 
 namespace davad {

@@ -1,7 +1,7 @@
 #include "app/privatehost.h"
 
 #include "import/netpolicy.h"
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
 #include "model/privateranges.h"
 
 #include <QHostAddress>

@@ -1,4 +1,5 @@
 #include "app/storedocument.h"
+#include "model/jsontext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,7 +27,7 @@ QByteArray storeJson(const StoreDocument& document) {
   // Qt writes U+FEFF raw and its reader drops it at the start of a string;
   // escaped, a value such as a password survives. In compact JSON these bytes
   // occur only inside strings.
-  return QJsonDocument(object).toJson(QJsonDocument::Compact).replace("\xEF\xBB\xBF", "\\ufeff");
+  return jsonText(object);
 }
 
 std::optional<StoreDocument> readStoreJson(const QByteArray& json) {

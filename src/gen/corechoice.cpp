@@ -1,8 +1,10 @@
 #include "gen/corechoice.h"
 
 #include "gen/errors.h"
-#include "gen/gen_common.h"
-#include "model/dartcompat.h"
+#include "gen/gen_common_p.h"
+#include "model/dart_json.h"
+#include "model/dart_number.h"
+#include "model/dart_text.h"
 
 #include <QSet>
 

@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "model/errors.h"
 
 namespace davad {
 
-// Thrown by the generators for a profile the chosen core cannot run; catch sites show `message`.
-class UnsupportedProfile : public std::runtime_error {
+// Thrown by the generators for a profile the chosen core cannot run.
+class UnsupportedProfile : public Error {
  public:
-  explicit UnsupportedProfile(const QString& text) : std::runtime_error(text.toStdString()), message(text) {}
-
-  QString message;
+  using Error::Error;
 };
 
 }  // namespace davad

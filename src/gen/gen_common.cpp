@@ -1,7 +1,7 @@
-#include "gen/gen_common.h"
+#include "gen/gen_common_p.h"
 
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/dart_text.h"
+#include "model/util_numbers.h"
 
 #include <QSet>
 

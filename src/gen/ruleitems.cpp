@@ -1,8 +1,9 @@
 #include "gen/ruleitems.h"
 
 #include "gen/xray_foreign.h"
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/dart_text.h"
+#include "model/util_addresses.h"
+#include "model/util_lists.h"
 
 #include <QJsonArray>
 #include <QSet>

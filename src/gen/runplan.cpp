@@ -1,10 +1,10 @@
 #include "gen/runplan.h"
 
 #include "gen/corechoice.h"
-#include "gen/gen_singbox.h"
-#include "gen/gen_xray.h"
 #include "gen/ruleitems.h"
 #include "gen/singbox_config.h"
+#include "gen/singbox_outbound.h"
+#include "gen/xray_config.h"
 
 using namespace Qt::StringLiterals;
 

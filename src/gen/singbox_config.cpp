@@ -1,9 +1,9 @@
 #include "gen/singbox_config.h"
 
-#include "gen/gen_common.h"
+#include "gen/gen_common_p.h"
 #include "gen/ruleitems.h"
 #include "gen/singbox_rules.h"
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -2,8 +2,8 @@
 
 // The complete configuration of a sing-box process.
 
-#include "gen/gen_singbox.h"
 #include "gen/genenv.h"
+#include "gen/singbox_outbound.h"
 #include "model/models.h"
 
 #include <QJsonObject>

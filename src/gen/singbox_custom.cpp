@@ -1,7 +1,7 @@
 #include "gen/errors.h"
-#include "gen/singbox_blocks.h"
+#include "gen/singbox_blocks_p.h"
 #include "import/singboxitem.h"
-#include "model/dartcompat.h"
+#include "model/dart_json.h"
 
 #include <QHash>
 

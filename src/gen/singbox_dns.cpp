@@ -1,7 +1,9 @@
 #include "gen/singbox_rules.h"
 
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/dart_json.h"
+#include "model/dart_number.h"
+#include "model/dart_text.h"
+#include "model/util_addresses.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -1,9 +1,11 @@
+#include "gen/singbox_outbound.h"
 #include "gen/errors.h"
-#include "gen/gen_common.h"
-#include "gen/gen_singbox.h"
-#include "gen/singbox_blocks.h"
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "gen/gen_common_p.h"
+#include "gen/singbox_blocks_p.h"
+#include "model/dart_json.h"
+#include "model/dart_text.h"
+#include "model/util_lists.h"
+#include "model/util_plugins.h"
 
 #include <QHash>
 

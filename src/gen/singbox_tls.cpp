@@ -1,6 +1,6 @@
 #include "gen/errors.h"
-#include "gen/gen_common.h"
-#include "gen/singbox_blocks.h"
+#include "gen/gen_common_p.h"
+#include "gen/singbox_blocks_p.h"
 
 #include <QJsonArray>
 

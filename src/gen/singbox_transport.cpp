@@ -1,6 +1,7 @@
 #include "gen/errors.h"
-#include "gen/singbox_blocks.h"
-#include "model/dartcompat.h"
+#include "gen/singbox_blocks_p.h"
+#include "model/dart_number.h"
+#include "model/dart_text.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -1,10 +1,12 @@
+#include "gen/xray_config.h"
 #include "gen/errors.h"
-#include "gen/gen_xray.h"
+#include "gen/xray_custom.h"
 #include "gen/xray_foreign.h"
-#include "gen/xray_parts.h"
+#include "gen/xray_outbound.h"
+#include "gen/xray_parts_p.h"
 #include "gen/xray_sections.h"
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/dart_text.h"
+#include "model/util_keys.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
-#include "gen/gen_xray.h"
+#include "gen/xray_custom.h"
 #include "gen/xray_foreign.h"
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/dart_text.h"
+#include "model/util_keys.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -1,7 +1,7 @@
+#include "gen/xray_outbound.h"
 #include "gen/errors.h"
-#include "gen/gen_common.h"
-#include "gen/gen_xray.h"
-#include "gen/xray_parts.h"
+#include "gen/gen_common_p.h"
+#include "gen/xray_parts_p.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
-#include "gen/gen_common.h"
+#include "gen/gen_common_p.h"
 #include "gen/ruleitems.h"
-#include "gen/xray_parts.h"
+#include "gen/xray_parts_p.h"
 
 #include <QJsonArray>
 

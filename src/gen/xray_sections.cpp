@@ -1,7 +1,8 @@
 #include "gen/xray_sections.h"
 
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/dart_text.h"
+#include "model/util_addresses.h"
+#include "model/util_keys.h"
 
 #include <QJsonArray>
 

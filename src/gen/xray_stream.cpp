@@ -1,8 +1,8 @@
 #include "gen/errors.h"
-#include "gen/gen_common.h"
-#include "gen/xray_parts.h"
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "gen/gen_common_p.h"
+#include "gen/xray_parts_p.h"
+#include "model/dart_text.h"
+#include "model/util_keys.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,8 @@
-#include "import/asciicase.h"
-#include "import/importclassify.h"
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "import/classify.h"
+#include "import/asciicase_p.h"
+#include "model/dart_text.h"
+#include "model/util_base64.h"
+#include "model/util_text.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,8 @@
 #include "import/subscriptionheaders.h"
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/dart_json.h"
+#include "model/dart_text.h"
+#include "model/util_base64.h"
+#include "model/util_text.h"
 
 #include <algorithm>
 

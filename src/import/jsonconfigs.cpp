@@ -1,8 +1,11 @@
 #include "import/jsonconfigs.h"
 
 #include "import/singboxitem.h"
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/dart_json.h"
+#include "model/dart_number.h"
+#include "model/util_ids.h"
+#include "model/util_lists.h"
+#include "model/util_text.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,8 +1,12 @@
 #include "import/links.h"
 
 #include "import/configcheck.h"
-#include "import/links_internal.h"
-#include "model/dartcompat.h"
+#include "import/links_p.h"
+#include "model/dart_json.h"
+#include "model/dart_number.h"
+#include "model/dart_text.h"
+#include "model/util_ids.h"
+#include "model/util_text.h"
 
 #include <QList>
 #include <QSet>

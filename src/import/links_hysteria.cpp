@@ -1,5 +1,10 @@
-#include "import/links_internal.h"
-#include "model/dartcompat.h"
+#include "import/links_p.h"
+#include "model/dart_json.h"
+#include "model/dart_number.h"
+#include "model/dart_text.h"
+#include "model/util_lists.h"
+#include "model/util_numbers.h"
+#include "model/util_text.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,5 @@
-#include "import/links_internal.h"
+#include "import/links_p.h"
+#include "model/util_text.h"
 
 using namespace Qt::StringLiterals;
 

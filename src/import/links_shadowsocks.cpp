@@ -1,6 +1,8 @@
-#include "import/links_internal.h"
+#include "import/links_p.h"
+#include "model/util_base64.h"
+#include "model/util_text.h"
 
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,6 @@
-#include "import/links_internal.h"
+#include "import/links_p.h"
+#include "model/util_base64.h"
+#include "model/util_text.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,9 @@
 #include "import/configcheck.h"
-#include "import/links_internal.h"
+#include "import/links_p.h"
+#include "model/util_text.h"
 
-#include "model/dartcompat.h"
+#include "model/dart_json.h"
+#include "model/dart_text.h"
 
 #include <QHash>
 
@@ -10,8 +12,6 @@ using namespace Qt::StringLiterals;
 namespace davad::links {
 
 namespace {
-
-constexpr int maxExtraDepth = 64;
 
 const QHash<QString, QString>& transportNames() {
   // clang-format off
@@ -37,7 +37,7 @@ const QHash<QString, QString>& transportNames() {
 
 QJsonValue parseXhttpExtra(const QString& text) {
   // Checked before decoding so a hostile link cannot drive the decoder's recursion.
-  if (jsonNestingDepth(text) > maxExtraDepth)
+  if (jsonNestingDepth(text) > kMaxJsonDepth)
     throw FormatError(u"XHTTP: в параметре extra "_s + jsonTooDeepMessage);
   const std::optional<QJsonValue> value = dart::jsonDecode(text);
   if (!value)

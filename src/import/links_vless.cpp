@@ -1,7 +1,8 @@
 #include "import/links.h"
-#include "import/links_internal.h"
+#include "import/links_p.h"
+#include "model/util_text.h"
 
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
 
 #include <QStringList>
 

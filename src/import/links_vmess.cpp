@@ -1,6 +1,11 @@
-#include "import/links_internal.h"
+#include "import/links_p.h"
+#include "model/util_base64.h"
+#include "model/util_lists.h"
+#include "model/util_text.h"
 
-#include "model/dartcompat.h"
+#include "model/dart_json.h"
+#include "model/dart_number.h"
+#include "model/dart_text.h"
 
 #include <QJsonObject>
 
@@ -9,8 +14,6 @@ using namespace Qt::StringLiterals;
 namespace davad::links {
 
 namespace {
-
-constexpr int maxJsonDepth = 64;
 
 QString beforeFirst(const QString& text, QChar c) {
   const qsizetype at = text.indexOf(c);
@@ -79,7 +82,7 @@ std::optional<TlsOptions> jsonTls(const QJsonObject& object) {
 
 Profile parseJsonForm(const QString& text) {
   // Checked before decoding so a hostile link cannot drive the decoder's recursion.
-  if (jsonNestingDepth(text) > maxJsonDepth)
+  if (jsonNestingDepth(text) > kMaxJsonDepth)
     throw FormatError(u"VMess: "_s + jsonTooDeepMessage);
   const std::optional<QJsonValue> decoded = dart::jsonDecode(text);
   if (!decoded || !decoded->isObject())

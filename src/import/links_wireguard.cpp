@@ -1,4 +1,7 @@
-#include "import/links_internal.h"
+#include "import/links_p.h"
+#include "model/util_lists.h"
+#include "model/util_numbers.h"
+#include "model/util_text.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #include "import/netpolicy.h"
 
-#include "import/netpolicy_testhooks.h"
-#include "model/dartcompat.h"
+#include "import/netpolicy_p.h"
+#include "model/dart_text.h"
 #include "model/privateranges.h"
 
 #include <QHostAddress>

@@ -1,5 +1,5 @@
 #include "import/subscriptionheaders.h"
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
 
 using namespace Qt::StringLiterals;
 

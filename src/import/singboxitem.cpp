@@ -1,8 +1,11 @@
 #include "import/singboxitem.h"
 
 #include "import/configcheck.h"
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/dart_json.h"
+#include "model/dart_number.h"
+#include "model/dart_text.h"
+#include "model/util_lists.h"
+#include "model/util_plugins.h"
 
 #include <QJsonArray>
 #include <QSet>

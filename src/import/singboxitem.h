@@ -4,21 +4,19 @@
 // foreign configuration, before it is stored or written into a configuration
 // of our own.
 
+#include "model/errors.h"
+
 #include <QJsonObject>
 #include <QString>
 
-#include <stdexcept>
 #include <utility>
 
 namespace davad {
 
-// Refusal of a foreign sing-box item; catch sites show `message`.
-class SingboxSanitizeError : public std::runtime_error {
+// Refusal of a foreign sing-box item.
+class SingboxSanitizeError : public Error {
  public:
-  explicit SingboxSanitizeError(const QString& text)
-      : std::runtime_error(text.toStdString()), message(text) {}
-
-  QString message;
+  using Error::Error;
 };
 
 // Returns the section the item belongs to ("outbound" or "endpoint") and the

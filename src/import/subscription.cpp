@@ -3,9 +3,11 @@
 #include "import/configcheck.h"
 #include "import/jsonconfigs.h"
 #include "import/links.h"
-#include "model/dartcompat.h"
+#include "model/dart_json.h"
+#include "model/dart_text.h"
 #include "model/errors.h"
-#include "model/util.h"
+#include "model/util_base64.h"
+#include "model/util_text.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -16,8 +18,6 @@ using namespace Qt::StringLiterals;
 namespace davad {
 
 namespace {
-
-constexpr int maxJsonDepth = 64;
 
 ParsedBody refused(const QString& message) {
   ParsedBody result;
@@ -70,8 +70,8 @@ void fromJsonObject(const QJsonObject& object, const QString& groupId, ParsedBod
 }
 
 ParsedBody parseJsonBody(const QString& text, const QString& groupId) {
-  if (jsonNestingDepth(text) > maxJsonDepth)
-    return refused(u"Слишком глубокая вложенность JSON (больше %1 уровней)"_s.arg(maxJsonDepth));
+  if (jsonNestingDepth(text) > kMaxJsonDepth)
+    return refused(u"Слишком глубокая вложенность JSON (больше %1 уровней)"_s.arg(kMaxJsonDepth));
   const std::optional<QJsonValue> decoded = dart::jsonDecode(text);
   if (!decoded)
     return refused(u"Повреждённый JSON"_s);
@@ -155,19 +155,26 @@ ParsedBody parseSubscriptionBody(const QString& body, const QString& groupId) {
 
 void dedupeProfileIds(QList<Profile>& profiles) {
   QSet<QString> incoming;
+  incoming.reserve(profiles.size());
   for (const Profile& profile : profiles)
     incoming.insert(profile.id);
+  // The usual case, no id repeated: nothing to rename.
+  if (incoming.size() == profiles.size())
+    return;
 
   QSet<QString> used;
+  used.reserve(profiles.size());
   QHash<QString, qint64> next;
+  next.reserve(profiles.size());
   for (Profile& profile : profiles) {
     const QString id = profile.id;
-    if (!next.contains(id) && !used.contains(id)) {
+    const auto found = next.find(id);
+    if (found == next.end() && !used.contains(id)) {
       used.insert(id);
       next.insert(id, 1);
       continue;
     }
-    qint64 n = next.value(id, 1);
+    qint64 n = found == next.end() ? 1 : *found;
     QString candidate = id + u'-' + QString::number(n);
     while (used.contains(candidate) || incoming.contains(candidate))
       candidate = id + u'-' + QString::number(++n);

@@ -1,7 +1,8 @@
 #include "import/subscriptionheaders.h"
-#include "import/asciicase.h"
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "import/asciicase_p.h"
+#include "model/dart_number.h"
+#include "model/dart_text.h"
+#include "model/util_text.h"
 
 #include <cmath>
 

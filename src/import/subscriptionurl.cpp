@@ -1,6 +1,6 @@
-#include "import/asciicase.h"
-#include "import/importclassify.h"
-#include "model/dartcompat.h"
+#include "import/asciicase_p.h"
+#include "import/classify.h"
+#include "model/dart_number.h"
 
 #include <algorithm>
 

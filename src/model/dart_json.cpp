@@ -1,4 +1,6 @@
-#include "dartcompat.h"
+#include "model/dart_json.h"
+
+#include "model/dart_number.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

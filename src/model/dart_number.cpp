@@ -1,4 +1,6 @@
-#include "dartcompat.h"
+#include "model/dart_number.h"
+
+#include "model/dart_text.h"
 
 #include <QVariant>
 

@@ -1,6 +1,8 @@
-#include "dartcompat.h"
+#include "model/dart_text.h"
 
 #include <QChar>
+
+#include <algorithm>
 
 namespace davad::dart {
 
@@ -60,6 +62,21 @@ QString mapCodePoints(const QString& text, Map map) {
   return out;
 }
 
+bool isAsciiUpper(QChar c) {
+  return c >= u'A' && c <= u'Z';
+}
+
+QString asciiLower(const QString& text) {
+  if (std::none_of(text.begin(), text.end(), isAsciiUpper))
+    return text;
+  QString lowered = text;
+  for (QChar& c : lowered) {
+    if (isAsciiUpper(c))
+      c = QChar(c.unicode() + 32);
+  }
+  return lowered;
+}
+
 }  // namespace
 
 QString toUpper(const QString& text) {
@@ -67,6 +84,10 @@ QString toUpper(const QString& text) {
 }
 
 QString toLower(const QString& text) {
+  // ASCII text, the usual case (schemes, keys, protocol words), needs no
+  // code-point mapping, and no copy when it is already in lower case.
+  if (!text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+    return asciiLower(text);
   // Qt maps U+0130 to itself; the simple lower-case mapping is "i".
   return mapCodePoints(text, [](char32_t cp) { return cp == 0x130 ? char32_t('i') : QChar::toLower(cp); });
 }

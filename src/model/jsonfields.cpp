@@ -1,6 +1,7 @@
 #include "model/jsonfields.h"
 
-#include "model/dartcompat.h"
+#include "model/dart_json.h"
+#include "model/dart_number.h"
 
 #include <QJsonArray>
 

@@ -1,4 +1,5 @@
-#include "model/dartcompat.h"
+#include "model/dart_json.h"
+#include "model/dart_number.h"
 #include "model/jsonfields.h"
 #include "model/models.h"
 

@@ -1,4 +1,4 @@
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
 #include "model/jsonfields.h"
 #include "model/models.h"
 

@@ -1,7 +1,7 @@
 #include "model/shareuri.h"
 
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/dart_text.h"
+#include "model/util_text.h"
 
 #include <QStringList>
 

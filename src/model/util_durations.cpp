@@ -1,5 +1,5 @@
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/util_durations.h"
+#include "model/dart_number.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "model/util.h"
+#include "model/util_ids.h"
 
 #include <QRandomGenerator>
 
@@ -26,8 +26,15 @@ QString hashId(const QString& text) {
     h1 = (h1 * 31 + unit) & mask;
     h2 = (h2 * 131 + unit + 7) & mask;
   }
-  return QString::number(h1, 16).rightJustified(8, QLatin1Char('0')) +
-         QString::number(h2, 16).rightJustified(8, QLatin1Char('0'));
+  // Both halves as eight lower-case hex digits, written in place.
+  QString id(16, Qt::Uninitialized);
+  for (int i = 7; i >= 0; --i) {
+    id[i] = QLatin1Char("0123456789abcdef"[h1 & 15]);
+    id[8 + i] = QLatin1Char("0123456789abcdef"[h2 & 15]);
+    h1 >>= 4;
+    h2 >>= 4;
+  }
+  return id;
 }
 
 }  // namespace davad

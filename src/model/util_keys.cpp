@@ -1,4 +1,4 @@
-#include "model/util.h"
+#include "model/util_keys.h"
 
 #include <QJsonArray>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "model/dartcompat.h"
+#include "model/util_lists.h"
+#include "model/dart_text.h"
 #include "model/shareuri.h"
-#include "model/util.h"
 
 #include <QJsonArray>
 

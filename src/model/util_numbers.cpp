@@ -1,5 +1,5 @@
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/util_numbers.h"
+#include "model/dart_number.h"
 
 #include <QStringList>
 

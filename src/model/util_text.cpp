@@ -1,5 +1,6 @@
-#include "model/dartcompat.h"
-#include "model/util.h"
+#include "model/util_text.h"
+#include "model/dart_json.h"
+#include "model/dart_text.h"
 
 #include <algorithm>
 

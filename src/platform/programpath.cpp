@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "platform/testhooks.h"
+#include "platform/testhooks_p.h"
 
 namespace davad::platform {
 

@@ -9,7 +9,8 @@ namespace davad::platform {
 bool isServedBySystem(const QLocalSocket& socket) {
   if (socket.state() != QLocalSocket::ConnectedState)
     return false;
-  return os::pipeServerIsSystem(static_cast<std::intptr_t>(socket.socketDescriptor()), L"VodevUVOService");
+  return os::pipeServerIsSystem(static_cast<std::intptr_t>(socket.socketDescriptor()),
+                                kServiceName.toStdWString());
 }
 
 }  // namespace davad::platform

@@ -6,7 +6,7 @@
 #include "platform/programpath.h"
 #include "platform/registry.h"
 #include "platform/statestore_p.h"
-#include "platform/testhooks.h"
+#include "platform/testhooks_p.h"
 
 using namespace Qt::StringLiterals;
 

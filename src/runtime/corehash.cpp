@@ -8,7 +8,7 @@
 #include <QMutex>
 #include <utility>
 
-#include "runtime/testhooks.h"
+#include "runtime/testhooks_p.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "model/jsontext.h"
 #include "platform/childprocess.h"
 #include "runtime/corehash.h"
 
@@ -104,10 +104,7 @@ void CoreRunner::start(const QList<ProcSpec>& processes) {
       }
     }
     Proc proc;
-    proc.core = process.core;
-    proc.role = process.role;
-    proc.config = process.config;
-    proc.readyPort = process.readyPort;
+    proc.spec = process;
     m_procs.append(proc);
   }
   m_state = Starting;
@@ -123,14 +120,15 @@ void CoreRunner::stop() {
 }
 
 bool CoreRunner::writeConfig(Proc& proc) {
-  proc.configPath = QDir(m_options.workDir).filePath(u"%1-%2.json"_s.arg(proc.role, coreId(proc.core)));
+  proc.configPath =
+      QDir(m_options.workDir).filePath(u"%1-%2.json"_s.arg(proc.spec.role, coreId(proc.spec.core)));
   QFile file(proc.configPath);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
     return false;
   // Restrict the file before the configuration (credentials included) is in it.
   if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
     return false;
-  const QByteArray bytes = QJsonDocument(proc.config).toJson(QJsonDocument::Compact);
+  const QByteArray bytes = jsonText(proc.spec.config);
   return file.write(bytes) == bytes.size() && file.flush();
 }
 
@@ -159,7 +157,7 @@ void CoreRunner::startNext() {
   platform::tieToClient(*process);
 
   const QString config = QDir::toNativeSeparators(proc.configPath);
-  const QStringList args = proc.core == CoreKind::Xray
+  const QStringList args = proc.spec.core == CoreKind::Xray
                                ? QStringList{u"run"_s, u"-c"_s, config}
                                : QStringList{u"run"_s, u"--disable-color"_s, u"-c"_s, config};
 
@@ -171,11 +169,11 @@ void CoreRunner::startNext() {
   });
   connect(process, &QProcess::started, this, [this, process] { os::addToJob(m_job, process->processId()); });
 
-  Q_EMIT logLine(u"app"_s, u"Запуск %1 (%2)"_s.arg(coreId(proc.core), proc.role));
+  Q_EMIT logLine(u"app"_s, u"Запуск %1 (%2)"_s.arg(coreId(proc.spec.core), proc.spec.role));
   // A receiver of the line may have stopped or restarted the runner.
   if (m_state != Starting || !isCurrentProcess(index, process))
     return;
-  process->start(corePath(m_options.coreDir, proc.core), args, QIODevice::ReadWrite);
+  process->start(corePath(m_options.coreDir, proc.spec.core), args, QIODevice::ReadWrite);
 
   if (m_state == Starting && m_current == index) {
     m_startedAt = QDateTime::currentMSecsSinceEpoch();
@@ -186,7 +184,7 @@ void CoreRunner::startNext() {
 void CoreRunner::onStartFailure(int index) {
   if (index < 0 || index >= m_procs.size())
     return;
-  fail(u"Не удалось запустить ядро %1"_s.arg(coreId(m_procs[index].core)));
+  fail(u"Не удалось запустить ядро %1"_s.arg(coreId(m_procs[index].spec.core)));
 }
 
 void CoreRunner::probeReady() {
@@ -195,11 +193,11 @@ void CoreRunner::probeReady() {
   const Proc& proc = m_procs[m_current];
   const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - m_startedAt;
   if (elapsed > m_options.startTimeoutMs) {
-    fail(u"Ядро %1 не запустилось за отведённое время"_s.arg(coreId(proc.core)));
+    fail(u"Ядро %1 не запустилось за отведённое время"_s.arg(coreId(proc.spec.core)));
     return;
   }
-  if (proc.readyPort > 0) {
-    if (proc.process && os::ownsIpv4Listener(proc.process->processId(), proc.readyPort))
+  if (proc.spec.readyPort > 0) {
+    if (proc.process && os::ownsIpv4Listener(proc.process->processId(), proc.spec.readyPort))
       startNext();
     return;
   }
@@ -226,7 +224,7 @@ void CoreRunner::onOutput(int index) {
     proc.tail.append(line);
     if (proc.tail.size() > kTailLines)
       proc.tail.removeFirst();
-    Q_EMIT logLine(coreId(proc.core), line);
+    Q_EMIT logLine(coreId(proc.spec.core), line);
   }
 }
 
@@ -260,7 +258,7 @@ QString CoreRunner::describeExit(const Proc& proc, int exitCode) const {
     return u"Недостаточно прав для режима TUN — установите службу Davad VPN в настройках"_s;
   if (lower.contains(u"configure tun interface"_s) || lower.contains(u"open interface take too much time"_s))
     return kTunInterfaceError;
-  QString text = u"Ядро %1 завершилось (код %2)"_s.arg(coreId(proc.core)).arg(exitCode);
+  QString text = u"Ядро %1 завершилось (код %2)"_s.arg(coreId(proc.spec.core)).arg(exitCode);
   if (!chosen.isEmpty())
     text += u": "_s + chosen.left(kExitTextLimit);
   return text;

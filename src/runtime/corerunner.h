@@ -55,10 +55,7 @@ class CoreRunner : public QObject {
 
  private:
   struct Proc {
-    CoreKind core = CoreKind::SingBox;
-    QString role;
-    QJsonObject config;
-    int readyPort = 0;
+    ProcSpec spec;
     QProcess* process = nullptr;
     QString configPath;
     QByteArray output;

@@ -17,7 +17,7 @@
 
 #include "runtime/corerunner.h"
 #include "runtime/probe.h"
-#include "runtime/testhooks.h"
+#include "runtime/testhooks_p.h"
 #include "sanitize/sanitize.h"
 
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 
 #include <QHostAddress>
 
-#include "sanitize/guards.h"
+#include "sanitize/guards_p.h"
 
 namespace davad::probe {
 

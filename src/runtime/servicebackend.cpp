@@ -5,6 +5,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include "model/jsontext.h"
 #include "platform/servicepipe.h"
 #include "runtime/sanitizedprocesses.h"
 
@@ -20,7 +21,7 @@ constexpr int kFlushTimeoutMs = 1000;
 
 QString pipeName() {
   const QString name = qEnvironmentVariable("DAVAD_SERVICE_PIPE");
-  return name.isEmpty() ? u"VodevUVO.Service"_s : name;
+  return name.isEmpty() ? platform::kServicePipeName : name;
 }
 
 QJsonObject processJson(const ProcSpec& process) {
@@ -166,7 +167,7 @@ void ServiceBackend::handleHello(const QJsonObject& event) {
 void ServiceBackend::send(const QJsonObject& command) {
   if (m_socket->state() != QLocalSocket::ConnectedState)
     return;
-  m_socket->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+  m_socket->write(jsonText(command) + '\n');
 }
 
 }  // namespace davad

@@ -1,7 +1,13 @@
-#include "sanitize/guards.h"
+#include "sanitize/guards_p.h"
+
+#include "model/util_text.h"
 
 #include <QJsonArray>
 #include <QSet>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -9,7 +15,7 @@ namespace davad::detail {
 
 namespace {
 
-constexpr int kMaxDepth = 64;
+constexpr qsizetype kSmallObject = 16;
 
 bool isPrintableAsciiKey(const QString& key) {
   for (const QChar c : key) {
@@ -19,38 +25,91 @@ bool isPrintableAsciiKey(const QString& key) {
   return true;
 }
 
-bool isDangerousKey(const QString& key) {
-  static const QSet<QString> exact{u"output"_s,
-                                   u"masterkeylog"_s,
-                                   u"certificatefile"_s,
-                                   u"keyfile"_s,
-                                   u"cache_file"_s,
-                                   u"external_ui"_s,
-                                   u"external_ui_download_url"_s,
-                                   u"external_ui_download_detour"_s,
-                                   u"access"_s,
-                                   u"error"_s,
-                                   u"dnslog"_s,
-                                   u"set_system_proxy"_s,
-                                   u"extra_args"_s,
-                                   u"torrc"_s,
-                                   u"executable"_s,
-                                   u"netns"_s};
-  static const QList<QString> endings{u"_path"_s, u"_paths"_s, u"_directory"_s, u"_file"_s, u"_dir"_s};
-  const QString lower = key.toLower();
-  if (exact.contains(lower))
-    return true;
-  for (const QString& ending : endings) {
+bool isDangerousLowerKey(QStringView lower) {
+  static constexpr QLatin1StringView exact[] = {
+      "output"_L1,         "masterkeylog"_L1,  "certificatefile"_L1,
+      "keyfile"_L1,        "cache_file"_L1,    "external_ui"_L1,
+      "external_ui_download_url"_L1,            "external_ui_download_detour"_L1,
+      "access"_L1,         "error"_L1,         "dnslog"_L1,
+      "set_system_proxy"_L1, "extra_args"_L1,  "torrc"_L1,
+      "executable"_L1,     "netns"_L1};
+  static constexpr QLatin1StringView endings[] = {"_path"_L1, "_paths"_L1, "_directory"_L1, "_file"_L1,
+                                                  "_dir"_L1};
+  for (const QLatin1StringView name : exact) {
+    if (lower == name)
+      return true;
+  }
+  for (const QLatin1StringView ending : endings) {
     if (lower.endsWith(ending))
       return true;
   }
   return false;
 }
 
+// Keys are short ASCII names: those are lowered on the stack.
+bool isDangerousKey(QStringView key) {
+  QVarLengthArray<char16_t, 64> lowered;
+  for (const QChar c : key) {
+    char16_t unit = c.unicode();
+    if (unit >= 0x80)
+      return isDangerousLowerKey(key.toString().toLower());
+    if (unit >= u'A' && unit <= u'Z')
+      unit += 32;
+    lowered.append(unit);
+  }
+  return isDangerousLowerKey(QStringView(lowered.constData(), lowered.size()));
+}
+
+// Whether two printable ASCII keys are equal ignoring case.
+bool asciiKeysEqualCI(QStringView a, QStringView b) {
+  return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The scrubbed copy of `value`, or nothing when the scrub would leave it as it is.
+std::optional<QJsonValue> scrubbedValue(const QJsonValue& value);
+
+std::optional<QJsonObject> scrubbedObject(const QJsonObject& object) {
+  std::optional<QJsonObject> changed;
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if (isDangerousKey(it.key())) {
+      if (!changed)
+        changed = object;
+      changed->remove(it.key());
+    } else if (std::optional<QJsonValue> child = scrubbedValue(it.value())) {
+      if (!changed)
+        changed = object;
+      changed->insert(it.key(), *child);
+    }
+  }
+  return changed;
+}
+
+std::optional<QJsonValue> scrubbedValue(const QJsonValue& value) {
+  if (value.isObject()) {
+    if (std::optional<QJsonObject> object = scrubbedObject(value.toObject()))
+      return QJsonValue(*object);
+    return std::nullopt;
+  }
+  if (value.isArray()) {
+    const QJsonArray array = value.toArray();
+    std::optional<QJsonArray> changed;
+    for (qsizetype i = 0; i < array.size(); ++i) {
+      if (std::optional<QJsonValue> element = scrubbedValue(array.at(i))) {
+        if (!changed)
+          changed = array;
+        changed->replace(i, *element);
+      }
+    }
+    if (changed)
+      return QJsonValue(*changed);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool checkJsonKeys(const QJsonValue& value, QString* error, int depth) {
-  if (depth > kMaxDepth)
+  if (depth > kMaxJsonDepth)
     return refuse(error, u"Слишком глубокая вложенность конфигурации"_s);
   if (value.isArray()) {
     const QJsonArray array = value.toArray();
@@ -62,17 +121,47 @@ bool checkJsonKeys(const QJsonValue& value, QString* error, int depth) {
   }
   if (!value.isObject())
     return true;
+  // Small objects compare each key with those before it, all of them
+  // printable ASCII by then; large ones keep a table of lower-case keys.
   const QJsonObject object = value.toObject();
-  QSet<QString> seen;
+  const bool small = object.size() <= kSmallObject;
+  QVarLengthArray<QString, kSmallObject> seen;
+  QSet<QString> seenLower;
+  if (!small)
+    seenLower.reserve(object.size());
   for (auto it = object.begin(); it != object.end(); ++it) {
     const QString key = it.key();
     if (!isPrintableAsciiKey(key))
       return refuse(error, u"Недопустимое имя поля в конфигурации"_s);
-    const QString lower = key.toLower();
-    if (seen.contains(lower))
-      return refuse(error, u"Повторяющееся поле «%1» в конфигурации"_s.arg(quoted(lower)));
-    seen.insert(lower);
+    const bool repeated = small ? std::any_of(seen.begin(), seen.end(),
+                                              [&](const QString& earlier) { return asciiKeysEqualCI(earlier, key); })
+                                : seenLower.contains(key.toLower());
+    if (repeated)
+      return refuse(error, u"Повторяющееся поле «%1» в конфигурации"_s.arg(quoted(key.toLower())));
+    if (small)
+      seen.append(key);
+    else
+      seenLower.insert(key.toLower());
     if (!checkJsonKeys(it.value(), error, depth + 1))
+      return false;
+  }
+  return true;
+}
+
+// The lower-case copy is built only for keys with non-ASCII letters: the
+// toolkit's case folding may turn those into ASCII ones.
+bool lowerEquals(QStringView key, QStringView lower) {
+  for (const QChar c : key) {
+    if (c.unicode() >= 0x80)
+      return key.toString().toLower() == lower;
+  }
+  if (key.size() != lower.size())
+    return false;
+  for (qsizetype i = 0; i < key.size(); ++i) {
+    char16_t c = key[i].unicode();
+    if (c >= u'A' && c <= u'Z')
+      c += 32;
+    if (c != lower[i].unicode())
       return false;
   }
   return true;
@@ -80,7 +169,7 @@ bool checkJsonKeys(const QJsonValue& value, QString* error, int depth) {
 
 QString keyCI(const QJsonObject& object, const QString& name) {
   for (auto it = object.begin(); it != object.end(); ++it) {
-    if (it.key().toLower() == name)
+    if (lowerEquals(it.key(), name))
       return it.key();
   }
   return QString();
@@ -91,26 +180,13 @@ QJsonValue valueCI(const QJsonObject& object, const QString& name) {
   return key.isNull() ? QJsonValue(QJsonValue::Undefined) : object.value(key);
 }
 
+// Most configurations hold nothing to scrub: only the branches that change are copied.
 QJsonObject scrubObject(const QJsonObject& object) {
-  QJsonObject cleaned;
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    if (!isDangerousKey(it.key()))
-      cleaned.insert(it.key(), scrub(it.value()));
-  }
-  return cleaned;
+  return scrubbedObject(object).value_or(object);
 }
 
 QJsonValue scrub(const QJsonValue& value) {
-  if (value.isObject())
-    return scrubObject(value.toObject());
-  if (value.isArray()) {
-    QJsonArray cleaned;
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue& element : array)
-      cleaned.append(scrub(element));
-    return cleaned;
-  }
-  return value;
+  return scrubbedValue(value).value_or(value);
 }
 
 QList<QString> textsOf(const QJsonValue& value) {

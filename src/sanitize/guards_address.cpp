@@ -1,6 +1,6 @@
-#include "sanitize/guards.h"
+#include "sanitize/guards_p.h"
 
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
 #include "model/privateranges.h"
 
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #include "sanitize/sanitize.h"
 
-#include "sanitize/sanitize_xray.h"
-#include "sanitize/singbox.h"
+#include "sanitize/sanitize_xray_p.h"
+#include "sanitize/singbox_p.h"
 
 namespace davad {
 

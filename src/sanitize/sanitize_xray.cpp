@@ -1,7 +1,7 @@
-#include "sanitize/sanitize_xray.h"
+#include "sanitize/sanitize_xray_p.h"
 
-#include "sanitize/guards.h"
-#include "sanitize/xray.h"
+#include "sanitize/guards_p.h"
+#include "sanitize/xray_p.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,5 @@
-#include "sanitize/guards.h"
-#include "sanitize/singbox.h"
+#include "sanitize/guards_p.h"
+#include "sanitize/singbox_p.h"
 
 #include <QDir>
 #include <QFileInfo>

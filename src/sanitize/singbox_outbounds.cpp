@@ -1,7 +1,7 @@
-#include "sanitize/guards.h"
-#include "sanitize/singbox.h"
+#include "sanitize/guards_p.h"
+#include "sanitize/singbox_p.h"
 
-#include "model/util.h"
+#include "model/util_plugins.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,9 @@
-#include "sanitize/guards.h"
-#include "sanitize/singbox.h"
+#include "sanitize/guards_p.h"
+#include "sanitize/singbox_p.h"
 
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
+#include "model/dart_number.h"
+#include "model/dart_json.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
-#include "sanitize/guards.h"
-#include "sanitize/xray.h"
+#include "sanitize/guards_p.h"
+#include "sanitize/xray_p.h"
 
 #include <QJsonArray>
 
@@ -16,12 +16,14 @@ KeyTable keySet(std::initializer_list<const char*> names) {
 
 QJsonObject keepKeys(const QJsonObject& object, const KeyTable& table, const QString& path,
                      Warnings* warnings) {
-  QJsonObject kept;
+  // Usually every member stays: the object is then returned as it is.
+  QJsonObject kept = object;
   for (auto it = object.begin(); it != object.end(); ++it) {
     if (table.contains(it.key().toLower()))
-      kept.insert(it.key(), it.value());
-    else if (warnings)
+      continue;
+    if (warnings)
       warnings->append(path + u'.' + it.key());
+    kept.remove(it.key());
   }
   return kept;
 }

@@ -1,10 +1,12 @@
-#include "sanitize/guards.h"
-#include "sanitize/xray.h"
+#include "sanitize/guards_p.h"
+#include "sanitize/xray_p.h"
 
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
 
 #include <QJsonArray>
 #include <QUrl>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -120,53 +122,70 @@ bool checkXrayOutboundTree(const QJsonValue& value, QString* error) {
   return true;
 }
 
-// Walks objects and arrays at every depth; `rule` may take over a member (return
-// true after inserting what is kept of it into `kept`), otherwise it is walked.
+// Walks objects and arrays at every depth. `rule(key, member, parentPath)`
+// may take over a member: it returns the member's new value, or an undefined
+// one to drop it; otherwise the member is walked. Returns nothing when no
+// member changed, so that untouched branches are not copied.
 template <typename Rule>
-QJsonValue editMembersDeep(const QJsonValue& value, const QString& path, const Rule& rule) {
+std::optional<QJsonValue> editedMembersDeep(const QJsonValue& value, const QString& path, const Rule& rule) {
   if (value.isArray()) {
     const QJsonArray array = value.toArray();
-    QJsonArray kept;
-    for (qsizetype i = 0; i < array.size(); ++i)
-      kept.append(editMembersDeep(array.at(i), path + u"[%1]"_s.arg(i), rule));
-    return kept;
+    std::optional<QJsonArray> changed;
+    for (qsizetype i = 0; i < array.size(); ++i) {
+      const QJsonValue element = array.at(i);
+      if (!element.isObject() && !element.isArray())
+        continue;
+      if (std::optional<QJsonValue> edited = editedMembersDeep(element, path + u"[%1]"_s.arg(i), rule)) {
+        if (!changed)
+          changed = array;
+        changed->replace(i, *edited);
+      }
+    }
+    return changed ? std::optional<QJsonValue>(*changed) : std::nullopt;
   }
   if (!value.isObject())
-    return value;
+    return std::nullopt;
   const QJsonObject object = value.toObject();
-  QJsonObject kept;
+  std::optional<QJsonObject> changed;
   for (auto it = object.begin(); it != object.end(); ++it) {
-    const QString memberPath = path + u'.' + it.key();
-    if (!rule(it.key(), it.value(), memberPath, kept))
-      kept.insert(it.key(), editMembersDeep(it.value(), memberPath, rule));
+    const QJsonValue member = it.value();
+    std::optional<QJsonValue> edited = rule(it.key(), member, path);
+    if (!edited && (member.isObject() || member.isArray()))
+      edited = editedMembersDeep(member, path + u'.' + it.key(), rule);
+    if (!edited)
+      continue;
+    if (!changed)
+      changed = object;
+    if (edited->isUndefined())
+      changed->remove(it.key());
+    else
+      changed->insert(it.key(), *edited);
   }
-  return kept;
+  return changed ? std::optional<QJsonValue>(*changed) : std::nullopt;
 }
 
 QJsonValue dropKeyDeep(const QJsonValue& value, const QString& name, const QString& path,
                        Warnings* warnings) {
-  return editMembersDeep(value, path,
-                         [&](const QString& key, const QJsonValue&, const QString& memberPath, QJsonObject&) {
-                           if (key.toLower() != name)
-                             return false;
-                           if (warnings)
-                             warnings->append(memberPath);
-                           return true;
-                         });
+  const auto drop = [&](const QString& key, const QJsonValue&, const QString& parentPath) -> std::optional<QJsonValue> {
+    if (!lowerEquals(key, name))
+      return std::nullopt;
+    if (warnings)
+      warnings->append(parentPath + u'.' + key);
+    return QJsonValue(QJsonValue::Undefined);
+  };
+  return editedMembersDeep(value, path, drop).value_or(value);
 }
 
 // Socket options also sit under other names: TLS takes its own block for the
 // ECH query ("echSockopt").
 QJsonValue filterSockoptDeep(const QJsonValue& value, const QString& path, Warnings* warnings) {
-  return editMembersDeep(
-      value, path,
-      [&](const QString& key, const QJsonValue& member, const QString& memberPath, QJsonObject& kept) {
-        const QString lower = key.toLower();
-        if ((lower != u"sockopt"_s && lower != u"echsockopt"_s) || !member.isObject())
-          return false;
-        kept.insert(key, keepKeys(member.toObject(), xr::sockopt(), memberPath, warnings));
-        return true;
-      });
+  const auto filter = [&](const QString& key, const QJsonValue& member,
+                          const QString& parentPath) -> std::optional<QJsonValue> {
+    if ((!lowerEquals(key, u"sockopt"_s) && !lowerEquals(key, u"echsockopt"_s)) || !member.isObject())
+      return std::nullopt;
+    return keepKeys(member.toObject(), xr::sockopt(), parentPath + u'.' + key, warnings);
+  };
+  return editedMembersDeep(value, path, filter).value_or(value);
 }
 
 QJsonObject rewriteOutbound(const QJsonObject& element, qsizetype index, Warnings* warnings) {

@@ -1,5 +1,5 @@
-#include "sanitize/guards.h"
-#include "sanitize/xray.h"
+#include "sanitize/guards_p.h"
+#include "sanitize/xray_p.h"
 
 #include <QJsonArray>
 

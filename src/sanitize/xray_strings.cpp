@@ -1,7 +1,7 @@
-#include "sanitize/guards.h"
-#include "sanitize/xray.h"
+#include "sanitize/guards_p.h"
+#include "sanitize/xray_p.h"
 
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -12,13 +12,18 @@ namespace davad::detail {
 
 namespace {
 
-// The text without surrounding blanks and leading negation marks, found in
+// Where the text starts after leading blanks and negation marks, found in
 // one pass: values of any length come from outside.
-QString withoutNegation(const QString& text) {
+qsizetype referenceStart(const QString& text) {
   qsizetype start = 0;
   while (start < text.size() && (text.at(start) == u'!' || dart::isWhitespace(text.at(start).unicode())))
     ++start;
-  return dart::trim(text.mid(start));
+  return start;
+}
+
+// The text without surrounding blanks and leading negation marks.
+QString withoutNegation(const QString& text) {
+  return dart::trim(text.mid(referenceStart(text)));
 }
 
 bool isAsciiLetter(QChar c) {
@@ -27,9 +32,10 @@ bool isAsciiLetter(QChar c) {
 
 }  // namespace
 
+// Every prefix tested is free of blanks, so the trailing ones need no trimming.
 bool looksLikePath(const QString& text) {
-  const QString rest = withoutNegation(text);
-  if (rest.startsWith(u"\\\\"_s) || rest.startsWith(u"//"_s))
+  const QStringView rest = QStringView(text).mid(referenceStart(text));
+  if (rest.startsWith(u"\\\\") || rest.startsWith(u"//"))
     return true;
   return rest.size() >= 3 && isAsciiLetter(rest.at(0)) && rest.at(1) == u':' &&
          (rest.at(2) == u'\\' || rest.at(2) == u'/');
@@ -39,6 +45,10 @@ bool isUnsafeExternal(const QString& text) {
   static const QRegularExpression ext(u"^ext(-[a-z]+)?:"_s, QRegularExpression::CaseInsensitiveOption);
   // Anchored on the whole file name: "$" alone would also accept a trailing line feed.
   static const QRegularExpression safeDat(QRegularExpression::anchoredPattern(u"[a-z0-9._-]{1,64}\\.dat"_s));
+  // Most texts do not start with "ext" at all; case folding maps only "E" to "e".
+  const qsizetype start = referenceStart(text);
+  if (start == text.size() || (text.at(start) != u'e' && text.at(start) != u'E'))
+    return false;
   const QString reference = withoutNegation(text);
   const QRegularExpressionMatch match = ext.match(reference);
   if (!match.hasMatch())

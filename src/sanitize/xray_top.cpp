@@ -1,7 +1,7 @@
-#include "sanitize/guards.h"
-#include "sanitize/xray.h"
+#include "sanitize/guards_p.h"
+#include "sanitize/xray_p.h"
 
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
 
 #include <QJsonArray>
 

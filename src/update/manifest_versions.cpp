@@ -1,6 +1,8 @@
 #include "update/manifest.h"
 
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
+#include "model/dart_number.h"
+#include "model/dart_json.h"
 
 #include <algorithm>
 

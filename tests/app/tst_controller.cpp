@@ -4,7 +4,8 @@
 
 #include "controllerworld.h"
 #include "platform/systemproxy.h"
-#include "processprobe.h"
+#include "jsonfile.h"
+#include "processalive.h"
 #include "runtime/localbackend.h"
 #include "runtime/servicebackend.h"
 #include "testmain.h"

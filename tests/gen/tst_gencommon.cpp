@@ -1,5 +1,5 @@
 #include "gen/errors.h"
-#include "gen/gen_common.h"
+#include "gen/gen_common_p.h"
 #include "testmain.h"
 
 #include <QJsonArray>

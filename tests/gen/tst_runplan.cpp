@@ -1,6 +1,6 @@
 #include "gen/errors.h"
-#include "gen/gen_xray.h"
 #include "gen/runplan.h"
+#include "gen/xray_config.h"
 #include "profilejson.h"
 #include "testmain.h"
 

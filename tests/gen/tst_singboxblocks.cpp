@@ -1,5 +1,5 @@
 #include "gen/errors.h"
-#include "gen/singbox_blocks.h"
+#include "gen/singbox_blocks_p.h"
 #include "profilejson.h"
 #include "testmain.h"
 

@@ -1,5 +1,5 @@
 #include "gen/errors.h"
-#include "gen/gen_singbox.h"
+#include "gen/singbox_outbound.h"
 #include "import/jsonconfigs.h"
 #include "import/links.h"
 #include "profilejson.h"

@@ -1,4 +1,4 @@
-#include "gen/gen_xray.h"
+#include "gen/xray_custom.h"
 #include "profilejson.h"
 #include "testmain.h"
 

@@ -1,5 +1,5 @@
 #include "gen/errors.h"
-#include "gen/gen_xray.h"
+#include "gen/xray_outbound.h"
 #include "profilejson.h"
 #include "testmain.h"
 

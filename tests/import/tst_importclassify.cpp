@@ -1,4 +1,4 @@
-#include "import/importclassify.h"
+#include "import/classify.h"
 #include "testmain.h"
 
 using namespace davad;

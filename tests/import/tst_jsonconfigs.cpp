@@ -1,5 +1,6 @@
 #include "import/jsonconfigs.h"
-#include "model/util.h"
+#include "json.h"
+#include "model/util_ids.h"
 #include "testmain.h"
 
 #include <QJsonArray>
@@ -9,10 +10,6 @@ using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QJsonObject obj(const char* json) {
-  return QJsonDocument::fromJson(QByteArray(json)).object();
-}
 
 QStringList namesOf(const QList<Profile>& profiles) {
   QStringList names;
@@ -64,17 +61,18 @@ class JsonConfigs : public QObject {
     QTest::addColumn<QJsonObject>("config");
     QTest::addColumn<bool>("xray");
     QTest::addColumn<bool>("singbox");
-    QTest::addRow("xray") << obj(R"({"outbounds": [{"protocol": "vless"}]})") << true << false;
-    QTest::addRow("empty protocol counts") << obj(R"({"outbounds": [1, {"protocol": ""}]})") << true << false;
+    QTest::addRow("xray") << test::jsonObject(R"({"outbounds": [{"protocol": "vless"}]})") << true << false;
+    QTest::addRow("empty protocol counts")
+        << test::jsonObject(R"({"outbounds": [1, {"protocol": ""}]})") << true << false;
     QTest::addRow("numeric protocol does not")
-        << obj(R"({"outbounds": [{"protocol": 5}]})") << false << false;
-    QTest::addRow("sing-box") << obj(R"({"outbounds": [{"type": "vless"}]})") << false << true;
-    QTest::addRow("both") << obj(R"({"outbounds": [{"type": "vless", "protocol": "vless"}]})") << true
-                          << true;
-    QTest::addRow("empty endpoints") << obj(R"({"endpoints": []})") << false << true;
-    QTest::addRow("tag only") << obj(R"({"outbounds": [{"tag": "x"}]})") << false << false;
+        << test::jsonObject(R"({"outbounds": [{"protocol": 5}]})") << false << false;
+    QTest::addRow("sing-box") << test::jsonObject(R"({"outbounds": [{"type": "vless"}]})") << false << true;
+    QTest::addRow("both") << test::jsonObject(R"({"outbounds": [{"type": "vless", "protocol": "vless"}]})")
+                          << true << true;
+    QTest::addRow("empty endpoints") << test::jsonObject(R"({"endpoints": []})") << false << true;
+    QTest::addRow("tag only") << test::jsonObject(R"({"outbounds": [{"tag": "x"}]})") << false << false;
     QTest::addRow("outbounds not an array")
-        << obj(R"({"outbounds": {"protocol": "vless"}})") << false << false;
+        << test::jsonObject(R"({"outbounds": {"protocol": "vless"}})") << false << false;
     QTest::addRow("empty") << QJsonObject() << false << false;
   }
   void recognition() {
@@ -94,59 +92,66 @@ class JsonConfigs : public QObject {
     QTest::addColumn<QString>("tls");        // "none", "tls" or the Reality key
     QTest::addColumn<QString>("transport");  // "none" or the type
     QTest::addRow("service outbounds skipped")
-        << obj(R"({"outbounds": [{"protocol": "dns"}, {"protocol": "vless",
+        << test::jsonObject(R"({"outbounds": [{"protocol": "dns"}, {"protocol": "vless",
                    "settings": {"vnext": [{"address": "h.example", "port": 443}]}}]})")
         << u"h.example:443"_s << u"vless"_s << u"h.example"_s << 443 << u"none"_s << u"none"_s;
     QTest::addRow("missing protocol is a proxy")
-        << obj(R"({"outbounds": [{"protocol": "freedom"}, {"settings": {"address": "a", "port": 1}}]})")
+        << test::jsonObject(
+               R"({"outbounds": [{"protocol": "freedom"}, {"settings": {"address": "a", "port": 1}}]})")
         << u"a:1"_s << u"null"_s << u"a"_s << 1 << u"none"_s << u"none"_s;
-    QTest::addRow("port as digits") << obj(R"({"outbounds": [{"protocol": "trojan",
+    QTest::addRow("port as digits") << test::jsonObject(R"({"outbounds": [{"protocol": "trojan",
                                                 "settings": {"servers": [{"address": "t", "port": "8443"}]}}]})")
                                     << u"t:8443"_s << u"trojan"_s << u"t"_s << 8443 << u"none"_s << u"none"_s;
-    QTest::addRow("port as word") << obj(R"({"outbounds": [{"protocol": "trojan",
+    QTest::addRow("port as word") << test::jsonObject(R"({"outbounds": [{"protocol": "trojan",
                                               "settings": {"servers": [{"address": "t", "port": "https"}]}}]})")
                                   << u"t:0"_s << u"trojan"_s << u"t"_s << 0 << u"none"_s << u"none"_s;
-    QTest::addRow("fractional port") << obj(R"({"outbounds": [{"protocol": "vmess",
+    QTest::addRow("fractional port") << test::jsonObject(R"({"outbounds": [{"protocol": "vmess",
                                                  "settings": {"vnext": [{"address": "v", "port": 443.9}]}}]})")
                                      << u"v:443"_s << u"vmess"_s << u"v"_s << 443 << u"none"_s << u"none"_s;
     QTest::addRow("huge port clamped")
-        << obj(R"({"outbounds": [{"protocol": "vmess", "settings": {"address": "v", "port": 99999999999}}]})")
+        << test::jsonObject(
+               R"({"outbounds": [{"protocol": "vmess", "settings": {"address": "v", "port": 99999999999}}]})")
         << u"v:99999999999"_s << u"vmess"_s << u"v"_s << 2147483647 << u"none"_s << u"none"_s;
     QTest::addRow("vnext not an object falls through")
-        << obj(R"({"outbounds": [{"protocol": "vless", "settings": {"vnext": ["x"], "servers": [],
+        << test::jsonObject(
+               R"({"outbounds": [{"protocol": "vless", "settings": {"vnext": ["x"], "servers": [],
                    "address": "own", "port": 7}}]})")
         << u"own:7"_s << u"vless"_s << u"own"_s << 7 << u"none"_s << u"none"_s;
     QTest::addRow("numeric address printed")
-        << obj(R"({"outbounds": [{"protocol": "socks", "settings": {"servers": [{"address": 5, "port": 1}]}}]})")
+        << test::jsonObject(
+               R"({"outbounds": [{"protocol": "socks", "settings": {"servers": [{"address": 5, "port": 1}]}}]})")
         << u"5:1"_s << u"socks"_s << u"5"_s << 1 << u"none"_s << u"none"_s;
-    QTest::addRow("wireguard bracketed ipv6") << obj(R"({"outbounds": [{"protocol": "wireguard",
+    QTest::addRow("wireguard bracketed ipv6") << test::jsonObject(R"({"outbounds": [{"protocol": "wireguard",
                    "settings": {"peers": [{"endpoint": "[2001:db8::1]:51820"}]}}]})")
                                               << u"[2001:db8::1]:51820"_s << u"wireguard"_s
                                               << u"[2001:db8::1]"_s << 51820 << u"none"_s << u"none"_s;
     QTest::addRow("wireguard endpoint without port")
-        << obj(R"({"outbounds": [{"protocol": "wireguard", "settings": {"peers": [{"endpoint": "host"}]}}]})")
+        << test::jsonObject(
+               R"({"outbounds": [{"protocol": "wireguard", "settings": {"peers": [{"endpoint": "host"}]}}]})")
         << u"Xray #1"_s << u"wireguard"_s << QString() << 0 << u"none"_s << u"none"_s;
     QTest::addRow("reality over raw")
-        << obj(R"({"outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1},
+        << test::jsonObject(R"({"outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1},
                    "streamSettings": {"security": "reality", "network": "raw"}}]})")
         << u"r:1"_s << u"vless"_s << u"r"_s << 1 << u"json"_s << u"none"_s;
     QTest::addRow("tls over h2")
-        << obj(R"({"outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1},
+        << test::jsonObject(R"({"outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1},
                    "streamSettings": {"security": "tls", "network": "h2"}}]})")
         << u"r:1"_s << u"vless"_s << u"r"_s << 1 << u"tls"_s << u"http"_s;
     QTest::addRow("upper-case network kept")
-        << obj(R"({"outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1},
+        << test::jsonObject(R"({"outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1},
                    "streamSettings": {"security": "none", "network": "WS"}}]})")
         << u"r:1"_s << u"vless"_s << u"r"_s << 1 << u"none"_s << u"WS"_s;
     QTest::addRow("remarks named")
-        << obj(R"({"remarks": " Мой\u0007 сервер ", "outbounds": [{"protocol": "vless",
+        << test::jsonObject(R"({"remarks": " Мой\u0007 сервер ", "outbounds": [{"protocol": "vless",
                    "settings": {"address": "r", "port": 1}}]})")
         << u"Мой сервер"_s << u"vless"_s << u"r"_s << 1 << u"none"_s << u"none"_s;
     QTest::addRow("blank remarks")
-        << obj(R"({"remarks": " \t", "outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1}}]})")
+        << test::jsonObject(
+               R"({"remarks": " \t", "outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1}}]})")
         << u"r:1"_s << u"vless"_s << u"r"_s << 1 << u"none"_s << u"none"_s;
     QTest::addRow("numeric remarks")
-        << obj(R"({"remarks": 7, "outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1}}]})")
+        << test::jsonObject(
+               R"({"remarks": 7, "outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1}}]})")
         << u"r:1"_s << u"vless"_s << u"r"_s << 1 << u"none"_s << u"none"_s;
   }
   void xrayProfile() {
@@ -180,25 +185,27 @@ class JsonConfigs : public QObject {
   }
 
   void xrayWithoutProxy() {
-    const QJsonObject config = obj(R"({"outbounds": [{"protocol": "freedom"}, {"protocol": "blackhole"}]})");
+    const QJsonObject config =
+        test::jsonObject(R"({"outbounds": [{"protocol": "freedom"}, {"protocol": "blackhole"}]})");
     QVERIFY(isXrayConfig(config));
     QCOMPARE(profileFromXrayConfig(config, u"g"_s, 0), std::nullopt);
   }
 
   void xrayIds() {
-    const QJsonObject config =
-        obj(R"({"outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1}}]})");
+    const QJsonObject config = test::jsonObject(
+        R"({"outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1}}]})");
     const QString id = profileFromXrayConfig(config, u"g"_s, 2)->id;
     QCOMPARE(id, hashId(u"g|xray|r:1|r|1|2"_s));
     QCOMPARE(profileFromXrayConfig(config, u"g"_s, 2)->id, id);
     QVERIFY(profileFromXrayConfig(config, u"g"_s, 3)->id != id);
     QVERIFY(profileFromXrayConfig(config, u"h"_s, 2)->id != id);
-    QCOMPARE(profileFromXrayConfig(obj(R"({"outbounds": [{"protocol": "vless"}]})"), u"g"_s, 4)->name,
-             u"Xray #5"_s);
+    QCOMPARE(
+        profileFromXrayConfig(test::jsonObject(R"({"outbounds": [{"protocol": "vless"}]})"), u"g"_s, 4)->name,
+        u"Xray #5"_s);
   }
 
   void singboxProfiles() {
-    const QJsonObject config = obj(R"({"outbounds": [
+    const QJsonObject config = test::jsonObject(R"({"outbounds": [
         {"type": "direct", "tag": "direct"}, {"type": "block"}, {"type": "dns"},
         {"type": "selector", "outbounds": ["a"]}, {"type": "urltest"},
         {"type": "vless", "tag": "a", "server": "h", "server_port": 443, "uuid": "u",
@@ -228,7 +235,7 @@ class JsonConfigs : public QObject {
     QCOMPARE(a.custom->core, CoreKind::SingBox);
     QCOMPARE(a.custom->kind, u"outbound"_s);
     QCOMPARE(a.custom->json,
-             obj(R"({"type": "vless", "tag": "a", "server": "h", "server_port": 443, "uuid": "u",
+             test::jsonObject(R"({"type": "vless", "tag": "a", "server": "h", "server_port": 443, "uuid": "u",
         "tls": {}, "domain_resolver": {"server": "dns-direct", "strategy": "ipv4_only"}})"));
     QCOMPARE(a.custom->deps, std::nullopt);
     QCOMPARE(a.tls, std::nullopt);
@@ -254,24 +261,24 @@ class JsonConfigs : public QObject {
     QTest::addColumn<QJsonObject>("config");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("deps");
-    const QJsonObject chain = obj(R"({"outbounds": [
+    const QJsonObject chain = test::jsonObject(R"({"outbounds": [
         {"type": "vless", "tag": "A", "detour": "B"}, {"type": "trojan", "tag": "B", "detour": "C"},
         {"type": "socks", "tag": "C", "detour": 5}]})");
     QTest::addRow("chain head") << chain << u"A"_s << QStringList{u"B"_s, u"C"_s};
     QTest::addRow("chain middle") << chain << u"B"_s << QStringList{u"C"_s};
     QTest::addRow("chain end") << chain << u"C"_s << QStringList();
-    const QJsonObject loop = obj(R"({"outbounds": [
+    const QJsonObject loop = test::jsonObject(R"({"outbounds": [
         {"type": "vless", "tag": "A", "detour": "B"}, {"type": "vless", "tag": "B", "detour": "A"},
         {"type": "vless", "tag": "S", "detour": "S"}]})");
     QTest::addRow("loop from A") << loop << u"A"_s << QStringList{u"B"_s};
     QTest::addRow("loop from B") << loop << u"B"_s << QStringList{u"A"_s};
     QTest::addRow("detour to itself") << loop << u"S"_s << QStringList();
-    const QJsonObject ends = obj(R"({"outbounds": [
+    const QJsonObject ends = test::jsonObject(R"({"outbounds": [
         {"type": "vless", "tag": "A", "detour": "E"}, {"type": "vless", "tag": "U", "detour": "nowhere"}],
         "endpoints": [{"type": "wireguard", "tag": "E"}]})");
     QTest::addRow("detour to an endpoint") << ends << u"A"_s << QStringList();
     QTest::addRow("unknown detour") << ends << u"U"_s << QStringList();
-    const QJsonObject twice = obj(R"({"outbounds": [
+    const QJsonObject twice = test::jsonObject(R"({"outbounds": [
         {"type": "vless", "tag": "A", "detour": "D"}, {"type": "vless", "tag": "D", "server": "first"},
         {"type": "trojan", "tag": "D", "server": "second"}]})");
     QTest::addRow("duplicate tag follows the later") << twice << u"A"_s << QStringList{u"D"_s};
@@ -293,7 +300,7 @@ class JsonConfigs : public QObject {
   // sing-box fails every connection through a detour to a direct outbound
   // without dial options; such a detour is dropped, others are kept.
   void emptyDirectDetoursDropped() {
-    const QList<Profile> profiles = profilesFromSingboxConfig(obj(R"({"outbounds": [
+    const QList<Profile> profiles = profilesFromSingboxConfig(test::jsonObject(R"({"outbounds": [
         {"type": "vless", "tag": "A", "detour": "B"}, {"type": "socks", "tag": "B", "detour": "D"},
         {"type": "direct", "tag": "D"}, {"type": "trojan", "tag": "T", "detour": "D"},
         {"type": "vmess", "tag": "V", "detour": "F"}, {"type": "direct", "tag": "F", "connect_timeout": "5s"}]})"),
@@ -314,7 +321,7 @@ class JsonConfigs : public QObject {
   }
 
   void duplicateTagsBothImported() {
-    const QList<Profile> profiles = profilesFromSingboxConfig(obj(R"({"outbounds": [
+    const QList<Profile> profiles = profilesFromSingboxConfig(test::jsonObject(R"({"outbounds": [
         {"type": "vless", "tag": "A", "detour": "D"}, {"type": "vless", "tag": "D", "server": "first"},
         {"type": "trojan", "tag": "D", "server": "second"}]})"),
                                                               u"g"_s, nullptr);
@@ -323,14 +330,15 @@ class JsonConfigs : public QObject {
   }
 
   void chainItemsAreCleaned() {
-    const QList<Profile> profiles = profilesFromSingboxConfig(obj(R"({"outbounds": [
+    const QList<Profile> profiles = profilesFromSingboxConfig(test::jsonObject(R"({"outbounds": [
         {"type": "vless", "tag": "A", "detour": "B"},
         {"type": "trojan", "tag": "B", "detour": "C", "tls": {"key_path": "k"}, "domain_resolver": "local"},
         {"type": "socks", "tag": "C"}]})"),
                                                               u"g"_s, nullptr);
     QCOMPARE(
         profiles.at(0).custom->deps->at(0).toObject(),
-        obj(R"({"type": "trojan", "tag": "B", "detour": "C", "tls": {}, "domain_resolver": "dns-direct"})"));
+        test::jsonObject(
+            R"({"type": "trojan", "tag": "B", "detour": "C", "tls": {}, "domain_resolver": "dns-direct"})"));
   }
 
   void refusedItems_data() {
@@ -338,27 +346,29 @@ class JsonConfigs : public QObject {
     QTest::addColumn<QList<QString>>("warnings");
     QTest::addColumn<QStringList>("names");
     QTest::addRow("unsupported type")
-        << obj(R"({"outbounds": [{"type": "tor", "tag": "tag"}, {"type": "vless", "tag": "ok"}]})")
+        << test::jsonObject(
+               R"({"outbounds": [{"type": "tor", "tag": "tag"}, {"type": "vless", "tag": "ok"}]})")
         << QList<QString>{u"sing-box: тип outbound «tor» не поддерживается («tag»)"_s}
         << QStringList{u"ok"_s};
     QTest::addRow("detour to a selector")
-        << obj(R"({"outbounds": [{"type": "vless", "tag": "A", "detour": "S"}, {"type": "selector", "tag": "S"}]})")
+        << test::jsonObject(
+               R"({"outbounds": [{"type": "vless", "tag": "A", "detour": "S"}, {"type": "selector", "tag": "S"}]})")
         << QList<QString>{u"sing-box: тип «selector» в цепочке detour не поддерживается («A»)"_s}
         << QStringList();
     QTest::addRow("detour to wireguard, deeper")
-        << obj(R"({"outbounds": [{"type": "vless", "tag": "A", "detour": "B"},
+        << test::jsonObject(R"({"outbounds": [{"type": "vless", "tag": "A", "detour": "B"},
                    {"type": "vless", "tag": "B", "detour": "W"}, {"type": "wireguard", "tag": "W"}]})")
         << QList<QString>{u"sing-box: WireGuard в цепочке detour не поддерживается («A»)"_s,
                           u"sing-box: WireGuard в цепочке detour не поддерживается («B»)"_s}
         << QStringList{u"W"_s};
     QTest::addRow("control-character tag")
-        << obj("{\"outbounds\": [{\"type\": \"tor\", \"tag\": \"\\u0001\\u200e\"}]}")
+        << test::jsonObject("{\"outbounds\": [{\"type\": \"tor\", \"tag\": \"\\u0001\\u200e\"}]}")
         << QList<QString>{u"sing-box: тип outbound «tor» не поддерживается"_s} << QStringList();
-    QTest::addRow("numeric tag") << obj(R"({"outbounds": [{"type": "tor", "tag": 3}]})")
+    QTest::addRow("numeric tag") << test::jsonObject(R"({"outbounds": [{"type": "tor", "tag": 3}]})")
                                  << QList<QString>{u"sing-box: тип outbound «tor» не поддерживается"_s}
                                  << QStringList();
     QTest::addRow("unknown plugin")
-        << obj(R"({"outbounds": [{"type": "shadowsocks", "tag": " ss ", "plugin": "kcptun"}]})")
+        << test::jsonObject(R"({"outbounds": [{"type": "shadowsocks", "tag": " ss ", "plugin": "kcptun"}]})")
         << QList<QString>{u"sing-box: плагин Shadowsocks «kcptun» не поддерживается («ss»)"_s}
         << QStringList();
     QTest::addRow("chain of nine links, only its head refused")
@@ -366,7 +376,7 @@ class JsonConfigs : public QObject {
         << QList<QString>{u"sing-box: цепочка detour из более чем 8 серверов не поддерживается («L0»)"_s}
         << tagRange(1, 10);
     QTest::addRow("nothing to import")
-        << obj(R"({"outbounds": [{"type": "direct"}]})") << QList<QString>() << QStringList();
+        << test::jsonObject(R"({"outbounds": [{"type": "direct"}]})") << QList<QString>() << QStringList();
   }
   void refusedItems() {
     QFETCH(QJsonObject, config);

@@ -1,5 +1,6 @@
 #include "import/links.h"
-#include "import/links_internal.h"
+#include "import/links_p.h"
+#include "model/util_ids.h"
 #include "testmain.h"
 
 using namespace davad;

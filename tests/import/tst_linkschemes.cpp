@@ -1,4 +1,5 @@
 #include "import/links.h"
+#include "json.h"
 #include "model/errors.h"
 #include "testmain.h"
 
@@ -8,10 +9,6 @@ using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QJsonObject jsonObject(const QString& text) {
-  return QJsonDocument::fromJson(text.toUtf8()).object();
-}
 
 // The written form of the link's profile in the group "sub"; empty, with the reason logged, when refused.
 QJsonObject parsed(const QString& link) {
@@ -168,7 +165,7 @@ class LinkSchemesTest : public QObject {
     QFETCH(QString, expected);
     const QJsonObject actual = parsed(link);
     QVERIFY(!actual.isEmpty());
-    const QJsonObject wanted = jsonObject(expected);
+    const QJsonObject wanted = test::jsonObject(expected);
     QVERIFY(!wanted.isEmpty());
     for (auto it = wanted.begin(); it != wanted.end(); ++it) {
       if (it.value().isNull())

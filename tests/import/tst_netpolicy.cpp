@@ -1,5 +1,5 @@
 #include "import/netpolicy.h"
-#include "import/netpolicy_testhooks.h"
+#include "import/netpolicy_p.h"
 #include "testmain.h"
 
 using namespace davad;

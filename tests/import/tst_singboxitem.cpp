@@ -1,4 +1,5 @@
 #include "import/singboxitem.h"
+#include "json.h"
 #include "testmain.h"
 
 #include <QJsonArray>
@@ -6,14 +7,6 @@
 
 using namespace davad;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QJsonObject obj(const char* json) {
-  return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-
-}  // namespace
 
 class SingboxItem : public QObject {
   Q_OBJECT
@@ -24,43 +17,43 @@ class SingboxItem : public QObject {
     QTest::addColumn<bool>("inDetourChain");
     QTest::addColumn<QString>("message");
     QTest::addRow("outbound without type")
-        << obj("{}") << false << false << u"sing-box: тип outbound «null» не поддерживается"_s;
-    QTest::addRow("numeric type") << obj(R"({"type": 5})") << false << false
+        << test::jsonObject("{}") << false << false << u"sing-box: тип outbound «null» не поддерживается"_s;
+    QTest::addRow("numeric type") << test::jsonObject(R"({"type": 5})") << false << false
                                   << u"sing-box: тип outbound «5» не поддерживается"_s;
-    QTest::addRow("unknown outbound")
-        << obj(R"({"type": "tor"})") << false << false << u"sing-box: тип outbound «tor» не поддерживается"_s;
-    QTest::addRow("type is case-sensitive") << obj(R"({"type": "VLESS"})") << false << false
+    QTest::addRow("unknown outbound") << test::jsonObject(R"({"type": "tor"})") << false << false
+                                      << u"sing-box: тип outbound «tor» не поддерживается"_s;
+    QTest::addRow("type is case-sensitive") << test::jsonObject(R"({"type": "VLESS"})") << false << false
                                             << u"sing-box: тип outbound «VLESS» не поддерживается"_s;
     QTest::addRow("endpoint without type")
-        << obj("{}") << true << false << u"sing-box: тип endpoint «null» не поддерживается"_s;
-    QTest::addRow("tailscale endpoint") << obj(R"({"type": "tailscale"})") << true << false
+        << test::jsonObject("{}") << true << false << u"sing-box: тип endpoint «null» не поддерживается"_s;
+    QTest::addRow("tailscale endpoint") << test::jsonObject(R"({"type": "tailscale"})") << true << false
                                         << u"sing-box: тип endpoint «tailscale» не поддерживается"_s;
-    QTest::addRow("selector in chain") << obj(R"({"type": "selector"})") << false << true
+    QTest::addRow("selector in chain") << test::jsonObject(R"({"type": "selector"})") << false << true
                                        << u"sing-box: тип «selector» в цепочке detour не поддерживается"_s;
-    QTest::addRow("urltest in chain") << obj(R"({"type": "urltest"})") << false << true
+    QTest::addRow("urltest in chain") << test::jsonObject(R"({"type": "urltest"})") << false << true
                                       << u"sing-box: тип «urltest» в цепочке detour не поддерживается"_s;
-    QTest::addRow("unknown in chain") << obj(R"({"type": "tor"})") << false << true
+    QTest::addRow("unknown in chain") << test::jsonObject(R"({"type": "tor"})") << false << true
                                       << u"sing-box: тип «tor» в цепочке detour не поддерживается"_s;
-    QTest::addRow("wireguard in chain") << obj(R"({"type": "wireguard"})") << false << true
+    QTest::addRow("wireguard in chain") << test::jsonObject(R"({"type": "wireguard"})") << false << true
                                         << u"sing-box: WireGuard в цепочке detour не поддерживается"_s;
     QTest::addRow("unknown plugin")
-        << obj(R"({"type": "shadowsocks", "plugin": "simple-obfs", "plugin_opts": "obfs=tls"})") << false
+        << test::jsonObject(R"({"type": "shadowsocks", "plugin": "simple-obfs", "plugin_opts": "obfs=tls"})") << false
         << false << u"sing-box: плагин Shadowsocks «simple-obfs» не поддерживается"_s;
     // What the configuration filter refuses on every connect.
-    QTest::addRow("plugin on another type") << obj(R"({"type": "vmess", "plugin": "v2ray-plugin"})") << false
+    QTest::addRow("plugin on another type") << test::jsonObject(R"({"type": "vmess", "plugin": "v2ray-plugin"})") << false
                                             << false << u"Недопустимый плагин Shadowsocks: v2ray-plugin"_s;
     QTest::addRow("non-ASCII key deep down")
-        << obj(R"({"type": "vless", "tls": {"utls": {"fïngerprint": "x"}}})") << false << true
+        << test::jsonObject(R"({"type": "vless", "tls": {"utls": {"fïngerprint": "x"}}})") << false << true
         << u"Недопустимое имя поля в конфигурации"_s;
     QTest::addRow("keys alike ignoring case")
-        << obj(R"({"type": "socks", "Version": "5", "version": "5"})") << false << false
+        << test::jsonObject(R"({"type": "socks", "Version": "5", "version": "5"})") << false << false
         << u"Повторяющееся поле «version» в конфигурации"_s;
-    QTest::addRow("server with a line feed") << obj(R"({"type": "socks", "server": "h\n.example"})") << false
+    QTest::addRow("server with a line feed") << test::jsonObject(R"({"type": "socks", "server": "h\n.example"})") << false
                                              << false << u"Недопустимый адрес сервера"_s;
-    QTest::addRow("peer with DEL") << obj(R"({"type": "wireguard", "peers": [{"address": "p\u007f"}]})")
+    QTest::addRow("peer with DEL") << test::jsonObject(R"({"type": "wireguard", "peers": [{"address": "p\u007f"}]})")
                                    << true << false << u"Недопустимый адрес сервера"_s;
     QTest::addRow("placeholder-like type kept verbatim")
-        << obj(R"({"type": "%2 x"})") << false << false
+        << test::jsonObject(R"({"type": "%2 x"})") << false << false
         << u"sing-box: тип outbound «%2 x» не поддерживается"_s;
   }
   void refusals() {
@@ -83,10 +76,13 @@ class SingboxItem : public QObject {
     QTest::addColumn<bool>("inDetourChain");
     QTest::addColumn<QString>("section");
     QTest::addRow("selector outside a chain")
-        << obj(R"({"type": "selector"})") << false << false << u"outbound"_s;
-    QTest::addRow("vless in chain") << obj(R"({"type": "vless"})") << false << true << u"outbound"_s;
-    QTest::addRow("wireguard outbound") << obj(R"({"type": "wireguard"})") << false << false << u"endpoint"_s;
-    QTest::addRow("wireguard endpoint") << obj(R"({"type": "wireguard"})") << true << false << u"endpoint"_s;
+        << test::jsonObject(R"({"type": "selector"})") << false << false << u"outbound"_s;
+    QTest::addRow("vless in chain") << test::jsonObject(R"({"type": "vless"})") << false << true
+                                    << u"outbound"_s;
+    QTest::addRow("wireguard outbound")
+        << test::jsonObject(R"({"type": "wireguard"})") << false << false << u"endpoint"_s;
+    QTest::addRow("wireguard endpoint")
+        << test::jsonObject(R"({"type": "wireguard"})") << true << false << u"endpoint"_s;
   }
   void acceptedSections() {
     QFETCH(QJsonObject, item);
@@ -100,44 +96,54 @@ class SingboxItem : public QObject {
     QTest::addColumn<QJsonObject>("item");
     QTest::addColumn<QJsonObject>("cleaned");
     QTest::addRow("local paths at any depth")
-        << obj(R"({"type": "vless", "path": "/ws", "_path": 1, "netns": "x", "extra_args": [],
+        << test::jsonObject(R"({"type": "vless", "path": "/ws", "_path": 1, "netns": "x", "extra_args": [],
                    "executable_path": "c:/x.exe", "tls": {"certificate_path": "a", "key_PATH": "b",
                    "server_name": "s", "ech": {"config_paths": ["c"]}},
                    "list": [{"cache_path": 1, "keep": 2}, 3]})")
-        << obj(R"({"type": "vless", "path": "/ws", "tls": {"key_PATH": "b", "server_name": "s", "ech": {}},
+        << test::jsonObject(
+               R"({"type": "vless", "path": "/ws", "tls": {"key_PATH": "b", "server_name": "s", "ech": {}},
                    "list": [{"keep": 2}, 3]})");
     QTest::addRow("known plugin, options filtered")
-        << obj(R"({"type": "shadowsocks", "plugin": "obfs-local", "plugin_opts": "obfs=tls;evil=1"})")
-        << obj(R"({"type": "shadowsocks", "plugin": "obfs-local", "plugin_opts": "obfs=tls"})");
+        << test::jsonObject(
+               R"({"type": "shadowsocks", "plugin": "obfs-local", "plugin_opts": "obfs=tls;evil=1"})")
+        << test::jsonObject(R"({"type": "shadowsocks", "plugin": "obfs-local", "plugin_opts": "obfs=tls"})");
     QTest::addRow("known plugin, options not a string")
-        << obj(R"({"type": "shadowsocks", "plugin": "obfs-local", "plugin_opts": 5})")
-        << obj(R"({"type": "shadowsocks", "plugin": "obfs-local", "plugin_opts": ""})");
-    QTest::addRow("empty plugin") << obj(R"({"type": "shadowsocks", "plugin": "", "plugin_opts": "x"})")
-                                  << obj(R"({"type": "shadowsocks"})");
-    QTest::addRow("numeric plugin") << obj(R"({"type": "shadowsocks", "plugin": 1})")
-                                    << obj(R"({"type": "shadowsocks"})");
+        << test::jsonObject(R"({"type": "shadowsocks", "plugin": "obfs-local", "plugin_opts": 5})")
+        << test::jsonObject(R"({"type": "shadowsocks", "plugin": "obfs-local", "plugin_opts": ""})");
+    QTest::addRow("empty plugin") << test::jsonObject(R"({"type": "shadowsocks", "plugin": "", "plugin_opts": "x"})")
+                                  << test::jsonObject(R"({"type": "shadowsocks"})");
+    QTest::addRow("numeric plugin") << test::jsonObject(R"({"type": "shadowsocks", "plugin": 1})")
+                                    << test::jsonObject(R"({"type": "shadowsocks"})");
     QTest::addRow("options without plugin")
-        << obj(R"({"type": "shadowsocks", "plugin_opts": "x"})") << obj(R"({"type": "shadowsocks"})");
+        << test::jsonObject(R"({"type": "shadowsocks", "plugin_opts": "x"})")
+        << test::jsonObject(R"({"type": "shadowsocks"})");
     QTest::addRow("unknown strategy dropped")
-        << obj(R"({"type": "vless", "domain_strategy": "as_is"})") << obj(R"({"type": "vless"})");
+        << test::jsonObject(R"({"type": "vless", "domain_strategy": "as_is"})")
+        << test::jsonObject(R"({"type": "vless"})");
     QTest::addRow("strategy moves into resolver")
-        << obj(R"({"type": "vless", "domain_strategy": "ipv4_only"})")
-        << obj(R"({"type": "vless", "domain_resolver": {"server": "dns-direct", "strategy": "ipv4_only"}})");
+        << test::jsonObject(R"({"type": "vless", "domain_strategy": "ipv4_only"})")
+        << test::jsonObject(
+               R"({"type": "vless", "domain_resolver": {"server": "dns-direct", "strategy": "ipv4_only"}})");
     QTest::addRow("resolver's own strategy wins")
-        << obj(R"({"type": "vless", "domain_strategy": "ipv4_only",
+        << test::jsonObject(R"({"type": "vless", "domain_strategy": "ipv4_only",
                    "domain_resolver": {"server": "local", "strategy": "prefer_ipv6"}})")
-        << obj(R"({"type": "vless", "domain_resolver": {"server": "dns-direct", "strategy": "prefer_ipv6"}})");
+        << test::jsonObject(
+               R"({"type": "vless", "domain_resolver": {"server": "dns-direct", "strategy": "prefer_ipv6"}})");
     QTest::addRow("resolver object without strategy")
-        << obj(R"({"type": "vless", "domain_resolver": {"server": "local", "rewrite_ttl": 5}})")
-        << obj(R"({"type": "vless", "domain_resolver": {"server": "dns-direct", "rewrite_ttl": 5}})");
-    QTest::addRow("resolver text") << obj(R"({"type": "vless", "domain_resolver": "local"})")
-                                   << obj(R"({"type": "vless", "domain_resolver": "dns-direct"})");
-    QTest::addRow("resolver null") << obj(R"({"type": "vless", "domain_resolver": null})")
-                                   << obj(R"({"type": "vless", "domain_resolver": "dns-direct"})");
+        << test::jsonObject(R"({"type": "vless", "domain_resolver": {"server": "local", "rewrite_ttl": 5}})")
+        << test::jsonObject(
+               R"({"type": "vless", "domain_resolver": {"server": "dns-direct", "rewrite_ttl": 5}})");
+    QTest::addRow("resolver text") << test::jsonObject(R"({"type": "vless", "domain_resolver": "local"})")
+                                   << test::jsonObject(
+                                          R"({"type": "vless", "domain_resolver": "dns-direct"})");
+    QTest::addRow("resolver null") << test::jsonObject(R"({"type": "vless", "domain_resolver": null})")
+                                   << test::jsonObject(
+                                          R"({"type": "vless", "domain_resolver": "dns-direct"})");
     QTest::addRow("wireguard endpoint is not converted")
-        << obj(R"({"type": "wireguard", "address": ["10.0.0.2/32"], "private_key": "k", "udp_timeout_path": "x",
+        << test::jsonObject(
+               R"({"type": "wireguard", "address": ["10.0.0.2/32"], "private_key": "k", "udp_timeout_path": "x",
                    "peers": [{"address": "h", "port": 51820}]})")
-        << obj(R"({"type": "wireguard", "address": ["10.0.0.2/32"], "private_key": "k",
+        << test::jsonObject(R"({"type": "wireguard", "address": ["10.0.0.2/32"], "private_key": "k",
                    "peers": [{"address": "h", "port": 51820}]})");
   }
   void cleaning() {
@@ -154,30 +160,32 @@ class SingboxItem : public QObject {
     QTest::addColumn<QJsonObject>("item");
     QTest::addColumn<QJsonObject>("endpoint");
     QTest::addRow("single peer from own keys")
-        << obj(R"({"type": "wireguard", "tag": "wg", "server": "h", "server_port": 51820, "peer_public_key": "P",
+        << test::jsonObject(
+               R"({"type": "wireguard", "tag": "wg", "server": "h", "server_port": 51820, "peer_public_key": "P",
                    "local_address": ["10.0.0.2/32"], "private_key": "k", "mtu": 1280, "gso": true,
                    "system_interface": false, "interface_name": "wg0", "network": "udp", "detour": "d"})")
-        << obj(R"({"type": "wireguard", "tag": "wg", "private_key": "k", "mtu": 1280, "detour": "d",
+        << test::jsonObject(
+               R"({"type": "wireguard", "tag": "wg", "private_key": "k", "mtu": 1280, "detour": "d",
                    "address": ["10.0.0.2/32"],
                    "peers": [{"address": "h", "port": 51820, "public_key": "P",
                               "allowed_ips": ["0.0.0.0/0", "::/0"]}]})");
     QTest::addRow("own keys with psk and reserved")
-        << obj(R"({"type": "wireguard", "server": "h", "server_port": 1, "peer_public_key": "P",
+        << test::jsonObject(R"({"type": "wireguard", "server": "h", "server_port": 1, "peer_public_key": "P",
                    "pre_shared_key": "S", "reserved": [1, 2, 3], "local_address": "10.0.0.2/32"})")
-        << obj(R"({"type": "wireguard", "address": "10.0.0.2/32",
+        << test::jsonObject(R"({"type": "wireguard", "address": "10.0.0.2/32",
                    "peers": [{"address": "h", "port": 1, "public_key": "P", "pre_shared_key": "S",
                               "reserved": [1, 2, 3], "allowed_ips": ["0.0.0.0/0", "::/0"]}]})");
     QTest::addRow("listed peers win over own keys")
-        << obj(R"({"type": "wireguard", "peer_public_key": "ignored", "reserved": [9],
+        << test::jsonObject(R"({"type": "wireguard", "peer_public_key": "ignored", "reserved": [9],
                    "peers": [{"server": "a", "server_port": 1, "public_key": "A", "allowed_ips": ["10.0.0.0/8"]},
                              "junk",
                              {"server": "b", "server_port": 2, "public_key": "B", "allowed_ips": "0.0.0.0/0",
                               "reserved": null, "pre_shared_key": null}]})")
-        << obj(R"({"type": "wireguard",
+        << test::jsonObject(R"({"type": "wireguard",
                    "peers": [{"address": "a", "port": 1, "public_key": "A", "allowed_ips": ["10.0.0.0/8"]},
                              {"address": "b", "port": 2, "public_key": "B", "allowed_ips": "0.0.0.0/0"}]})");
-    QTest::addRow("nothing known") << obj(R"({"type": "wireguard", "local_address": null})")
-                                   << obj(R"({"type": "wireguard",
+    QTest::addRow("nothing known") << test::jsonObject(R"({"type": "wireguard", "local_address": null})")
+                                   << test::jsonObject(R"({"type": "wireguard",
                    "peers": [{"address": null, "port": null, "public_key": null,
                               "allowed_ips": ["0.0.0.0/0", "::/0"]}]})");
   }

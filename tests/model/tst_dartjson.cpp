@@ -1,4 +1,5 @@
-#include "model/dartcompat.h"
+#include "model/dart_json.h"
+#include "model/dart_number.h"
 #include "testmain.h"
 
 #include <QElapsedTimer>
@@ -21,7 +22,10 @@ class DartJson : public QObject {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<QString>("text");
-    QTest::addRow("bom skipped") << QByteArray("\xEF\xBB\xBF" "a") << true << u"a"_s;
+    QTest::addRow("bom skipped") << QByteArray(
+                                        "\xEF\xBB\xBF"
+                                        "a")
+                                 << true << u"a"_s;
     QTest::addRow("two bytes") << QByteArray("\xC3\xA9") << true << u"é"_s;
     QTest::addRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << true << QString::fromUcs4(U"\U0001F600");
     QTest::addRow("empty") << QByteArray() << true << QString();
@@ -75,9 +79,11 @@ class DartJson : public QObject {
 
   void jsonRejects_data() {
     QTest::addColumn<QString>("text");
-    for (const char* bad : {"", "  ", "[1,]", "01", "1.", ".5", "-", "+1", "NaN", "Infinity", "[1] x",
-                            "{a:1}", "{\"a\":1,}", "'x'", "\"a\\x\"", "\"\\u12\"", "tru", "\"a\tb\"",
-                            "\"a\nb\"", "{\"a\" 1}", "{1:2}", "[1 2]", "\"abc", "1e", "1e+", "-a", "[", "{"})
+    for (const char* bad :
+         {"",         "  ",        "[1,]",     "01",       "1.",       ".5",         "-",
+          "+1",       "NaN",       "Infinity", "[1] x",    "{a:1}",    "{\"a\":1,}", "'x'",
+          "\"a\\x\"", "\"\\u12\"", "tru",      "\"a\tb\"", "\"a\nb\"", "{\"a\" 1}",  "{1:2}",
+          "[1 2]",    "\"abc",     "1e",       "1e+",      "-a",       "[",          "{"})
       QTest::addRow("'%s'", bad) << QString::fromUtf8(bad);
     QTest::addRow("bom before value") << u"\uFEFF1"_s;
     // Valid grammar, but the toolkit refuses a number beyond the double range.

@@ -1,4 +1,4 @@
-#include "model/dartcompat.h"
+#include "model/dart_number.h"
 #include "testmain.h"
 
 #include <cmath>
@@ -68,7 +68,8 @@ class DartNumber : public QObject {
     QTest::addRow("smallest subnormal") << u"5e-324"_s << true << std::numeric_limits<double>::denorm_min();
     QTest::addRow("largest subnormal") << u"2.2250738585072011e-308"_s << true << 2.2250738585072009e-308;
     QTest::addRow("below half the smallest") << u"2e-324"_s << true << 0.0;
-    QTest::addRow("largest finite") << u"1.7976931348623158e308"_s << true << std::numeric_limits<double>::max();
+    QTest::addRow("largest finite") << u"1.7976931348623158e308"_s << true
+                                    << std::numeric_limits<double>::max();
     QTest::addRow("rounds up to infinity") << u"1.7976931348623159e308"_s << true << kInf;
     QTest::addRow("zero with huge exponent") << u"0.0e99999999999999999999"_s << true << 0.0;
     for (const char* bad : {"infinity", "1e", "1e+", ".", "e5", "1_000", "0x10", "1,5", "", "--1", "nan"})

@@ -1,4 +1,4 @@
-#include "model/dartcompat.h"
+#include "model/dart_text.h"
 #include "testmain.h"
 
 using namespace davad;
@@ -22,7 +22,8 @@ class DartText : public QObject {
     QTest::addColumn<QString>("trimmedLeft");
     QTest::addRow("bom and nbsp") << u16({0xFEFF, 'a', 0xA0}) << u"a"_s << u16({'a', 0xA0});
     QTest::addRow("next line and ideographic") << u16({0x85, 'a', 0x3000}) << u"a"_s << u16({'a', 0x3000});
-    QTest::addRow("zero width space is not white") << u16({0x200B, 'a'}) << u16({0x200B, 'a'}) << u16({0x200B, 'a'});
+    QTest::addRow("zero width space is not white")
+        << u16({0x200B, 'a'}) << u16({0x200B, 'a'}) << u16({0x200B, 'a'});
     QTest::addRow("blanks only") << u" \t\r\n "_s << QString() << QString();
     QTest::addRow("both sides") << u" a "_s << u"a"_s << u"a "_s;
     QTest::addRow("empty") << QString() << QString() << QString();
@@ -52,6 +53,9 @@ class DartText : public QObject {
     QTest::addColumn<QString>("lower");
     QTest::addColumn<QString>("upper");
     QTest::addRow("ascii") << u"VLess"_s << u"vless"_s << u"VLESS"_s;
+    QTest::addRow("ascii already lower") << u"ws-2.x@[]"_s << u"ws-2.x@[]"_s << u"WS-2.X@[]"_s;
+    QTest::addRow("ascii before the kelvin sign") << u16({'K', 'e', 'y', 0x212A}) << u"keyk"_s
+                                                  << u16({'K', 'E', 'Y', 0x212A});
     QTest::addRow("dotted capital I") << u16({0x130}) << u"i"_s << u16({0x130});
     QTest::addRow("sigma has no final form") << u"ΣΑΣ"_s << u"σασ"_s << u"ΣΑΣ"_s;
     QTest::addRow("sharp s stays") << u"ß"_s << u"ß"_s << u"ß"_s;
@@ -76,7 +80,8 @@ class DartText : public QObject {
     QTest::addRow("lone LF") << u"\n"_s << QStringList{QString()};
     QTest::addRow("lone CRLF") << u"\r\n"_s << QStringList{QString()};
     QTest::addRow("CR CR") << u"\r\r"_s << QStringList{QString(), QString()};
-    QTest::addRow("line separator does not break") << u16({'a', 0x2028, 'b'}) << QStringList{u16({'a', 0x2028, 'b'})};
+    QTest::addRow("line separator does not break")
+        << u16({'a', 0x2028, 'b'}) << QStringList{u16({'a', 0x2028, 'b'})};
     QTest::addRow("empty") << QString() << QStringList();
   }
   void splitLines() {

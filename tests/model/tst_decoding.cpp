@@ -1,4 +1,5 @@
-#include "model/util.h"
+#include "model/util_base64.h"
+#include "model/util_text.h"
 #include "testmain.h"
 
 using namespace davad;
@@ -54,7 +55,8 @@ class Decoding : public QObject {
     QTest::addRow("not hex") << u"%zz"_s << u"%zz"_s;
     QTest::addRow("incomplete utf-8") << u"%C3"_s << u"%C3"_s;
     QTest::addRow("bad escape after good one") << u"%20%"_s << u"%20%"_s;
-    QTest::addRow("lone surrogate encoded as U+FFFD") << (u"%41"_s + QChar(0xD800)) << (u"A"_s + QChar(0xFFFD));
+    QTest::addRow("lone surrogate encoded as U+FFFD")
+        << (u"%41"_s + QChar(0xD800)) << (u"A"_s + QChar(0xFFFD));
   }
   void safeDecode() {
     QFETCH(QString, input);

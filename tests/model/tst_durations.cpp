@@ -1,4 +1,4 @@
-#include "model/util.h"
+#include "model/util_durations.h"
 #include "testmain.h"
 
 #include <cmath>

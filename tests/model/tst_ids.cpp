@@ -1,4 +1,4 @@
-#include "model/util.h"
+#include "model/util_ids.h"
 #include "testmain.h"
 
 #include <QRegularExpression>

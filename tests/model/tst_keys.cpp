@@ -1,16 +1,11 @@
-#include "model/util.h"
+#include "json.h"
+#include "model/util_keys.h"
 #include "testmain.h"
 
 #include <QJsonDocument>
 
 using namespace davad;
 using namespace Qt::StringLiterals;
-
-namespace {
-QJsonObject object(const char* json) {
-  return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-}  // namespace
 
 class Keys : public QObject {
   Q_OBJECT
@@ -31,18 +26,18 @@ class Keys : public QObject {
   }
 
   void removeKeyFoldedTakesEverySpelling() {
-    QJsonObject o = object(R"({"Stats":1,"STATS":2,"stats":3,"statsx":4,"ſtats":5})");
+    QJsonObject o = test::jsonObject(R"({"Stats":1,"STATS":2,"stats":3,"statsx":4,"ſtats":5})");
     removeKeyFolded(o, u"stats"_s);
-    QCOMPARE(o, object(R"({"statsx":4})"));
+    QCOMPARE(o, test::jsonObject(R"({"statsx":4})"));
   }
 
   void withoutXrayFileKeys() {
     const QJsonObject in =
-        object(R"({"CertificateFile":"a","certificatefile":"b","nested":{"KEYFILE":"x","y":1},)"
-               R"("list":[{"masterKeyLog":"m"},2,[{"keyFile":"k","z":[]}]]})");
+        test::jsonObject(R"({"CertificateFile":"a","certificatefile":"b","nested":{"KEYFILE":"x","y":1},)"
+                         R"("list":[{"masterKeyLog":"m"},2,[{"keyFile":"k","z":[]}]]})");
     const QJsonObject before = in;
     QCOMPARE(davad::withoutXrayFileKeys(in).toObject(),
-             object(R"({"list":[{},2,[{"z":[]}]],"nested":{"y":1}})"));
+             test::jsonObject(R"({"list":[{},2,[{"z":[]}]],"nested":{"y":1}})"));
     QCOMPARE(in, before);
     QCOMPARE(davad::withoutXrayFileKeys(u"keyFile"_s), QJsonValue(u"keyFile"_s));
   }
@@ -60,9 +55,9 @@ class Keys : public QObject {
   void canonicalizeKeys() {
     QFETCH(QString, input);
     QFETCH(QString, output);
-    QJsonObject o = object(input.toUtf8().constData());
+    QJsonObject o = test::jsonObject(input.toUtf8().constData());
     davad::canonicalizeKeys(o, {u"stats"_s, u"policy"_s});
-    QCOMPARE(o, object(output.toUtf8().constData()));
+    QCOMPARE(o, test::jsonObject(output.toUtf8().constData()));
   }
 };
 

@@ -1,4 +1,4 @@
-#include "model/util.h"
+#include "model/util_lists.h"
 #include "testmain.h"
 
 using namespace davad;

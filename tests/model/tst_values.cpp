@@ -1,4 +1,5 @@
-#include "model/util.h"
+#include "model/util_addresses.h"
+#include "model/util_numbers.h"
 #include "testmain.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "platform/os/simcontrol.h"
 #include "platform/statestore_p.h"
 #include "platform/systemproxy.h"
-#include "platform/testhooks.h"
+#include "platform/testhooks_p.h"
 #include "proxystate.h"
 #include "testmain.h"
 

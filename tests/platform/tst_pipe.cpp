@@ -1,9 +1,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QTemporaryDir>
 
 #include "platform/os/pipe.h"
 #include "platform/os/simcontrol.h"
@@ -15,13 +15,11 @@ using namespace Qt::StringLiterals;
 
 class Pipe : public QObject {
   Q_OBJECT
-  QTemporaryDir m_root;
+  // The stand-in root the test registration assigned.
+  const QDir m_root{qEnvironmentVariable("DAVAD_SIM_ROOT")};
 
  private Q_SLOTS:
-  void initTestCase() {
-    QVERIFY(m_root.isValid());
-    qputenv("DAVAD_SIM_ROOT", m_root.path().toUtf8());
-  }
+  void initTestCase() { QVERIFY(!qEnvironmentVariableIsEmpty("DAVAD_SIM_ROOT") && m_root.exists()); }
 
   void systemUidDefaultsToRoot() {
     QCOMPARE(os::sim::systemUid(), 0u);

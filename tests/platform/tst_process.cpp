@@ -4,14 +4,12 @@
 
 #include "platform/os/process.h"
 #include "testmain.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
 
-namespace {
-// Generous for a loaded machine; a passing run never waits this long.
-constexpr int kWaitMs = 30000;
-}  // namespace
+using davad::test::kWaitMs;
 
 class Process : public QObject {
   Q_OBJECT

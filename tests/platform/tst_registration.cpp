@@ -4,7 +4,7 @@
 #include "platform/autostart.h"
 #include "platform/platformid.h"
 #include "platform/registry.h"
-#include "platform/testhooks.h"
+#include "platform/testhooks_p.h"
 #include "platform/urlscheme.h"
 #include "testmain.h"
 

@@ -1,10 +1,10 @@
+#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include "platform/os/simcontrol.h"
 #include "platform/programpath.h"
+#include "platform/testhooks_p.h"
 #include "platform/registry.h"
-#include "platform/testhooks.h"
 #include "testmain.h"
 
 using namespace davad;
@@ -12,13 +12,11 @@ using namespace Qt::StringLiterals;
 
 class Registry : public QObject {
   Q_OBJECT
-  QTemporaryDir m_root;
+  // The stand-in root the test registration assigned.
+  const QDir m_root{qEnvironmentVariable("DAVAD_SIM_ROOT")};
 
  private Q_SLOTS:
-  void initTestCase() {
-    QVERIFY(m_root.isValid());
-    qputenv("DAVAD_SIM_ROOT", m_root.path().toUtf8());
-  }
+  void initTestCase() { QVERIFY(!qEnvironmentVariableIsEmpty("DAVAD_SIM_ROOT") && m_root.exists()); }
 
   void rootFollowsEnvironmentElseTempFolder() {
     QCOMPARE(QString::fromStdString(os::sim::root()), m_root.path());

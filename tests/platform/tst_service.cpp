@@ -8,8 +8,9 @@
 #include "platform/elevation.h"
 #include "platform/os/simcontrol.h"
 #include "platform/serviceinstall.h"
-#include "platform/testhooks.h"
-#include "processprobe.h"
+#include "platform/testhooks_p.h"
+#include "jsonfile.h"
+#include "processalive.h"
 #include "testmain.h"
 
 using namespace davad;

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "runtime/corehash.h"
-#include "runtime/testhooks.h"
+#include "runtime/testhooks_p.h"
 #include "testmain.h"
 
 using namespace davad;

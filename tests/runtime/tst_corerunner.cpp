@@ -6,27 +6,22 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
+#include "fakecores.h"
+#include "freeport.h"
 #include "platform/os/process.h"
+#include "processalive.h"
+#include "runtime/testhooks_p.h"
 #include "runtime/corerunner.h"
-#include "runtime/testhooks.h"
-#include "processprobe.h"
 #include "testmain.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
+using davad::test::freePort;
+using davad::test::kWaitMs;
 
 namespace {
-
-// Generous for a loaded machine; a passing run never waits this long.
-constexpr int kWaitMs = 30000;
-
-int freePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost);
-  return probe.serverPort();
-}
 
 QJsonObject singboxConfig(int port) {
   return {{u"log"_s, QJsonObject{{u"level"_s, u"error"_s}}},
@@ -47,41 +42,28 @@ QString exeName(const QString& core) {
 
 class CoreRunnerTest : public QObject {
   Q_OBJECT
-  std::unique_ptr<QTemporaryDir> m_tmp;
-  QString m_cores;
-  QString m_work;
+  const QString m_cores = test::dataPath(u"cores"_s);
+  const QString m_work = test::dataPath(u"run"_s);
 
   CoreRunner::Options options(int timeoutMs = kWaitMs) const { return {m_cores, m_work, timeoutMs, false}; }
 
-  void setControl(const QJsonObject& control) {
-    QFile file(m_cores + u"/fakecore.json"_s);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(control).toJson());
-  }
+  void setControl(const QJsonObject& control) { test::setFakeCoreControl(m_cores, control); }
 
   QJsonObject record(const QString& role, const QString& core) const {
-    return test::readJsonFile(u"%1/record-%2-%3.json"_s.arg(m_cores, role, core));
+    return test::fakeCoreRecord(m_cores, role, core);
   }
 
   bool hasRecord(const QString& role, const QString& core) const {
-    return QFile::exists(u"%1/record-%2-%3.json"_s.arg(m_cores, role, core));
+    return test::hasFakeCoreRecord(m_cores, role, core);
   }
 
  private Q_SLOTS:
   void init() {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    m_cores = m_tmp->filePath(u"cores"_s);
-    m_work = m_tmp->filePath(u"run"_s);
-    QVERIFY(QDir().mkpath(m_cores));
-    for (const QString& core : {u"sing-box"_s, u"xray"_s})
-      QVERIFY(QFile::copy(QStringLiteral(DAVAD_FAKECORE), m_cores + u"/"_s + exeName(core)));
+    test::prepareEnvironment();
+    QVERIFY(test::installFakeCores(m_cores));
   }
 
-  void cleanup() {
-    corehash::testhooks::setPinnedTable(nullptr);
-    m_tmp.reset();
-  }
+  void cleanup() { corehash::testhooks::setPinnedTable(nullptr); }
 
   void chainStartsInOrderAndStopsClean() {
     // The front core listens late; the main core must not be launched before that.
@@ -245,7 +227,7 @@ class CoreRunnerTest : public QObject {
     runner.start({{CoreKind::SingBox, u"front"_s, {}, 0}, {CoreKind::Xray, u"main"_s, {}, 0}});
     QCOMPARE(failed.takeFirst().at(0).toString(), u"Не найдено ядро xray — переустановите приложение"_s);
 
-    const QString blocker = m_tmp->filePath(u"blocker"_s);
+    const QString blocker = test::dataPath(u"blocker"_s);
     QFile file(blocker);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();

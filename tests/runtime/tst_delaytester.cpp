@@ -7,10 +7,11 @@
 #include <stdexcept>
 
 #include "platform/os/process.h"
-#include "processprobe.h"
+#include "jsonfile.h"
+#include "processalive.h"
 #include "runtime/corerunner.h"
 #include "runtime/delaytester.h"
-#include "runtime/testhooks.h"
+#include "runtime/testhooks_p.h"
 #include "testmain.h"
 #include "updatesite.h"
 
@@ -80,8 +81,8 @@ class DelayTesterTest : public QObject {
   void script(const QString& id, const QJsonArray& proxySteps, QJsonObject behaviour = {}) {
     behaviour.insert(
         u"proxy"_s,
-        QJsonObject{{u"cert"_s, QStringLiteral(DAVAD_TESTS_DIR "/support/certs/updatesite-cert.pem")},
-                    {u"key"_s, QStringLiteral(DAVAD_TESTS_DIR "/support/certs/updatesite-key.pem")},
+        QJsonObject{{u"cert"_s, QStringLiteral(DAVAD_TESTS_DIR "/support/net/certs/updatesite-cert.pem")},
+                    {u"key"_s, QStringLiteral(DAVAD_TESTS_DIR "/support/net/certs/updatesite-key.pem")},
                     {u"steps"_s, proxySteps}});
     m_roles.insert(id, behaviour);
     QFile file(m_cores + u"/fakecore.json"_s);

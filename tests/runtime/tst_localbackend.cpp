@@ -1,30 +1,23 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTemporaryDir>
 
-#include "platform/os/process.h"
+#include "fakecores.h"
+#include "freeport.h"
+#include "processalive.h"
 #include "runtime/localbackend.h"
 #include "sanitize/sanitize.h"
-#include "processprobe.h"
 #include "testmain.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
+using davad::test::freePort;
+using davad::test::kWaitMs;
 
 namespace {
 
-// Generous for a loaded machine; a passing run never waits this long.
-constexpr int kWaitMs = 30000;
-
 const QString kSocksRefusal = u"Недопустимый тип входа sing-box: socks"_s;
-
-int freePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost);
-  return probe.serverPort();
-}
 
 // A sing-box configuration the sanitiser accepts but trims: "junk" and the
 // inbound's "script" are not on its lists.
@@ -44,32 +37,22 @@ QJsonObject refusedConfig() {
 
 class LocalBackendTest : public QObject {
   Q_OBJECT
-  std::unique_ptr<QTemporaryDir> m_tmp;
-  QString m_cores;
-  QString m_work;
+  const QString m_cores = test::dataPath(u"cores"_s);
+  const QString m_work = test::dataPath(u"run"_s);
 
-  QJsonObject record(const QString& role) const {
-    return test::readJsonFile(u"%1/record-%2-sing-box.json"_s.arg(m_cores, role));
-  }
+  QJsonObject record(const QString& role) const { return test::fakeCoreRecord(m_cores, role, u"sing-box"_s); }
 
   QStringList workFiles() const { return QDir(m_work).entryList({u"*.json"_s}, QDir::Files); }
 
  private Q_SLOTS:
   void init() {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    m_cores = m_tmp->filePath(u"cores"_s);
-    m_work = m_tmp->filePath(u"run"_s);
-    QVERIFY(QDir().mkpath(m_cores));
-    const QString exe = u"/sing-box"_s + QString::fromLatin1(os::executableSuffix());
-    QVERIFY(QFile::copy(QStringLiteral(DAVAD_FAKECORE), m_cores + exe));
+    test::prepareEnvironment();
+    QVERIFY(test::installFakeCores(m_cores, {u"sing-box"_s}));
   }
-
-  void cleanup() { m_tmp.reset(); }
 
   void runsTheSanitisedCopies() {
     const QList<ProcSpec> processes{{CoreKind::SingBox, u"front"_s, untidyConfig(freePort()), 0},
-                                {CoreKind::SingBox, u"main"_s, untidyConfig(freePort()), 0}};
+                                    {CoreKind::SingBox, u"main"_s, untidyConfig(freePort()), 0}};
     LocalBackend backend(m_cores, m_work);
     QSignalSpy started(&backend, &Backend::started);
     QSignalSpy failed(&backend, &Backend::failed);

@@ -5,21 +5,21 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "fakeservice.h"
+#include "firetimer.h"
 #include "platform/os/simcontrol.h"
 #include "runtime/servicebackend.h"
+#include "signallog.h"
 #include "testmain.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
 using davad::test::FakeService;
+using davad::test::kWaitMs;
 
 namespace {
-
-// Generous for a loaded machine; a passing run never waits this long.
-constexpr int kWaitMs = 30000;
 
 const QString kUnavailable = u"Служба Davad VPN недоступна"_s;
 const QString kForeignPipe =
@@ -29,24 +29,18 @@ const QString kForeignPipe =
 const QJsonObject kTag{{u"profileId"_s, u"p1"_s}, {u"core"_s, u"xray"_s}, {u"mixedPort"_s, 2080}};
 
 // Runs the connection attempt the 2.5 s timer would make.
-void fireReconnect(ServiceBackend& backend) {
-  auto* timer = backend.findChild<QTimer*>(u"reconnectTimer"_s);
-  QVERIFY(timer);
-  QCOMPARE(timer->interval(), 2500);
-  QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+void fireReconnect(const ServiceBackend& backend) {
+  test::fireTimer(backend, u"reconnectTimer"_s, 2500);
 }
 
-// Receives the backend's events as one ordered list of texts.
-struct EventLog {
-  QStringList events;
-  explicit EventLog(ServiceBackend& backend) {
-    QObject::connect(&backend, &Backend::started, &backend, [this] { events << u"started"_s; });
-    QObject::connect(&backend, &Backend::stopped, &backend, [this] { events << u"stopped"_s; });
-    QObject::connect(&backend, &Backend::failed, &backend,
-                     [this](const QString& error) { events << u"failed:"_s + error; });
-    QObject::connect(
-        &backend, &Backend::logLine, &backend,
-        [this](const QString& source, const QString& text) { events << source + u":"_s + text; });
+// The backend's events as one ordered list of texts.
+struct EventLog : test::SignalLog {
+  explicit EventLog(const ServiceBackend& backend) {
+    watch(&backend, &Backend::started, u"started"_s);
+    watch(&backend, &Backend::stopped, u"stopped"_s);
+    watch(&backend, &Backend::failed, [](const QString& error) { return u"failed:"_s + error; });
+    watch(&backend, &Backend::logLine,
+          [](const QString& source, const QString& text) { return source + u":"_s + text; });
   }
 };
 
@@ -54,8 +48,7 @@ struct EventLog {
 
 class ServiceBackendTest : public QObject {
   Q_OBJECT
-  std::unique_ptr<QTemporaryDir> m_tmp;
-  QString m_pipe;
+  const QString m_pipe = qEnvironmentVariable("DAVAD_SERVICE_PIPE");
 
   // A backend that has greeted `service` and become available.
   std::unique_ptr<ServiceBackend> greetedBackend() {
@@ -68,19 +61,12 @@ class ServiceBackendTest : public QObject {
 
  private Q_SLOTS:
   void init() {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    qputenv("DAVAD_SIM_ROOT", m_tmp->filePath(u"sim"_s).toUtf8());
+    QVERIFY(!m_pipe.isEmpty());
+    test::prepareEnvironment();
     os::sim::setSystemUid(getuid());
-    m_pipe = m_tmp->filePath(u"service.sock"_s);
-    qputenv("DAVAD_SERVICE_PIPE", m_pipe.toUtf8());
   }
 
-  void cleanup() {
-    qunsetenv("DAVAD_SERVICE_PIPE");
-    qunsetenv("DAVAD_SIM_ROOT");
-    m_tmp.reset();
-  }
+  void cleanup() { qputenv("DAVAD_SERVICE_PIPE", m_pipe.toUtf8()); }
 
   void unavailableServiceRefusesAtOnce_data() {
     QTest::addColumn<bool>("listening");
@@ -101,7 +87,7 @@ class ServiceBackendTest : public QObject {
       QTRY_COMPARE_WITH_TIMEOUT(service->lines(), QList<QByteArray>{"{\"cmd\":\"hello\"}"}, kWaitMs);
     backend.start({{CoreKind::SingBox, u"main"_s, {}, 2080}}, kTag);
     backend.stop();
-    QCOMPARE(log.events, QStringList({u"failed:"_s + kUnavailable, u"stopped"_s}));
+    QCOMPARE(log.entries(), QStringList({u"failed:"_s + kUnavailable, u"stopped"_s}));
     QVERIFY(!backend.available());
   }
 
@@ -192,7 +178,7 @@ class ServiceBackendTest : public QObject {
         {CoreKind::Xray, u"main"_s, QJsonObject{{u"log"_s, QJsonObject{{u"loglevel"_s, u"warning"_s}}}},
          2080}};
     backend->start(processes, kTag);
-    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{u"started"_s}, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries(), QStringList{u"started"_s}, kWaitMs);
     QCOMPARE(service.lines().at(1),
              "{\"cmd\":\"start\",\"processes\":["
              "{\"config\":{\"inbounds\":[],\"log\":{\"level\":\"warn\",\"timestamp\":true},\"outbounds\":[]},"
@@ -203,7 +189,7 @@ class ServiceBackendTest : public QObject {
 
     backend->stop();
     backend->flush();
-    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList({u"started"_s, u"stopped"_s}), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries(), QStringList({u"started"_s, u"stopped"_s}), kWaitMs);
     QCOMPARE(service.lines().at(2), "{\"cmd\":\"stop\"}");
   }
 
@@ -217,7 +203,7 @@ class ServiceBackendTest : public QObject {
         "outbounds": [{"protocol": "vless", "streamSettings": {"sockopt": {"mark": 255, "interface": "eth0"}}}]})")
                                    .object();
     backend->start({{CoreKind::Xray, u"main"_s, config, 2080}}, kTag);
-    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{u"started"_s}, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries(), QStringList{u"started"_s}, kWaitMs);
     const QJsonObject sent = service.commands()
                                  .at(1)
                                  .value(u"processes"_s)
@@ -244,10 +230,10 @@ class ServiceBackendTest : public QObject {
              .object(),
          2080}};
     backend->start(processes, kTag);
-    QCOMPARE(log.events, QStringList{u"failed:Поле redirect в исходящих Xray запрещено"_s});
+    QCOMPARE(log.entries(), QStringList{u"failed:Поле redirect в исходящих Xray запрещено"_s});
     // The stop that follows on the ordered pipe shows that nothing went before it.
     backend->stop();
-    QTRY_COMPARE_WITH_TIMEOUT(log.events.size(), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries().size(), 2, kWaitMs);
     QCOMPARE(service.lines(), QList<QByteArray>({"{\"cmd\":\"hello\"}", "{\"cmd\":\"stop\"}"}));
   }
 
@@ -260,7 +246,7 @@ class ServiceBackendTest : public QObject {
     service.send({FakeService::logEvent(u"sing-box"_s, u"a"_s), FakeService::failedEvent(u"Ошибка ядра"_s),
                   FakeService::logEvent(u"xray"_s, u"b"_s)});
     const QStringList merged{u"sing-box:a"_s, u"failed:Ошибка ядра"_s, u"xray:b"_s};
-    QTRY_COMPARE_WITH_TIMEOUT(log.events, merged, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries(), merged, kWaitMs);
 
     auto* socket = backend->findChild<QLocalSocket*>();
     QVERIFY(socket);
@@ -271,9 +257,9 @@ class ServiceBackendTest : public QObject {
     QVERIFY(reads.wait(kWaitMs));
     service.sendRaw(first.mid(7) + second.left(3));
     QVERIFY(reads.wait(kWaitMs));
-    QCOMPARE(log.events, merged + QStringList{u"app:c"_s});
+    QCOMPARE(log.entries(), merged + QStringList{u"app:c"_s});
     service.sendRaw(second.mid(3));
-    QTRY_COMPARE_WITH_TIMEOUT(log.events, merged + QStringList({u"app:c"_s, u"stopped"_s}), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries(), merged + QStringList({u"app:c"_s, u"stopped"_s}), kWaitMs);
   }
 
   void malformedLinesAreSkipped() {
@@ -285,7 +271,7 @@ class ServiceBackendTest : public QObject {
     service.sendRaw(
         "not json\n[1,2]\n\n{\"text\":\"no event\"}\n{\"event\":\"bogus\"}\n{\"event\":\"log\","
         "\"source\":\"xray\",\"text\":\"ok\"}\n{\"event\":\"failed\",\"error\":5}\n");
-    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList({u"xray:ok"_s, u"failed:"_s}), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries(), QStringList({u"xray:ok"_s, u"failed:"_s}), kWaitMs);
     QVERIFY(backend->available());
     QCOMPARE(availability.count(), 0);
   }
@@ -297,13 +283,13 @@ class ServiceBackendTest : public QObject {
     EventLog log(*backend);
     QSignalSpy availability(backend.get(), &ServiceBackend::availabilityChanged);
     backend->start({{CoreKind::SingBox, u"main"_s, {}, 2080}}, kTag);
-    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{u"started"_s}, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries(), QStringList{u"started"_s}, kWaitMs);
 
     service.dropClient();
     QVERIFY(availability.wait(kWaitMs));
     QVERIFY(!backend->available());
     QVERIFY(backend->hello().isEmpty());
-    QCOMPARE(log.events, QStringList{u"started"_s});
+    QCOMPARE(log.entries(), QStringList{u"started"_s});
 
     fireReconnect(*backend);
     QVERIFY(availability.wait(kWaitMs));
@@ -361,8 +347,10 @@ class ServiceBackendTest : public QObject {
   }
 
   void emptyPipeVariableMeansTheDefaultName() {
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
     const QByteArray tmpdir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", m_tmp->path().toUtf8());
+    qputenv("TMPDIR", tmp.path().toUtf8());
     qputenv("DAVAD_SERVICE_PIPE", "");
     {
       FakeService service(u"VodevUVO.Service"_s);

@@ -1,4 +1,5 @@
-#include "sanitize/guards.h"
+#include "json.h"
+#include "sanitize/guards_p.h"
 #include "sanitize/sanitize.h"
 #include "testmain.h"
 
@@ -10,11 +11,6 @@ using namespace davad::detail;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QJsonValue parse(const QString& json) {
-  const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
-  return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
-}
 
 // An object whose innermost value lies `levels` below the root.
 QJsonValue nestedBelowRoot(int levels, const QJsonValue& innermost) {
@@ -39,20 +35,21 @@ class Guards : public QObject {
     QTest::addRow("65 levels, number") << nestedBelowRoot(65, 1) << tooDeep;
     QTest::addRow("65 levels, empty array") << nestedBelowRoot(65, QJsonArray()) << tooDeep;
     QTest::addRow("65 levels, empty object") << nestedBelowRoot(64, QJsonArray{QJsonObject()}) << tooDeep;
-    QTest::addRow("tab") << parse(u"{\"a\\tb\": 1}"_s) << badKey;
-    QTest::addRow("non-ascii letter") << parse(u"{\"ключ\": 1}"_s) << badKey;
-    QTest::addRow("DEL") << parse(u"{\"a\\u007f\": 1}"_s) << badKey;
-    QTest::addRow("kelvin sign") << parse(u"{\"\\u212aey\": 1}"_s) << badKey;
-    QTest::addRow("empty key") << parse(u"{\"\": 1}"_s) << QString();
-    QTest::addRow("Type and type") << parse(u"{\"Type\": 1, \"type\": 2}"_s)
+    QTest::addRow("tab") << test::jsonValue(u"{\"a\\tb\": 1}"_s) << badKey;
+    QTest::addRow("non-ascii letter") << test::jsonValue(u"{\"ключ\": 1}"_s) << badKey;
+    QTest::addRow("DEL") << test::jsonValue(u"{\"a\\u007f\": 1}"_s) << badKey;
+    QTest::addRow("kelvin sign") << test::jsonValue(u"{\"\\u212aey\": 1}"_s) << badKey;
+    QTest::addRow("empty key") << test::jsonValue(u"{\"\": 1}"_s) << QString();
+    QTest::addRow("Type and type") << test::jsonValue(u"{\"Type\": 1, \"type\": 2}"_s)
                                    << u"Повторяющееся поле «type» в конфигурации"_s;
-    QTest::addRow("same key in two objects") << parse(u"[{\"Type\": 1}, {\"type\": 2}]"_s) << QString();
+    QTest::addRow("same key in two objects")
+        << test::jsonValue(u"[{\"Type\": 1}, {\"type\": 2}]"_s) << QString();
     QTest::addRow("repeated long key cut")
         << QJsonValue(QJsonObject{{u"A"_s.repeated(50), 1}, {u"a"_s.repeated(50), 2}})
         << u"Повторяющееся поле «%1» в конфигурации"_s.arg(u"a"_s.repeated(40));
     // Keys come in sorted order, so "a" with its bad inner key is met before "b".
     QTest::addRow("first offence wins")
-        << parse(u"{\"b\": {\"X\": 1, \"x\": 2}, \"a\": [{\"\\u00e9\": 1}]}"_s) << badKey;
+        << test::jsonValue(u"{\"b\": {\"X\": 1, \"x\": 2}, \"a\": [{\"\\u00e9\": 1}]}"_s) << badKey;
     QTest::addRow("depth before later keys")
         << QJsonValue(
                QJsonObject{{u"a"_s, nestedBelowRoot(64, 1)}, {u"b"_s, QJsonObject{{u"C"_s, 1}, {u"c"_s, 2}}}})
@@ -73,6 +70,9 @@ class Guards : public QObject {
     QCOMPARE(valueCI(object, u"server"_s), QJsonValue(u"a"_s));
     QVERIFY(keyCI(object, u"missing"_s).isNull());
     QVERIFY(valueCI(object, u"missing"_s).isUndefined());
+    // Letters outside ASCII fold as the toolkit folds them: the kelvin sign is a "k".
+    const QString kelvinKey = QChar(0x212A) + u"ey"_s;
+    QCOMPARE(keyCI(QJsonObject{{kelvinKey, 1}}, u"key"_s), kelvinKey);
   }
 
   void listenAddress_data() {
@@ -177,13 +177,13 @@ class Guards : public QObject {
   }
 
   void scrubRemovesPrivilegedKeysEverywhere() {
-    const QJsonValue input = parse(
+    const QJsonValue input = test::jsonValue(
         uR"({
       "tls": {"server_name": "a.example", "certificate_path": "C:/x.pem", "Key_File": "k"},
       "list": [{"Cache_File": {"enabled": true}, "access": "log.txt", "keep": [{"log_dir": "d", "x": 1}]}],
       "path": "/ws", "filepath": "f", "dir": "d", "error": "e", "executable": "calc.exe"
     })"_s);
-    const QJsonValue expected = parse(
+    const QJsonValue expected = test::jsonValue(
         uR"({
       "tls": {"server_name": "a.example"},
       "list": [{"keep": [{"x": 1}]}],
@@ -191,21 +191,23 @@ class Guards : public QObject {
     })"_s);
     QCOMPARE(scrub(input), expected);
     QCOMPARE(scrub(QJsonValue(5)), QJsonValue(5));
+    QCOMPARE(scrub(QJsonObject{{QChar(0x212A) + u"eyFile"_s, 1}, {u"x"_s, 2}}), QJsonObject({{u"x"_s, 2}}));
   }
 
   void xrayPassesTheSharedGuards() {
-    QJsonObject config = parse(
+    QJsonObject config = test::jsonValue(
                              uR"({"log": {"access": "C:/a.log", "loglevel": "warning"},
                                     "outbounds": [{"protocol": "freedom", "streamSettings": {"sockopt":
                                       {"tcpKeepAliveIdle": 30}, "tlsSettings": {"certificateFile": "x"}}}]})"_s)
                              .toObject();
     QString error;
     QVERIFY(sanitizeConfig(CoreKind::Xray, config, QString(), &error, nullptr));
-    QCOMPARE(config, parse(uR"({"log": {"loglevel": "warning"}, "outbounds": [{"protocol": "freedom",
+    QCOMPARE(config,
+             test::jsonValue(uR"({"log": {"loglevel": "warning"}, "outbounds": [{"protocol": "freedom",
                                 "streamSettings": {"sockopt": {"tcpKeepAliveIdle": 30}, "tlsSettings": {}}}]})"_s)
-                         .toObject());
+                 .toObject());
 
-    config = parse(u"{\"Log\": {}, \"log\": {}}"_s).toObject();
+    config = test::jsonValue(u"{\"Log\": {}, \"log\": {}}"_s).toObject();
     QVERIFY(!sanitizeConfig(CoreKind::Xray, config, QString(), &error, nullptr));
     QCOMPARE(error, u"Повторяющееся поле «log» в конфигурации"_s);
   }

@@ -1,3 +1,4 @@
+#include "json.h"
 #include "sanitize/sanitize.h"
 #include "testmain.h"
 
@@ -11,14 +12,6 @@ using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QJsonObject parse(const QString& json) {
-  QJsonParseError parseError;
-  const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &parseError);
-  if (parseError.error != QJsonParseError::NoError)
-    qFatal("bad test JSON: %s", qPrintable(parseError.errorString()));
-  return doc.object();
-}
 
 const QString listenMsg = u"Недопустимый адрес прослушивания sing-box"_s;
 const QString portMsg = u"Недопустимый порт прослушивания sing-box"_s;
@@ -241,42 +234,43 @@ class Singbox : public QObject {
     QFETCH(QString, json);
     QFETCH(QString, message);
     QFETCH(bool, withCores);
-    QJsonObject config = parse(json);
+    QJsonObject config = test::jsonObject(json);
     QString error;
     QCOMPARE(run(config, &error, withCores ? m_cores.path() : QString()), message.isEmpty());
     QCOMPARE(error, message);
   }
 
   void keyCheckLeavesRefusedConfigurationUntouched() {
-    const QJsonObject original = parse(u"{\"Log\": {}, \"ntp\": {\"A\": 1, \"a\": 2}}"_s);
+    const QJsonObject original = test::jsonObject(u"{\"Log\": {}, \"ntp\": {\"A\": 1, \"a\": 2}}"_s);
     QJsonObject config = original;
     QVERIFY(!run(config, nullptr, m_cores.path()));
     QCOMPARE(config, original);
   }
 
   void sectionsAndLogAreRebuilt() {
-    QJsonObject config = parse(
+    QJsonObject config = test::jsonObject(
         uR"({"Outbounds": [{"type": "direct", "tag": "direct"}], "ntp": {"enabled": true},
                                     "LOG": {"Level": "DEBUG", "output": "box.log", "disabled": true}})"_s);
     QVERIFY(run(config, nullptr, m_cores.path()));
-    QCOMPARE(config, parse(uR"({"log": {"level": "debug", "timestamp": true}, "inbounds": [],
+    QCOMPARE(config, test::jsonObject(uR"({"log": {"level": "debug", "timestamp": true}, "inbounds": [],
                                 "outbounds": [{"type": "direct", "tag": "direct"}]})"_s));
 
-    config = parse(uR"({"log": {"level": "verbose", "timestamp": false}, "outbounds": 5})"_s);
+    config = test::jsonObject(uR"({"log": {"level": "verbose", "timestamp": false}, "outbounds": 5})"_s);
     QVERIFY(run(config, nullptr, m_cores.path()));
     QCOMPARE(config,
-             parse(uR"({"log": {"level": "warn", "timestamp": true}, "inbounds": [], "outbounds": []})"_s));
+             test::jsonObject(
+                 uR"({"log": {"level": "warn", "timestamp": true}, "inbounds": [], "outbounds": []})"_s));
   }
 
   void inboundsKeepOnlyAllowedKeys() {
-    QJsonObject config = parse(
+    QJsonObject config = test::jsonObject(
         uR"({"inbounds": [
         {"type": "mixed", "tag": "in", "Listen": "127.0.0.1", "Listen_Port": 2080, "set_system_proxy": true,
          "sniff": true, "tcp_fast_open": true},
         {"type": "tun", "interface_name": "VodevUVO", "address": "172.19.0.1/30", "MTU": 1500,
          "route_exclude_address": ["0.0.0.0/0"], "endpoint_independent_nat": true, "auto_route": true}]})"_s);
     QVERIFY(run(config, nullptr, m_cores.path()));
-    QCOMPARE(config.value(u"inbounds"_s), parse(uR"({"a": [
+    QCOMPARE(config.value(u"inbounds"_s), test::jsonObject(uR"({"a": [
         {"type": "mixed", "tag": "in", "listen": "127.0.0.1", "listen_port": 2080, "sniff": true},
         {"type": "tun", "interface_name": "VodevUVO", "address": "172.19.0.1/30", "mtu": 1500,
          "auto_route": true}]})"_s)
@@ -284,7 +278,7 @@ class Singbox : public QObject {
   }
 
   void outboundsLoseDialBindingsFileKeysAndForeignPluginOptions() {
-    QJsonObject config = parse(
+    QJsonObject config = test::jsonObject(
         uR"({"outbounds": [
         {"type": "shadowsocks", "tag": "a", "bind_interface": "eth0", "Routing_Mark": 7, "detour": "b",
          "Plugin": "v2ray-plugin", "Plugin_Opts": "mode=websocket;tls;path=C:\\x\\y;;host=cdn.example;fast-open"},
@@ -295,7 +289,7 @@ class Singbox : public QObject {
         {"type": "wireguard", "tag": "e", "System_Interface": true, "interface_name": "eth0", "gso": true,
          "private_key": "k", "mtu": 1408}]})"_s);
     QVERIFY(run(config, nullptr, m_cores.path()));
-    QCOMPARE(config.value(u"outbounds"_s), parse(uR"({"a": [
+    QCOMPARE(config.value(u"outbounds"_s), test::jsonObject(uR"({"a": [
         {"type": "shadowsocks", "tag": "a", "detour": "b", "plugin": "v2ray-plugin",
          "plugin_opts": "mode=websocket;tls;host=cdn.example"},
         {"type": "shadowsocks", "tag": "b", "plugin": "obfs-local", "plugin_opts": ""},
@@ -307,7 +301,7 @@ class Singbox : public QObject {
   }
 
   void endpointsDnsExperimentalAndRouteAreCut() {
-    QJsonObject config = parse(
+    QJsonObject config = test::jsonObject(
         uR"({
       "endpoints": [{"type": "wireguard", "tag": "wg", "system": true, "name": "wg0", "mtu": 1408,
                      "Listen_Port": 51820, "peers": []}],
@@ -321,7 +315,7 @@ class Singbox : public QObject {
     })"_s);
     QVERIFY(run(config, nullptr, m_cores.path()));
     const QString rulePath = QDir::toNativeSeparators(m_cores.filePath(u"geoip-ru.srs"_s));
-    QJsonObject expected = parse(
+    QJsonObject expected = test::jsonObject(
         uR"({
       "log": {"level": "warn", "timestamp": true}, "inbounds": [], "outbounds": [],
       "endpoints": [{"type": "wireguard", "tag": "wg", "mtu": 1408, "peers": []}],
@@ -340,12 +334,13 @@ class Singbox : public QObject {
   }
 
   void emptySectionsAreDropped() {
-    QJsonObject config = parse(
+    QJsonObject config = test::jsonObject(
         uR"({"route": {"default_interface": "eth0"},
                                     "experimental": {"cache_file": {"enabled": true}},
                                     "dns": {"final": "x"}, "endpoints": []})"_s);
     QVERIFY(run(config, nullptr, m_cores.path()));
-    QCOMPARE(config, parse(uR"({"log": {"level": "warn", "timestamp": true}, "inbounds": [], "outbounds": [],
+    QCOMPARE(config, test::jsonObject(
+                         uR"({"log": {"level": "warn", "timestamp": true}, "inbounds": [], "outbounds": [],
                                 "dns": {"final": "x"}, "endpoints": []})"_s));
   }
 

@@ -1,5 +1,6 @@
+#include "json.h"
 #include "sanitize/sanitize.h"
-#include "sanitize/xray.h"
+#include "sanitize/xray_p.h"
 #include "testmain.h"
 
 #include <QJsonArray>
@@ -9,14 +10,6 @@ using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QJsonObject parse(const QString& json) {
-  QJsonParseError parseError;
-  const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &parseError);
-  if (parseError.error != QJsonParseError::NoError)
-    qFatal("bad test JSON: %s", qPrintable(parseError.errorString()));
-  return doc.object();
-}
 
 bool run(QJsonObject& config, QString* error, QList<QString>* warnings = nullptr) {
   return sanitizeConfig(CoreKind::Xray, config, QString(), error, warnings);
@@ -279,7 +272,7 @@ class Xray : public QObject {
   void verdict() {
     QFETCH(QString, json);
     QFETCH(QString, message);
-    QJsonObject config = parse(json);
+    QJsonObject config = test::jsonObject(json);
     QString error;
     const bool accepted = run(config, &error);
     QCOMPARE(error, message);
@@ -375,27 +368,28 @@ class Xray : public QObject {
     QFETCH(QString, json);
     QFETCH(QString, name);
     QFETCH(QString, expected);
-    QJsonObject config = parse(json);
+    QJsonObject config = test::jsonObject(json);
     QString error;
     QVERIFY2(run(config, &error), qPrintable(error));
-    QCOMPARE(config.value(name), parse(u"{\"v\": %1}"_s.arg(expected)).value(u"v"_s));
+    QCOMPARE(config.value(name), test::jsonObject(u"{\"v\": %1}"_s.arg(expected)).value(u"v"_s));
   }
 
   void removals() {
-    QJsonObject config = parse(
+    QJsonObject config = test::jsonObject(
         u"{\"fakedns\": \"198.18.0.0/15\", \"api\": {}, \"outbounds\": [{\"protocol\": "
         "\"freedom\", \"settings\": {\"cert_path\": \"x\", \"keyFile\": \"k\"}}]}"_s);
     QString error;
     QVERIFY2(run(config, &error), qPrintable(error));
     QCOMPARE(config,
-             parse(u"{\"log\": {\"loglevel\": \"warning\"}, \"outbounds\": [{\"protocol\": \"freedom\", "
-                   "\"settings\": {}}]}"_s));
+             test::jsonObject(
+                 u"{\"log\": {\"loglevel\": \"warning\"}, \"outbounds\": [{\"protocol\": \"freedom\", "
+                 "\"settings\": {}}]}"_s));
   }
 
   // A refusal by the last check finds the earlier rewrites done, while the
   // scrub and the log rebuild, which come after every check, have not run.
   void refusalAfterRewrites() {
-    QJsonObject config = parse(
+    QJsonObject config = test::jsonObject(
         u"{\"api\": {}, \"log\": {\"loglevel\": \"debug\", \"access\": \"a.log\"}, \"outbounds\": "
         "[{\"protocol\": \"freedom\", \"sendThrough\": \"x\", \"settings\": {\"keyFile\": \"k\"}}], "
         "\"burstObservatory\": {\"pingConfig\": {\"connectivity\": \"http://10.0.0.1/\"}}}"_s);
@@ -403,9 +397,10 @@ class Xray : public QObject {
     QVERIFY(!run(config, &error));
     QCOMPARE(error, connectivityMsg);
     QCOMPARE(config,
-             parse(u"{\"log\": {\"loglevel\": \"debug\", \"access\": \"a.log\"}, \"outbounds\": "
-                   "[{\"protocol\": \"freedom\", \"settings\": {\"keyFile\": \"k\"}}], "
-                   "\"burstObservatory\": {\"pingConfig\": {\"connectivity\": \"http://10.0.0.1/\"}}}"_s));
+             test::jsonObject(
+                 u"{\"log\": {\"loglevel\": \"debug\", \"access\": \"a.log\"}, \"outbounds\": "
+                 "[{\"protocol\": \"freedom\", \"settings\": {\"keyFile\": \"k\"}}], "
+                 "\"burstObservatory\": {\"pingConfig\": {\"connectivity\": \"http://10.0.0.1/\"}}}"_s));
   }
 
   void log_data() {
@@ -424,14 +419,14 @@ class Xray : public QObject {
   void log() {
     QFETCH(QString, json);
     QFETCH(QString, level);
-    QJsonObject config = parse(json);
+    QJsonObject config = test::jsonObject(json);
     QString error;
     QVERIFY2(run(config, &error), qPrintable(error));
     QCOMPARE(config, QJsonObject({{u"log"_s, QJsonObject{{u"loglevel"_s, level}}}}));
   }
 
   void warningPaths() {
-    QJsonObject config = parse(
+    QJsonObject config = test::jsonObject(
         u"{\"api\": {}, \"inbounds\": [{\"protocol\": \"mixed\", \"listen\": \"127.0.0.1\", \"port\": 2080, "
         "\"tag\": \"in\", \"streamSettings\": {}, \"settings\": {\"udp\": true, \"clients\": [], "
         "\"accounts\": "

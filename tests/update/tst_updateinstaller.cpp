@@ -1,5 +1,5 @@
 #include "import/netpolicy.h"
-#include "import/netpolicy_testhooks.h"
+#include "import/netpolicy_p.h"
 #include "platform/os/simcontrol.h"
 #include "testmain.h"
 #include "update/downloadprogress_p.h"

@@ -1,6 +1,6 @@
 #include "ed25519signer.h"
 #include "import/netpolicy.h"
-#include "import/netpolicy_testhooks.h"
+#include "import/netpolicy_p.h"
 #include "testmain.h"
 #include "update/testhooks.h"
 #include "update/updater.h"

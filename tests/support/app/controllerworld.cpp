@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QtTest>
 
-#include "platform/testhooks.h"
+#include "platform/testhooks_p.h"
 #include "runtime/corerunner.h"
 
 namespace davad::test {

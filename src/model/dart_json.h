@@ -1,0 +1,19 @@
+#pragma once
+
+// UTF-8 and JSON as the Dart core library decodes and prints them (see dart_text.h).
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace davad::dart {
+
+std::optional<QString> utf8Decode(const QByteArray& bytes);
+std::optional<QJsonValue> jsonDecode(const QString& text);
+QString toString(const QJsonValue& value);
+bool isNull(const QJsonValue& value);
+QJsonValue orNull(const QJsonValue& value);
+
+}  // namespace davad::dart

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace davad::test {
+
+// A loopback TCP port nobody listens on at the moment of the call.
+int freePort();
+
+}  // namespace davad::test

@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""Mechanical checks of the source tree; each finding names its file and line.
+
+  tools/checks.py [--root DIR] [CHECK ...]   run the checks (all by default); exit 1 on a finding
+  tools/checks.py --self-test                plant one violation per check in a scratch tree and
+                                             require each check to find it, and a clean tree to pass
+
+Checks: format (clang-format --dry-run --Werror), layers (the include arrows
+between src/ layers), os (Q_OS_ and _WIN32 only in src/platform), gui (Qt Gui,
+Widgets and Svg headers only in src/ui).
+"""
+
+import argparse
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SOURCE_DIRS = ("src", "tests", "bench", "fuzz")
+SOURCE_SUFFIXES = (".cpp", ".h")
+
+# What each layer may include besides itself. The comments name the rules the
+# table keeps; a missing arrow is reported with the rule it breaks.
+ALLOWED = {
+    "model": set(),
+    "import": {"model"},
+    "gen": {"import", "model"},
+    "sanitize": {"model"},
+    "platform": {"model"},
+    "runtime": {"sanitize", "platform", "model"},
+    "update": {"import", "platform", "model"},
+    "app": {"gen", "import", "runtime", "update", "platform", "model"},
+    "ui": {"app", "update", "import", "platform", "model"},
+}
+BELOW_APP = {"model", "import", "gen", "sanitize", "platform", "runtime", "update"}
+NEVER = [
+    (BELOW_APP, {"app", "ui"}, "nothing below app includes app or ui"),
+    ({"app"}, {"ui"}, "app never includes ui"),
+    ({"ui"}, {"gen", "runtime", "sanitize"}, "ui never includes gen, runtime or sanitize"),
+    ({"runtime"}, {"gen", "import"}, "runtime never includes gen or import"),
+    ({"gen"}, {"sanitize", "runtime"}, "gen never includes sanitize or runtime"),
+    ({"platform"}, set(ALLOWED) - {"platform", "model"}, "platform includes only model records"),
+]
+
+GUI_MODULES = ("QtGui", "QtWidgets", "QtSvg", "QtSvgWidgets", "QtOpenGL", "QtOpenGLWidgets")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+OS_MACRO = re.compile(r"\bQ_OS_\w+|\b_WIN32\b")
+
+
+def source_files(root, dirs=SOURCE_DIRS):
+    for top in dirs:
+        for base, subdirs, files in os.walk(os.path.join(root, top)):
+            subdirs[:] = sorted(d for d in subdirs if d not in ("corpus", "fixtures"))
+            for name in sorted(files):
+                if name.endswith(SOURCE_SUFFIXES):
+                    path = os.path.join(base, name)
+                    yield os.path.relpath(path, root), path
+
+
+def numbered_lines(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        yield from enumerate(f, start=1)
+
+
+def check_format(root):
+    files = [rel for rel, _ in source_files(root)]
+    findings = []
+    for start in range(0, len(files), 100):
+        batch = files[start:start + 100]
+        run = subprocess.run(["clang-format", "--dry-run", "--Werror", "--style=file", *batch],
+                             cwd=root, capture_output=True, text=True)
+        seen = set()
+        for line in run.stderr.splitlines():
+            m = re.match(r"^(.*?):(\d+):\d+: (?:error|warning): code should be clang-formatted", line)
+            if m and (m[1], m[2]) not in seen:
+                seen.add((m[1], m[2]))
+                findings.append(f"{os.path.relpath(os.path.join(root, m[1]), root)}:{m[2]}: "
+                                "not formatted as .clang-format says (run clang-format -i)")
+        if run.returncode != 0 and not seen:
+            findings.append(f"clang-format failed: {run.stderr.strip()}")
+    return findings
+
+
+def layer_of(rel):
+    parts = rel.split(os.sep)
+    if len(parts) > 2 and parts[0] in ("src", "tests") and parts[1] in ALLOWED:
+        return parts[1]
+    return None
+
+
+def check_layers(root):
+    findings = []
+    for rel, path in source_files(root, ("src", "tests")):
+        layer = layer_of(rel)
+        if layer is None:
+            continue
+        for number, line in numbered_lines(path):
+            m = INCLUDE.match(line)
+            if not m or m[1] != '"':
+                continue
+            target = m[2].split("/", 1)[0]
+            if target not in ALLOWED or target == layer or target in ALLOWED[layer]:
+                continue
+            rule = next((text for sources, targets, text in NEVER
+                         if layer in sources and target in targets),
+                        f"{layer} includes only " + (", ".join(sorted(ALLOWED[layer])) or "itself"))
+            findings.append(f"{rel}:{number}: {layer} includes {m[2]}: {rule}")
+    return findings
+
+
+def check_os(root):
+    findings = []
+    for rel, path in source_files(root):
+        if rel.startswith(os.path.join("src", "platform") + os.sep):
+            continue
+        for number, line in numbered_lines(path):
+            m = OS_MACRO.search(line)
+            if m:
+                findings.append(f"{rel}:{number}: {m[0]} outside src/platform: put the "
+                                "operating-system difference behind a platform header")
+    return findings
+
+
+def qt_header_dirs():
+    """The include folders of Qt's Gui, Widgets and Svg modules, to recognise <QColor> and the like."""
+    roots = []
+    try:
+        roots.append(subprocess.run(["qtpaths6", "--query", "QT_INSTALL_HEADERS"],
+                                    capture_output=True, text=True).stdout.strip())
+    except OSError:
+        pass
+    roots += glob.glob("/usr/include/*/qt6") + glob.glob("/usr/include/qt6")
+    return [os.path.join(r, m) for r in roots if r for m in GUI_MODULES if os.path.isdir(os.path.join(r, m))]
+
+
+def check_gui(root):
+    dirs = qt_header_dirs()
+    findings = []
+    for rel, path in source_files(root, ("src",)):
+        if rel.startswith(os.path.join("src", "ui") + os.sep):
+            continue
+        for number, line in numbered_lines(path):
+            m = INCLUDE.match(line)
+            if not m or m[1] != "<":
+                continue
+            header = m[2]
+            module = header.split("/", 1)[0]
+            if module in GUI_MODULES or ("/" not in header and header.startswith("Q")
+                                         and any(os.path.isfile(os.path.join(d, header)) for d in dirs)):
+                findings.append(f"{rel}:{number}: <{header}> is Qt Gui, Widgets or Svg: "
+                                "only src/ui may include it")
+    return findings
+
+
+CHECKS = {"format": check_format, "layers": check_layers, "os": check_os, "gui": check_gui}
+
+
+def run_checks(root, names):
+    failed = False
+    for name in names:
+        findings = CHECKS[name](root)
+        for finding in findings:
+            print(finding)
+        print(f"== check {name}: " + (f"{len(findings)} finding(s)" if findings else "ok"))
+        failed = failed or bool(findings)
+    return 1 if failed else 0
+
+
+# One planted violation per check: (check, file, content, the finding's start).
+PLANTED = [
+    ("format", "src/model/spacing.cpp", "int  spaced ( ) { return 1; }\n", "src/model/spacing.cpp:1:"),
+    ("layers", "src/runtime/reach.cpp", '#include "runtime/reach.h"\n\n#include "gen/runplan.h"\n',
+     "src/runtime/reach.cpp:3: runtime includes gen/runplan.h: runtime never includes gen or import"),
+    ("layers", "src/model/upward.h", '#pragma once\n\n#include "app/appcontroller.h"\n',
+     "src/model/upward.h:3: model includes app/appcontroller.h: nothing below app includes app or ui"),
+    ("os", "tests/model/tst_branch.cpp", "int f() {\n#ifdef Q_OS_WIN\n  return 1;\n#endif\n  return 0;\n}\n",
+     "tests/model/tst_branch.cpp:2: Q_OS_WIN outside src/platform"),
+    ("os", "src/app/branch.cpp", "#if defined(_WIN32)\n#endif\n", "src/app/branch.cpp:1: _WIN32 outside"),
+    ("gui", "src/app/paint.cpp", "#include <QtGui/QColor>\n", "src/app/paint.cpp:1: <QtGui/QColor>"),
+    ("gui", "src/model/window.h", "#pragma once\n\n#include <QString>\n#include <QWidget>\n",
+     "src/model/window.h:4: <QWidget>"),
+]
+CLEAN = {
+    "src/model/clean.cpp": "int clean() {\n  return 1;\n}\n",
+    "src/platform/os/pick.cpp": "#ifdef _WIN32\nint windows();\n#endif\n",
+    "src/ui/paint.cpp": '#include <QtGui/QColor>\n\n#include "app/appcontroller.h"\n',
+    "src/runtime/ok.cpp": '#include "platform/os/process.h"\n#include "sanitize/sanitize.h"\n',
+}
+
+
+def self_test(source_root):
+    def write(tree, rel, content):
+        path = os.path.join(tree, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(content)
+
+    failures = []
+    with tempfile.TemporaryDirectory() as tree:
+        shutil.copy(os.path.join(source_root, ".clang-format"), tree)
+        for rel, content in CLEAN.items():
+            write(tree, rel, content)
+        for name, check in CHECKS.items():
+            if check(tree):
+                failures.append(f"check {name} reports the clean tree: {check(tree)}")
+        for name, rel, content, expected in PLANTED:
+            write(tree, rel, content)
+            findings = CHECKS[name](tree)
+            if not any(f.startswith(expected) for f in findings):
+                failures.append(f"check {name} misses {rel}: expected '{expected}', got {findings}")
+            else:
+                print(f"== check {name} finds the planted {rel}: "
+                      + next(f for f in findings if f.startswith(expected)))
+            os.remove(os.path.join(tree, rel))
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+def main():
+    here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--root", default=here)
+    parser.add_argument("--self-test", action="store_true")
+    parser.add_argument("checks", nargs="*", metavar="CHECK", help=", ".join(CHECKS))
+    args = parser.parse_args()
+    unknown = [c for c in args.checks if c not in CHECKS]
+    if unknown:
+        parser.error("unknown check: " + ", ".join(unknown))
+    if args.self_test:
+        return self_test(here)
+    return run_checks(args.root, args.checks or list(CHECKS))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
