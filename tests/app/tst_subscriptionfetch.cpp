@@ -157,6 +157,10 @@ class SubscriptionFetchTest : public QObject {
     LocalHttpServer::Response huge;
     huge.body = QByteArray(16 * 1024 * 1024 + 1, 'a');
     QTest::addRow("body past 16 MiB") << huge << kNoConnection;
+    LocalHttpServer::Response stalled;
+    stalled.body = kLinks;
+    stalled.stall = true;
+    QTest::addRow("stalled body, after 20 s") << stalled << kNoConnection;
   }
   void replyErrors() {
     QFETCH(LocalHttpServer::Response, response);
