@@ -33,11 +33,12 @@ QByteArray body(int servers) {
   QStringList lines;
   lines.reserve(servers);
   for (int i = 0; i < servers; ++i) {
-    lines.append(i % 2 == 0
-                     ? u"vless://0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@v%1.example.com:443?security=reality&sni=www.microsoft.com&fp=chrome&pbk=SbVKOEMjK0sIlbwg4akyBg5mL5KZwwB-ed4eEE7YnRc&sid=6ba85179e30d4fc2&type=tcp#Germany%20%1"_s
-                           .arg(i)
-                     : u"trojan://p4ssw0rd-%1@t%1.example.com:443?security=tls&sni=t.example.com&type=grpc&serviceName=grpc#Trojan%20%1"_s
-                           .arg(i));
+    lines.append(
+        i % 2 == 0
+            ? u"vless://0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@v%1.example.com:443?security=reality&sni=www.microsoft.com&fp=chrome&pbk=SbVKOEMjK0sIlbwg4akyBg5mL5KZwwB-ed4eEE7YnRc&sid=6ba85179e30d4fc2&type=tcp#Germany%20%1"_s
+                  .arg(i)
+            : u"trojan://p4ssw0rd-%1@t%1.example.com:443?security=tls&sni=t.example.com&type=grpc&serviceName=grpc#Trojan%20%1"_s
+                  .arg(i));
   }
   return lines.join(u'\n').toUtf8();
 }
@@ -94,7 +95,8 @@ void refresh(benchmark::State& state) {
       state,
       [&] {
         const ParsedBody parsed = parseSubscriptionBody(QString::fromUtf8(fetch(network, url)), u"sub"_s);
-        GroupReplacement merged = replaceGroup(store.profiles, u"sub"_s, parsed.profiles, store.selectedId, {});
+        GroupReplacement merged =
+            replaceGroup(store.profiles, u"sub"_s, parsed.profiles, store.selectedId, {});
         profiles = parsed.profiles.size();
         store.profiles = std::move(merged.profiles);
         store.selectedId = merged.selectedId;

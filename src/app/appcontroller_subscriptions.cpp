@@ -56,7 +56,9 @@ QString errorText(QNetworkReply* reply, const SubscriptionMeta& meta, int status
 
 }  // namespace
 
-void AppController::updateSubscription(const QString& id) { fetchSubscription(id, true); }
+void AppController::updateSubscription(const QString& id) {
+  fetchSubscription(id, true);
+}
 
 void AppController::updateAllSubscriptions() {
   if (m_subscriptions.isEmpty()) {
@@ -109,9 +111,9 @@ void AppController::fetchSubscription(const QString& id, bool manual) {
         } else {
           // A passing failure keeps the panel servers a subscription already holds.
           const bool transient = (status == 0 && failed) || status > 499 || status == 408 || status == 429;
-          const bool holdsPanel = std::any_of(m_profiles.cbegin(), m_profiles.cend(), [&id](const Profile& p) {
-            return p.groupId == id && isPanelConfig(p);
-          });
+          const bool holdsPanel =
+              std::any_of(m_profiles.cbegin(), m_profiles.cend(),
+                          [&id](const Profile& p) { return p.groupId == id && isPanelConfig(p); });
           if (transient && holdsPanel) {
             applySubscriptionReply(id, manual, reply, std::nullopt);
             return;
@@ -226,8 +228,8 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
   const QString name = subscription->name;
 
   const bool running = m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected;
-  GroupReplacement merged = replaceGroup(m_profiles, id, parsed->profiles, m_selectedId,
-                                         running ? m_activeProfileId : QString());
+  GroupReplacement merged =
+      replaceGroup(m_profiles, id, parsed->profiles, m_selectedId, running ? m_activeProfileId : QString());
   m_profiles = std::move(merged.profiles);
   m_profileIndexValid = false;
   m_selectedId = merged.selectedId;
@@ -244,7 +246,8 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
       addLog(QStringLiteral("app"), text);
       Q_EMIT notice(text, false);
     } else {
-      addLog(QStringLiteral("app"), QStringLiteral("Параметры сервера изменились в подписке — переподключаемся"));
+      addLog(QStringLiteral("app"),
+             QStringLiteral("Параметры сервера изменились в подписке — переподключаемся"));
     }
     m_restartTimer->start();
   }
@@ -253,7 +256,8 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
   scheduleSave();
   Q_EMIT subscriptionsChanged();
   Q_EMIT profilesChanged();
-  addLog(QStringLiteral("app"), QStringLiteral("Подписка «%1» обновлена: серверов — %2").arg(name).arg(count));
+  addLog(QStringLiteral("app"),
+         QStringLiteral("Подписка «%1» обновлена: серверов — %2").arg(name).arg(count));
   if (manual)
     Q_EMIT notice(QStringLiteral("Подписка обновлена: серверов — %1").arg(count), false);
 }

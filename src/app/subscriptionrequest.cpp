@@ -30,7 +30,9 @@ RedirectVerdict vetRedirect(const QUrl& current, const QUrl& next) {
   return same ? RedirectVerdict::Follow : RedirectVerdict::Reissue;
 }
 
-int redirectLimit(int depth) { return std::max(1, 5 - depth); }
+int redirectLimit(int depth) {
+  return std::max(1, 5 - depth);
+}
 
 QString cleanHeaderValue(const QString& value) {
   QString kept;

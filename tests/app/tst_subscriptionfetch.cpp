@@ -2,8 +2,8 @@
 #include <QTimer>
 
 #include "app/storedocument.h"
-#include "import/subscription.h"
 #include "controllerworld.h"
+#include "import/subscription.h"
 #include "localhttpserver.h"
 #include "platform/protecteddata.h"
 #include "testmain.h"
@@ -127,7 +127,8 @@ class SubscriptionFetchTest : public QObject {
     LocalHttpServer server;
     server.serve(u"/sub/json"_s, "busy", status);
     server.serve(u"/sub"_s, kLinks);
-    const QList<Profile> held = holdsPanel ? bodyProfiles(kPanel) : bodyProfiles("trojan://pw@o.example.com:1#O");
+    const QList<Profile> held =
+        holdsPanel ? bodyProfiles(kPanel) : bodyProfiles("trojan://pw@o.example.com:1#O");
     QVERIFY(!held.isEmpty());
     Fixture f(server.url(u"/sub"_s), held);
     const auto [notice, isError] = f.refresh();
@@ -145,9 +146,11 @@ class SubscriptionFetchTest : public QObject {
     LocalHttpServer::Response limited;
     limited.headers = {{"x-hwid-max-devices-reached", "true"}};
     limited.body = kLinks;
-    QTest::addRow("device limit with a valid body") << limited << u"Превышен лимит устройств для этой подписки"_s;
+    QTest::addRow("device limit with a valid body")
+        << limited << u"Превышен лимит устройств для этой подписки"_s;
     limited.status = 403;
-    QTest::addRow("device limit wins over status") << limited << u"Превышен лимит устройств для этой подписки"_s;
+    QTest::addRow("device limit wins over status")
+        << limited << u"Превышен лимит устройств для этой подписки"_s;
     LocalHttpServer::Response failed;
     failed.status = 500;
     failed.body = kLinks;
@@ -188,7 +191,8 @@ class SubscriptionFetchTest : public QObject {
   void metadataIsReplacedAndCleared() {
     LocalHttpServer server;
     LocalHttpServer::Response first;
-    first.headers = {{"profile-update-interval", "6"}, {"profile-title", "Провайдер"},
+    first.headers = {{"profile-update-interval", "6"},
+                     {"profile-title", "Провайдер"},
                      {"subscription-userinfo", "upload=1; download=2; total=3; expire=4"}};
     first.body = kLinks;
     server.enqueue(u"/s"_s, first);
