@@ -28,8 +28,10 @@ struct Fixture {
   ControllerWorld world;
   QSignalSpy* notices = nullptr;
 
-  Fixture(const QString& url, const QList<Profile>& profiles = {}, std::optional<qint64> interval = {}) {
+  Fixture(const QString& url, const QList<Profile>& profiles = {}, std::optional<qint64> interval = {},
+          const AppSettings& settings = {}) {
     StoreDocument store;
+    store.settings = settings;
     Subscription s;
     s.id = u"s1"_s;
     s.name = u"Моя"_s;
@@ -89,6 +91,29 @@ class SubscriptionFetchTest : public QObject {
     QVERIFY(f.subscription().updatedAt.has_value());
     QCOMPARE(server.requests().first().headers.value("accept"), "*/*");
     QVERIFY(!server.requests().first().headers.contains("x-hwid"));
+  }
+
+  // Only printable ASCII of the user's text leaves; nothing of it when none is left.
+  void userAgentIsCleaned_data() {
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addRow("mixed") << u"Мой клиент/1.0\t"_s << QByteArray("/1.0");
+    QTest::addRow("only Cyrillic") << u"Клиент"_s << QByteArray();
+  }
+  void userAgentIsCleaned() {
+    QFETCH(QString, own);
+    QFETCH(QByteArray, sent);
+    LocalHttpServer server;
+    server.serve(u"/s"_s, kLinks);
+    AppSettings settings;
+    settings.subUserAgent = own;
+    Fixture f(server.url(u"/s?t=1"_s), {}, {}, settings);
+    f.refresh();
+    const QByteArray agent = server.requests().value(0).headers.value("user-agent");
+    if (sent.isEmpty())
+      QVERIFY2(!agent.contains("Клиент") && !agent.contains("?"), agent.constData());
+    else
+      QCOMPARE(agent, sent);
   }
 
   void panelAnswerWithLinksOnlyIsIgnored() {
