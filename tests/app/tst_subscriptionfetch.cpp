@@ -3,6 +3,7 @@
 
 #include "app/storedocument.h"
 #include "controllerworld.h"
+#include "firetimer.h"
 #include "import/subscription.h"
 #include "localhttpserver.h"
 #include "platform/protecteddata.h"
@@ -277,14 +278,35 @@ class SubscriptionFetchTest : public QObject {
     QVERIFY(f.notices->isEmpty());
   }
 
-  void dueCheck() {
+  // A subscription never refreshed is due at once, quietly.
+  void dueCheckTimers_data() {
+    QTest::addColumn<QString>("timer");
+    QTest::addColumn<int>("intervalMs");
+    QTest::addRow("5 s after start") << u"firstSubscriptionCheckTimer"_s << 5000;
+    QTest::addRow("every 10 minutes") << u"subscriptionTimer"_s << 600000;
+  }
+  void dueCheckTimers() {
+    QFETCH(QString, timer);
+    QFETCH(int, intervalMs);
+    LocalHttpServer server;
+    server.serve(u"/s"_s, kLinks);
+    Fixture f(server.url(u"/s?t=1"_s));
+    QSignalSpy changed(&f.controller(), &AppController::subscriptionsChanged);
+    fireTimer(f.controller(), timer, intervalMs);
+    QVERIFY(changed.wait(kWaitMs));
+    QCOMPARE(f.names(), (QStringList{u"A"_s, u"B"_s}));
+    QVERIFY(f.notices->isEmpty());
+  }
+
+  // A provider interval of 0 wins over the user's hours: never on schedule.
+  void providerIntervalZeroIsNeverDue() {
     LocalHttpServer server;
     server.serve(u"/s"_s, kLinks);
     Fixture f(server.url(u"/s?t=1"_s), {}, 0);
     f.controller().checkSubscriptionsDue();
-    QTest::qWait(0);
-    QVERIFY(server.requests().isEmpty());
-    QVERIFY(f.controller().findChild<QTimer*>(u"subscriptionTimer"_s)->isActive());
+    // A refresh in flight would block the manual one, which alone gives a notice.
+    QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 2"_s);
+    QCOMPARE(server.requests().size(), 1);
   }
 
   void noSubscriptions() {
