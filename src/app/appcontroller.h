@@ -6,10 +6,13 @@
 #include <QList>
 #include <QNetworkProxy>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/connstatus.h"
 #include "model/corekind.h"
@@ -17,6 +20,8 @@
 #include "model/models.h"
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QUrl;
 class QThread;
 class QTimer;
 
@@ -28,6 +33,7 @@ class ServiceBackend;
 class TrafficMonitor;
 class UpdateInstaller;
 class Updater;
+struct ParsedBody;
 
 namespace platform {
 class SystemEvents;
@@ -101,6 +107,15 @@ class AppController : public QObject {
   // For the client's own requests: the local port while connected, else none at all.
   QNetworkProxy requestProxy() const;
 
+  // Subscription refreshes. A manual one reports its outcome as a notice;
+  // at most one refresh per subscription is in flight.
+  void updateSubscription(const QString& id);
+  void updateAllSubscriptions();
+  // Refreshes, in the background, every subscription whose interval has passed.
+  void checkSubscriptionsDue();
+  // Tries the provider's "/json" address first, then the plain URL.
+  void fetchSubscription(const QString& id, bool manual);
+
  Q_SIGNALS:
   void profilesChanged();
   void subscriptionsChanged();
@@ -137,6 +152,16 @@ class AppController : public QObject {
   void load();
   void ensureLocalAuth();
   void reportSaveFailure(const QString& reason);
+
+  // Subscription requests and replies.
+  using ReplyHandler = std::function<void(QNetworkReply*)>;
+  // A GET with the subscription headers and hand-vetted redirects; `onFinished`
+  // gets the reply that ends the chain and releases it.
+  void subscriptionGet(const QUrl& url, const ReplyHandler& onFinished, int depth, bool allowDevice);
+  void fetchSubscriptionLinks(const QString& id, bool manual);
+  void applySubscriptionReply(const QString& id, bool manual, QNetworkReply* reply,
+                              std::optional<ParsedBody> parsed);
+  void applySubscriptionFailure(Subscription& subscription, bool manual, const QString& error);
 
   // The version worker.
   void loadCoreVersions();
@@ -181,6 +206,11 @@ class AppController : public QObject {
   UpdateInstaller* m_installer = nullptr;
   QNetworkAccessManager* m_network = nullptr;
   QTimer* m_saveTimer = nullptr;
+  // Single-shot 900 ms: a running connection whose server changed in a
+  // refresh is remade on the selected server when it fires.
+  QTimer* m_restartTimer = nullptr;
+  QTimer* m_subscriptionTimer = nullptr;
+  QSet<QString> m_subscriptionsInFlight;
   QHash<QString, int> m_latency;
   quint64 m_pingEpoch = 0;
   QStringList m_logLines;

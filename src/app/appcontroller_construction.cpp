@@ -72,6 +72,16 @@ AppController::AppController(QObject* parent)
   m_saveTimer = namedTimer(this, QStringLiteral("saveTimer"), 400, true);
   connect(m_saveTimer, &QTimer::timeout, this, &AppController::saveNow);
   m_reconnectTimer = namedTimer(this, QStringLiteral("reconnectTimer"), 1000, true);
+  m_restartTimer = namedTimer(this, QStringLiteral("restartTimer"), 900, true);
+  m_subscriptionTimer = namedTimer(this, QStringLiteral("subscriptionTimer"), 10 * 60 * 1000, false);
+  connect(m_subscriptionTimer, &QTimer::timeout, this, &AppController::checkSubscriptionsDue);
+  m_subscriptionTimer->start();
+  QTimer* firstDueCheck = namedTimer(this, QStringLiteral("firstSubscriptionCheckTimer"), 5000, true);
+  connect(firstDueCheck, &QTimer::timeout, this, [this, firstDueCheck] {
+    firstDueCheck->deleteLater();
+    checkSubscriptionsDue();
+  });
+  firstDueCheck->start();
   m_stableTimer = namedTimer(this, QStringLiteral("stableTimer"), 60000, true);
   connect(m_stableTimer, &QTimer::timeout, this, [this] {
     m_retryCount = 0;

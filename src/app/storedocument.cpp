@@ -1,4 +1,5 @@
 #include "app/storedocument.h"
+#include "model/jsontext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

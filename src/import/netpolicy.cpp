@@ -68,15 +68,6 @@ bool isPublicAddress(const QHostAddress& address) {
   return isIpv4 ? isPublicIpv4(ipv4) : isPublicIpv6(address);
 }
 
-bool isPublicName(const QString& host) {
-  static const QStringList localNames{u"localhost"_s, u"local"_s,    u"lan"_s,  u"home"_s,
-                                      u"internal"_s,  u"intranet"_s, u"corp"_s, u"home.arpa"_s};
-  if (!host.contains(u'.'))
-    return false;
-  return std::none_of(localNames.begin(), localNames.end(),
-                      [&](const QString& name) { return equalsOrIsBelow(host, name); });
-}
-
 }  // namespace
 
 QString strictHttpsHost(const QString& url) {
@@ -122,6 +113,15 @@ bool isTrustedSubscriptionUrl(const QString& url) {
   return !host.isEmpty() && isTrustedHost(host);
 }
 
+bool isLocalName(const QString& host) {
+  static const QStringList localNames{u"localhost"_s, u"local"_s,    u"lan"_s,  u"home"_s,
+                                      u"internal"_s,  u"intranet"_s, u"corp"_s, u"home.arpa"_s};
+  if (!host.contains(u'.'))
+    return true;
+  return std::any_of(localNames.begin(), localNames.end(),
+                     [&](const QString& name) { return equalsOrIsBelow(host, name); });
+}
+
 bool isDeviceHeader(const QString& name) {
   const QString lower = dart::toLower(name);
   return lower == u"x-hwid"_s || lower == u"x-ver-os"_s || lower.startsWith(u"x-device-"_s);
@@ -140,7 +140,7 @@ bool mayReceiveHwid(const QUrl& url) {
   QHostAddress address;
   if (address.setAddress(host))
     return isPublicAddress(address);
-  return isPublicName(host);
+  return !isLocalName(host);
 }
 
 namespace testhooks {

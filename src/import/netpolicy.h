@@ -20,6 +20,10 @@ bool isTrustedHost(const QString& host);
 bool isTrustedSubscriptionUrl(const QString& url);
 // The header carries device data.
 bool isDeviceHeader(const QString& name);
+// A lower-case host name, without trailing dots, that only a local network
+// can resolve: a dotless name, or one at or below "localhost", "local", "lan",
+// "home", "internal", "intranet", "corp" or "home.arpa".
+bool isLocalName(const QString& host);
 // Device headers go only over HTTPS to public hosts.
 bool mayReceiveHwid(const QUrl& url);
 

@@ -5,6 +5,7 @@
 #include "controllerworld.h"
 #include "jsonfile.h"
 #include "platform/systemproxy.h"
+#include "jsonfile.h"
 #include "processalive.h"
 #include "runtime/localbackend.h"
 #include "runtime/servicebackend.h"
@@ -62,6 +63,9 @@ class ControllerTest : public QObject {
                         u"davad::ServiceBackend"_s,
                         u"QTimer saveTimer"_s,
                         u"QTimer reconnectTimer"_s,
+                        u"QTimer restartTimer"_s,
+                        u"QTimer subscriptionTimer"_s,
+                        u"QTimer firstSubscriptionCheckTimer"_s,
                         u"QTimer stableTimer"_s,
                         u"QTimer serviceWaitTimer"_s,
                         u"davad::platform::SystemEvents"_s,

@@ -1,0 +1,274 @@
+#include "app/appcontroller.h"
+
+#include "app/subscriptionmerge.h"
+#include "app/subscriptionrequest.h"
+#include "import/netpolicy.h"
+#include "import/subscription.h"
+#include "import/subscriptionheaders.h"
+
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QVariant>
+
+#include <algorithm>
+#include <memory>
+
+namespace davad {
+
+namespace {
+
+constexpr int kTransferTimeoutMs = 20000;
+constexpr qint64 kMaxBodyBytes = 16 * 1024 * 1024;
+// Cross-origin re-issues stop after this depth.
+constexpr int kMaxReissueDepth = 3;
+const char kRedirectProperty[] = "davadRedirect";
+
+const QString kNoConnection = QStringLiteral("Нет связи с сервером подписки");
+const QString kDeviceLimit = QStringLiteral("Превышен лимит устройств для этой подписки");
+
+int httpStatus(const QNetworkReply* reply) {
+  return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+QString errorText(QNetworkReply* reply, const SubscriptionMeta& meta, int status,
+                  std::optional<ParsedBody>& parsed, const QString& groupId) {
+  const QString statusText = QStringLiteral("Сервер подписки ответил ошибкой %1").arg(status);
+  if (reply->error() != QNetworkReply::NoError) {
+    if (status > 399)
+      return meta.hwidLimited ? kDeviceLimit : statusText;
+    return kNoConnection;
+  }
+  if (meta.hwidLimited)
+    return kDeviceLimit;
+  if (status > 399)
+    return statusText;
+  if (!parsed)
+    parsed = parseSubscriptionBody(QString::fromUtf8(reply->readAll()), groupId);
+  if (!parsed->profiles.isEmpty())
+    return {};
+  if (!parsed->errors.isEmpty())
+    return parsed->errors.first();
+  return QStringLiteral("В подписке нет серверов");
+}
+
+}  // namespace
+
+void AppController::updateSubscription(const QString& id) {
+  fetchSubscription(id, true);
+}
+
+void AppController::updateAllSubscriptions() {
+  if (m_subscriptions.isEmpty()) {
+    Q_EMIT notice(QStringLiteral("Подписок пока нет"), false);
+    return;
+  }
+  QStringList ids;
+  for (const Subscription& subscription : std::as_const(m_subscriptions))
+    ids.append(subscription.id);
+  for (const QString& id : std::as_const(ids))
+    fetchSubscription(id, true);
+}
+
+void AppController::checkSubscriptionsDue() {
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  QStringList due;
+  for (const Subscription& subscription : std::as_const(m_subscriptions)) {
+    const qint64 hours = subscription.updateInterval.value_or(m_settings.subUpdateHours);
+    if (hours <= 0)
+      continue;
+    if (!subscription.updatedAt || now - *subscription.updatedAt >= hours * 3600000)
+      due.append(subscription.id);
+  }
+  for (const QString& id : std::as_const(due))
+    fetchSubscription(id, false);
+}
+
+void AppController::fetchSubscription(const QString& id, bool manual) {
+  const Subscription* subscription = subscriptionById(id);
+  if (!subscription || m_subscriptionsInFlight.contains(id))
+    return;
+  m_subscriptionsInFlight.insert(id);
+  const QUrl panel = panelUrl(QUrl(subscription->url));
+  if (!panel.isValid()) {
+    fetchSubscriptionLinks(id, manual);
+    return;
+  }
+  subscriptionGet(
+      panel,
+      [this, id, manual](QNetworkReply* reply) {
+        reply->deleteLater();
+        const int status = httpStatus(reply);
+        const bool failed = reply->error() != QNetworkReply::NoError;
+        if (status == 200 && !failed) {
+          ParsedBody parsed = parseSubscriptionBody(QString::fromUtf8(reply->readAll()), id);
+          if (std::any_of(parsed.profiles.cbegin(), parsed.profiles.cend(), isPanelConfig)) {
+            applySubscriptionReply(id, manual, reply, std::move(parsed));
+            return;
+          }
+        } else {
+          // A passing failure keeps the panel servers a subscription already holds.
+          const bool transient = (status == 0 && failed) || status > 499 || status == 408 || status == 429;
+          const bool holdsPanel =
+              std::any_of(m_profiles.cbegin(), m_profiles.cend(),
+                          [&id](const Profile& p) { return p.groupId == id && isPanelConfig(p); });
+          if (transient && holdsPanel) {
+            applySubscriptionReply(id, manual, reply, std::nullopt);
+            return;
+          }
+        }
+        fetchSubscriptionLinks(id, manual);
+      },
+      0, true);
+}
+
+void AppController::fetchSubscriptionLinks(const QString& id, bool manual) {
+  const Subscription* subscription = subscriptionById(id);
+  if (!subscription) {
+    m_subscriptionsInFlight.remove(id);
+    return;
+  }
+  subscriptionGet(
+      QUrl(subscription->url),
+      [this, id, manual](QNetworkReply* reply) {
+        reply->deleteLater();
+        applySubscriptionReply(id, manual, reply, std::nullopt);
+      },
+      0, true);
+}
+
+void AppController::subscriptionGet(const QUrl& url, const ReplyHandler& onFinished, int depth,
+                                    bool allowDevice) {
+  QNetworkRequest request(url);
+  const bool sendDevice = allowDevice && netpolicy::mayReceiveHwid(url);
+  for (const auto& [name, value] : subscriptionRequestHeaders(m_deviceInfo, m_settings)) {
+    if (!sendDevice && netpolicy::isDeviceHeader(name))
+      continue;
+    const QString clean = cleanHeaderValue(value);
+    if (!clean.isEmpty())
+      request.setRawHeader(name.toLatin1(), clean.toLatin1());
+  }
+  request.setTransferTimeout(kTransferTimeoutMs);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  request.setMaximumRedirectsAllowed(redirectLimit(depth));
+
+  auto* network = new QNetworkAccessManager(this);
+  network->setProxy(requestProxy());
+  QNetworkReply* reply = network->get(request);
+  connect(reply, &QObject::destroyed, network, &QObject::deleteLater);
+  connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxBodyBytes)
+      reply->abort();
+  });
+  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+    if (received > kMaxBodyBytes)
+      reply->abort();
+  });
+  // The hop that answered with the redirect; the reply's own URL may already name the target.
+  auto current = std::make_shared<QUrl>(url);
+  connect(reply, &QNetworkReply::redirected, reply, [reply, current](const QUrl& target) {
+    const QUrl next = current->resolved(target);
+    switch (vetRedirect(*current, next)) {
+      case RedirectVerdict::Follow:
+        *current = next;
+        Q_EMIT reply->redirectAllowed();
+        return;
+      case RedirectVerdict::Reissue:
+        reply->setProperty(kRedirectProperty, next);
+        break;
+      case RedirectVerdict::Refuse:
+        break;
+    }
+    reply->abort();
+  });
+  connect(reply, &QNetworkReply::finished, this, [this, reply, onFinished, depth] {
+    const QUrl next = reply->property(kRedirectProperty).toUrl();
+    if (next.isValid() && depth <= kMaxReissueDepth) {
+      reply->deleteLater();
+      subscriptionGet(next, onFinished, depth + 1, false);
+      return;
+    }
+    onFinished(reply);
+  });
+}
+
+void AppController::applySubscriptionReply(const QString& id, bool manual, QNetworkReply* reply,
+                                           std::optional<ParsedBody> parsed) {
+  m_subscriptionsInFlight.remove(id);
+  Subscription* subscription = subscriptionRef(id);
+  if (!subscription)
+    return;
+  QMap<QString, QString> headers;
+  for (const auto& [name, value] : reply->rawHeaderPairs())
+    headers.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(value));
+  const SubscriptionMeta meta = parseSubscriptionHeaders(headers);
+  const int status = httpStatus(reply);
+  subscription->hwidLimited = meta.hwidLimited;
+
+  const QString error = errorText(reply, meta, status, parsed, id);
+  if (!error.isEmpty()) {
+    applySubscriptionFailure(*subscription, manual, error);
+    return;
+  }
+
+  if (meta.title && !meta.title->isEmpty() && !subscription->customName)
+    subscription->name = *meta.title;
+  subscription->updateInterval = meta.updateInterval;
+  subscription->upload = meta.upload;
+  subscription->download = meta.download;
+  subscription->total = meta.total;
+  subscription->expire = meta.expire;
+  subscription->supportUrl = meta.supportUrl;
+  subscription->webPageUrl = meta.webPageUrl;
+  subscription->announce = meta.announce;
+  subscription->lastError.reset();
+  subscription->updatedAt = QDateTime::currentMSecsSinceEpoch();
+  const QString name = subscription->name;
+
+  const bool running = m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected;
+  GroupReplacement merged =
+      replaceGroup(m_profiles, id, parsed->profiles, m_selectedId, running ? m_activeProfileId : QString());
+  m_profiles = std::move(merged.profiles);
+  m_profileIndexValid = false;
+  m_selectedId = merged.selectedId;
+  if (running) {
+    if (!merged.activeMovedFrom.isEmpty() && m_latency.contains(merged.activeMovedFrom))
+      m_latency.insert(merged.activeProfileId, m_latency.value(merged.activeMovedFrom));
+    m_activeProfileId = merged.activeProfileId;
+  }
+  if (merged.reconnect) {
+    const Profile* selected = profileById(m_selectedId);
+    if (!merged.replacedActiveName.isEmpty() && selected) {
+      const QString text = QStringLiteral("Сервера «%1» больше нет в подписке — подключаемся к «%2»")
+                               .arg(merged.replacedActiveName, selected->name);
+      addLog(QStringLiteral("app"), text);
+      Q_EMIT notice(text, false);
+    } else {
+      addLog(QStringLiteral("app"),
+             QStringLiteral("Параметры сервера изменились в подписке — переподключаемся"));
+    }
+    m_restartTimer->start();
+  }
+
+  const qsizetype count = parsed->profiles.size();
+  scheduleSave();
+  Q_EMIT subscriptionsChanged();
+  Q_EMIT profilesChanged();
+  addLog(QStringLiteral("app"),
+         QStringLiteral("Подписка «%1» обновлена: серверов — %2").arg(name).arg(count));
+  if (manual)
+    Q_EMIT notice(QStringLiteral("Подписка обновлена: серверов — %1").arg(count), false);
+}
+
+void AppController::applySubscriptionFailure(Subscription& subscription, bool manual, const QString& error) {
+  subscription.lastError = error;
+  addLog(QStringLiteral("app"), QStringLiteral("Подписка «%1»: %2").arg(subscription.name, error));
+  scheduleSave();
+  Q_EMIT subscriptionsChanged();
+  if (manual)
+    Q_EMIT notice(error, true);
+}
+
+}  // namespace davad

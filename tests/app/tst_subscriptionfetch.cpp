@@ -1,0 +1,322 @@
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "app/storedocument.h"
+#include "controllerworld.h"
+#include "firetimer.h"
+#include "import/subscription.h"
+#include "localhttpserver.h"
+#include "platform/protecteddata.h"
+#include "testmain.h"
+#include "waits.h"
+
+using namespace davad;
+using namespace davad::test;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(davad::test::LocalHttpServer::Response)
+
+namespace {
+
+const QString kNoConnection = u"Нет связи с сервером подписки"_s;
+const QByteArray kLinks = "trojan://pw@a.example.com:443#A\ntrojan://pw@b.example.com:443#B\n";
+const QByteArray kPanel =
+    R"([{"remarks":"P","outbounds":[{"protocol":"vless","settings":{"vnext":[{"address":"p.example.com",)"
+    R"("port":443,"users":[{"id":"b831381d-6324-4d53-ad4f-8cda48b30811","encryption":"none"}]}]}}]}])";
+
+// A controller whose store holds one subscription on `url` with `profiles`.
+struct Fixture {
+  ControllerWorld world;
+  QSignalSpy* notices = nullptr;
+
+  Fixture(const QString& url, const QList<Profile>& profiles = {}, std::optional<qint64> interval = {},
+          const AppSettings& settings = {}) {
+    StoreDocument store;
+    store.settings = settings;
+    Subscription s;
+    s.id = u"s1"_s;
+    s.name = u"Моя"_s;
+    s.url = url;
+    s.updateInterval = interval;
+    store.subscriptions << s;
+    store.profiles = profiles;
+    world.writeData(u"store.dat"_s, platform::protectData(storeJson(store)));
+    notices = new QSignalSpy(&world.controller(), &AppController::notice);
+  }
+  ~Fixture() { delete notices; }
+
+  AppController& controller() { return world.controller(); }
+  const Subscription& subscription() { return *controller().subscriptionById(u"s1"_s); }
+
+  // Runs a manual refresh and returns its notice.
+  QPair<QString, bool> refresh() {
+    const qsizetype before = notices->size();
+    controller().updateSubscription(u"s1"_s);
+    if (!QTest::qWaitFor([&] { return notices->size() > before; }, kWaitMs))
+      return {};
+    return {notices->last().at(0).toString(), notices->last().at(1).toBool()};
+  }
+
+  QStringList names() {
+    QStringList list;
+    for (const Profile& p : controller().profiles())
+      list << p.name;
+    return list;
+  }
+};
+
+QStringList paths(const LocalHttpServer& server) {
+  QStringList list;
+  for (const LocalHttpServer::Request& r : server.requests())
+    list << QString::fromLatin1(r.path);
+  return list;
+}
+
+QList<Profile> bodyProfiles(const QByteArray& body) {
+  return parseSubscriptionBody(QString::fromUtf8(body), u"s1"_s).profiles;
+}
+
+}  // namespace
+
+class SubscriptionFetchTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void panelAddressFirstThenPlain() {
+    LocalHttpServer server;
+    server.serve(u"/sub/"_s, kLinks);
+    Fixture f(server.url(u"/sub/"_s));
+    QCOMPARE(f.refresh(), qMakePair(u"Подписка обновлена: серверов — 2"_s, false));
+    QCOMPARE(paths(server), (QStringList{u"/sub/json"_s, u"/sub/"_s}));
+    QCOMPARE(f.names(), (QStringList{u"A"_s, u"B"_s}));
+    QVERIFY(f.subscription().updatedAt.has_value());
+    QCOMPARE(server.requests().first().headers.value("accept"), "*/*");
+    QVERIFY(!server.requests().first().headers.contains("x-hwid"));
+  }
+
+  // Only printable ASCII of the user's text leaves; nothing of it when none is left.
+  void userAgentIsCleaned_data() {
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addRow("mixed") << u"Мой клиент/1.0\t"_s << QByteArray("/1.0");
+    QTest::addRow("only Cyrillic") << u"Клиент"_s << QByteArray();
+  }
+  void userAgentIsCleaned() {
+    QFETCH(QString, own);
+    QFETCH(QByteArray, sent);
+    LocalHttpServer server;
+    server.serve(u"/s"_s, kLinks);
+    AppSettings settings;
+    settings.subUserAgent = own;
+    Fixture f(server.url(u"/s?t=1"_s), {}, {}, settings);
+    f.refresh();
+    const QByteArray agent = server.requests().value(0).headers.value("user-agent");
+    if (sent.isEmpty())
+      QVERIFY2(!agent.contains("Клиент") && !agent.contains("?"), agent.constData());
+    else
+      QCOMPARE(agent, sent);
+  }
+
+  void panelAnswerWithLinksOnlyIsIgnored() {
+    LocalHttpServer server;
+    server.serve(u"/sub/json"_s, "trojan://pw@z.example.com:443#Z");
+    server.serve(u"/sub"_s, kLinks);
+    Fixture f(server.url(u"/sub"_s));
+    QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 2"_s);
+    QCOMPARE(f.names(), (QStringList{u"A"_s, u"B"_s}));
+  }
+
+  void panelConfigsArePreferred() {
+    LocalHttpServer server;
+    server.serve(u"/sub/json"_s, kPanel);
+    server.serve(u"/sub"_s, kLinks);
+    Fixture f(server.url(u"/sub"_s));
+    QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 1"_s);
+    QCOMPARE(paths(server), QStringList{u"/sub/json"_s});
+  }
+
+  // A passing failure of "/json" keeps the panel servers a subscription holds;
+  // without them, it falls back to the plain address.
+  void panelFailures_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("holdsPanel");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("503 with panel servers") << 503 << true << u"Сервер подписки ответил ошибкой 503"_s;
+    QTest::addRow("429 with panel servers") << 429 << true << u"Сервер подписки ответил ошибкой 429"_s;
+    QTest::addRow("404 with panel servers") << 404 << true << u"Подписка обновлена: серверов — 2"_s;
+    QTest::addRow("503 with links") << 503 << false << u"Подписка обновлена: серверов — 2"_s;
+  }
+  void panelFailures() {
+    QFETCH(int, status);
+    QFETCH(bool, holdsPanel);
+    QFETCH(QString, text);
+    LocalHttpServer server;
+    server.serve(u"/sub/json"_s, "busy", status);
+    server.serve(u"/sub"_s, kLinks);
+    const QList<Profile> held =
+        holdsPanel ? bodyProfiles(kPanel) : bodyProfiles("trojan://pw@o.example.com:1#O");
+    QVERIFY(!held.isEmpty());
+    Fixture f(server.url(u"/sub"_s), held);
+    const auto [notice, isError] = f.refresh();
+    QCOMPARE(notice, text);
+    if (isError) {
+      QCOMPARE(f.controller().profiles(), held);
+      QCOMPARE(f.subscription().lastError, text);
+      QVERIFY(!f.subscription().updatedAt);
+    }
+  }
+
+  void replyErrors_data() {
+    QTest::addColumn<LocalHttpServer::Response>("response");
+    QTest::addColumn<QString>("text");
+    LocalHttpServer::Response limited;
+    limited.headers = {{"x-hwid-max-devices-reached", "true"}};
+    limited.body = kLinks;
+    QTest::addRow("device limit with a valid body")
+        << limited << u"Превышен лимит устройств для этой подписки"_s;
+    limited.status = 403;
+    QTest::addRow("device limit wins over status")
+        << limited << u"Превышен лимит устройств для этой подписки"_s;
+    LocalHttpServer::Response failed;
+    failed.status = 500;
+    failed.body = kLinks;
+    QTest::addRow("status") << failed << u"Сервер подписки ответил ошибкой 500"_s;
+    LocalHttpServer::Response empty;
+    QTest::addRow("empty body") << empty << u"Пустой ответ"_s;
+    LocalHttpServer::Response huge;
+    huge.body = QByteArray(16 * 1024 * 1024 + 1, 'a');
+    QTest::addRow("body past 16 MiB") << huge << kNoConnection;
+    LocalHttpServer::Response stalled;
+    stalled.body = kLinks;
+    stalled.stall = true;
+    QTest::addRow("stalled body, after 20 s") << stalled << kNoConnection;
+  }
+  void replyErrors() {
+    QFETCH(LocalHttpServer::Response, response);
+    QFETCH(QString, text);
+    LocalHttpServer server;
+    server.setResponse(u"/s"_s, response);
+    const QList<Profile> held = bodyProfiles("trojan://pw@o.example.com:1#O");
+    Fixture f(server.url(u"/s?t=1"_s), held);
+    QSignalSpy logs(&f.controller(), &AppController::logAdded);
+    QCOMPARE(f.refresh(), qMakePair(text, true));
+    QCOMPARE(f.controller().profiles(), held);
+    QCOMPARE(f.subscription().lastError, text);
+    QVERIFY(logs.last().at(0).toString().endsWith(u"Подписка «Моя»: "_s + text));
+  }
+
+  void exactly16MiBPasses() {
+    LocalHttpServer server;
+    QByteArray body = kLinks;
+    body.append(QByteArray(16 * 1024 * 1024 - body.size(), '\n'));
+    server.serve(u"/s"_s, body);
+    Fixture f(server.url(u"/s?t=1"_s));
+    QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 2"_s);
+  }
+
+  void metadataIsReplacedAndCleared() {
+    LocalHttpServer server;
+    LocalHttpServer::Response first;
+    first.headers = {{"profile-update-interval", "6"},
+                     {"profile-title", "Провайдер"},
+                     {"subscription-userinfo", "upload=1; download=2; total=3; expire=4"}};
+    first.body = kLinks;
+    server.enqueue(u"/s"_s, first);
+    server.serve(u"/s"_s, kLinks);
+    Fixture f(server.url(u"/s?t=1"_s));
+    f.refresh();
+    QCOMPARE(f.subscription().updateInterval, 6);
+    QCOMPARE(f.subscription().total, 3);
+    QCOMPARE(f.subscription().name, u"Провайдер"_s);
+    f.refresh();
+    QVERIFY(!f.subscription().updateInterval);
+    QVERIFY(!f.subscription().total);
+    QVERIFY(!f.subscription().expire);
+    QCOMPARE(f.subscription().name, u"Провайдер"_s);
+  }
+
+  void privateSameOriginRedirectIsFollowed() {
+    LocalHttpServer server;
+    server.redirect(u"/s"_s, u"/moved"_s);
+    server.serve(u"/moved"_s, kLinks);
+    Fixture f(server.url(u"/s?t=1"_s));
+    QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 2"_s);
+    QCOMPARE(paths(server), (QStringList{u"/s?t=1"_s, u"/moved"_s}));
+  }
+
+  void privateRedirectElsewhereIsRefused() {
+    LocalHttpServer server;
+    LocalHttpServer other;
+    other.serve(u"/x"_s, kLinks);
+    server.redirect(u"/s"_s, other.url(u"/x"_s));
+    Fixture f(server.url(u"/s?t=1"_s));
+    QCOMPARE(f.refresh(), qMakePair(kNoConnection, true));
+    QVERIFY(other.requests().isEmpty());
+  }
+
+  void oneRefreshInFlight() {
+    LocalHttpServer server;
+    LocalHttpServer::Response slow;
+    slow.body = kLinks;
+    slow.delayMs = 300;
+    server.setResponse(u"/s"_s, slow);
+    Fixture f(server.url(u"/s?t=1"_s));
+    f.controller().updateSubscription(u"s1"_s);
+    f.controller().updateSubscription(u"s1"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(f.notices->size(), 1, kWaitMs);
+    QCOMPARE(server.requests().size(), 1);
+  }
+
+  void backgroundFailureIsQuiet() {
+    LocalHttpServer server;
+    server.serve(u"/s"_s, "", 500);
+    Fixture f(server.url(u"/s?t=1"_s));
+    QSignalSpy changed(&f.controller(), &AppController::subscriptionsChanged);
+    f.controller().checkSubscriptionsDue();
+    QVERIFY(changed.wait(kWaitMs));
+    QCOMPARE(f.subscription().lastError, u"Сервер подписки ответил ошибкой 500"_s);
+    QVERIFY(f.notices->isEmpty());
+  }
+
+  // A subscription never refreshed is due at once, quietly.
+  void dueCheckTimers_data() {
+    QTest::addColumn<QString>("timer");
+    QTest::addColumn<int>("intervalMs");
+    QTest::addRow("5 s after start") << u"firstSubscriptionCheckTimer"_s << 5000;
+    QTest::addRow("every 10 minutes") << u"subscriptionTimer"_s << 600000;
+  }
+  void dueCheckTimers() {
+    QFETCH(QString, timer);
+    QFETCH(int, intervalMs);
+    LocalHttpServer server;
+    server.serve(u"/s"_s, kLinks);
+    Fixture f(server.url(u"/s?t=1"_s));
+    QSignalSpy changed(&f.controller(), &AppController::subscriptionsChanged);
+    fireTimer(f.controller(), timer, intervalMs);
+    QVERIFY(changed.wait(kWaitMs));
+    QCOMPARE(f.names(), (QStringList{u"A"_s, u"B"_s}));
+    QVERIFY(f.notices->isEmpty());
+  }
+
+  // A provider interval of 0 wins over the user's hours: never on schedule.
+  void providerIntervalZeroIsNeverDue() {
+    LocalHttpServer server;
+    server.serve(u"/s"_s, kLinks);
+    Fixture f(server.url(u"/s?t=1"_s), {}, 0);
+    f.controller().checkSubscriptionsDue();
+    // A refresh in flight would block the manual one, which alone gives a notice.
+    QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 2"_s);
+    QCOMPARE(server.requests().size(), 1);
+  }
+
+  void noSubscriptions() {
+    ControllerWorld world;
+    QSignalSpy notices(&world.controller(), &AppController::notice);
+    world.controller().updateAllSubscriptions();
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.first().at(0).toString(), u"Подписок пока нет"_s);
+  }
+};
+
+DAVAD_TEST_MAIN(SubscriptionFetchTest)
+#include "tst_subscriptionfetch.moc"

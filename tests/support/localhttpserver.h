@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QQueue>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace davad::test {
+
+// A scripted plain-HTTP site on 127.0.0.1, one reply per connection. Each
+// path has a fixed reply; replies queued for a path are used first, once each.
+// Unknown paths answer 404.
+class LocalHttpServer : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Response {
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int delayMs = 0;     // wait this long before answering
+    bool stall = false;  // send the headers with the body's length, then nothing more
+  };
+  struct Request {
+    QByteArray method;
+    QByteArray path;                        // with the query
+    QHash<QByteArray, QByteArray> headers;  // names in lower case
+  };
+
+  explicit LocalHttpServer(QObject* parent = nullptr);
+  ~LocalHttpServer() override;
+
+  bool isListening() const;
+  quint16 port() const;
+  // "http://<host>:<port><path>"
+  QString url(const QString& path, const QString& host = QStringLiteral("127.0.0.1")) const;
+
+  void serve(const QString& path, const QByteArray& body, int status = 200);
+  void setResponse(const QString& path, const Response& response);
+  void redirect(const QString& path, const QString& location, int status = 302);
+  // A reply for the next request of `path` only.
+  void enqueue(const QString& path, const Response& response);
+
+  QList<Request> requests() const { return m_requests; }
+
+ Q_SIGNALS:
+  void requestReceived();
+
+ private:
+  void accept();
+  void onReadyRead(QTcpSocket* socket);
+  Response responseFor(const QString& path);
+  static void answer(QTcpSocket* socket, const Request& request, const Response& response);
+
+  QTcpServer* m_server;
+  QHash<QString, Response> m_routes;
+  QHash<QString, QQueue<Response>> m_queued;
+  QList<Request> m_requests;
+};
+
+}  // namespace davad::test
