@@ -68,6 +68,7 @@ AppController::AppController(QObject* parent)
   wireBackend(m_serviceBackend);
   connect(m_serviceBackend, &ServiceBackend::availabilityChanged, this,
           &AppController::onServiceAvailabilityChanged);
+  connect(m_serviceBackend, &ServiceBackend::adopted, this, &AppController::adoptServiceConnection);
 
   m_saveTimer = namedTimer(this, QStringLiteral("saveTimer"), 400, true);
   connect(m_saveTimer, &QTimer::timeout, this, &AppController::saveNow);
@@ -77,7 +78,12 @@ AppController::AppController(QObject* parent)
     m_retryCount = 0;
     m_tunFailures = 0;
   });
+  connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
+    if (m_reconnectPending && m_status == ConnStatus::Connecting && !m_activeBackend)
+      startConnection();
+  });
   m_serviceWaitTimer = namedTimer(this, QStringLiteral("serviceWaitTimer"), 15000, true);
+  connect(m_serviceWaitTimer, &QTimer::timeout, this, &AppController::onServiceWaitTimeout);
 
   m_serviceInstalled = platform::serviceInstalled();
   m_systemEvents = new platform::SystemEvents(this);
@@ -126,6 +132,11 @@ void AppController::onServiceAvailabilityChanged() {
     onBackendFailed(QStringLiteral("Служба Davad VPN остановлена"));
   m_serviceInstalled = available || platform::serviceInstalled();
   Q_EMIT serviceChanged();
+  if (available && m_waitingForService) {
+    m_serviceWaitTimer->stop();
+    m_waitingForService = false;
+    startConnection();
+  }
 }
 
 bool AppController::serviceAvailable() const {
