@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -229,6 +230,67 @@ class ControllerConnectTest : public QObject {
     controller.connectSelected();
     QCOMPARE(required.count(), 1);
     QCOMPARE(controller.status(), ConnStatus::Disconnected);
+  }
+
+  void anInstalledButSilentServiceIsAwaitedFifteenSeconds() {
+    test::ControllerWorld world;
+    writeStore(world, u"tun"_s);
+    AppController& controller = world.controller();
+    // The service is registered but its pipe stays silent.
+    qunsetenv("DAVAD_SERVICE_PIPE");
+    QDir(qEnvironmentVariable("DAVAD_SIM_ROOT")).mkpath(u"services/VodevUVOService"_s);
+    const QString waiting = u"Ожидание службы Davad VPN…"_s;
+
+    controller.connectSelected();
+    QCOMPARE(controller.status(), ConnStatus::Connecting);
+    QCOMPARE(controller.pendingText(), waiting);
+    QCOMPARE(controller.logLines().filter(waiting).size(), 1);
+    expire(controller, u"serviceWaitTimer"_s, 15000);
+    QCOMPARE(controller.status(), ConnStatus::Error);
+    QCOMPARE(controller.statusText(),
+             u"Служба Davad VPN не отвечает — перезапустите компьютер или переустановите службу в настройках"_s);
+
+    controller.connectSelected();
+    QVERIFY(timer(controller, u"serviceWaitTimer"_s)->isActive());
+    controller.disconnectNow();
+    QCOMPARE(controller.status(), ConnStatus::Disconnected);
+    QVERIFY(!timer(controller, u"serviceWaitTimer"_s)->isActive());
+    QVERIFY(controller.pendingText().isEmpty());
+  }
+
+  void serviceEventsOutsideTheRoutine() {
+    test::ControllerWorld world;
+    writeStore(world, u"tun"_s);
+    FakeService& service = serviceUp(world);
+    service.setReplies(u"start"_s, {FakeService::event(u"started"_s)});
+    service.setReplies(u"stop"_s, {FakeService::failedEvent(u"не остановилось"_s)});
+    AppController& controller = world.controller();
+    QTRY_VERIFY_WITH_TIMEOUT(controller.serviceAvailable(), kWaitMs);
+
+    // A failure while stopping ends in Error, not in a reconnect.
+    controller.connectSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    controller.disconnectNow();
+    QCOMPARE(controller.status(), ConnStatus::Disconnecting);
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
+    QCOMPARE(controller.statusText(), u"не остановилось"_s);
+    QVERIFY(!timer(controller, u"reconnectTimer"_s)->isActive());
+
+    // A greeting with a running connection while the user connects is ignored.
+    service.setReplies(u"start"_s, {});
+    controller.connectSelected();
+    QCOMPARE(controller.status(), ConnStatus::Connecting);
+    controller.adoptServiceConnection(QJsonObject{{u"profileId"_s, u"b"_s}, {u"mode"_s, u"tun"_s}});
+    QCOMPARE(controller.activeProfileId(), u"a"_s);
+    QCOMPARE(controller.status(), ConnStatus::Connecting);
+
+    // The service vanishing mid-connection is a drop like any other.
+    service.send({FakeService::event(u"started"_s)});
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    service.dropClient();
+    QTRY_VERIFY_WITH_TIMEOUT(timer(controller, u"reconnectTimer"_s)->isActive(), kWaitMs);
+    QCOMPARE(controller.status(), ConnStatus::Connecting);
+    QCOMPARE(controller.statusText(), u"Служба Davad VPN остановлена"_s);
   }
 
   void tunConnectsThroughTheService() {
