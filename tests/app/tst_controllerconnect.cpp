@@ -38,13 +38,14 @@ Profile profile(const QString& id) {
   return p;
 }
 
-// A store with servers "a" and "b", "a" selected, in `mode` on a free mixed port.
-int writeStore(test::ControllerWorld& world, const QString& mode) {
+// A store with servers "a" and "b", "a" selected, in `mode` on a free mixed
+// port; with `lanAutoLogin` it asks for LAN access and leaves the login to the client.
+int writeStore(test::ControllerWorld& world, const QString& mode, bool lanAutoLogin = false) {
   const int port = freePort();
   const QJsonObject store{
       {u"version"_s, 1},
-      {u"settings"_s, QJsonObject{{u"mode"_s, mode}, {u"mixedPort"_s, port}}},
-      {u"localAuthInit"_s, true},
+      {u"settings"_s, QJsonObject{{u"mode"_s, mode}, {u"mixedPort"_s, port}, {u"allowLan"_s, lanAutoLogin}}},
+      {u"localAuthInit"_s, !lanAutoLogin},
       {u"profiles"_s, QJsonArray{profile(u"a"_s).toJson(), profile(u"b"_s).toJson()}},
       {u"selectedId"_s, u"a"_s},
   };
@@ -112,6 +113,20 @@ class ControllerConnectTest : public QObject {
     QVERIFY(!platform::isStaleSystemProxy());
     QVERIFY(logHas(controller, u"Отключено"_s));
     QCOMPARE(controller.requestProxy().type(), QNetworkProxy::NoProxy);
+  }
+
+  void lanAccessNeedsTheUsersOwnLogin() {
+    test::ControllerWorld world;
+    const int port = writeStore(world, u"proxy"_s, true);
+    AppController& controller = world.controller();
+    QVERIFY(controller.localAuthAuto());
+    controller.connectSelected();
+    QVERIFY(logHas(controller, u"Доступ из локальной сети не включён: в режиме «Только браузер» для него нужен "
+                               u"свой логин и пароль локального порта"_s));
+    QVERIFY(!controller.connectionSettings().allowLan);
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    QVERIFY(controller.requestProxy().user().isEmpty());
+    QCOMPARE(controller.requestProxy().port(), port);
   }
 
   void selectingAnotherServerSwitchesTheConnection() {
