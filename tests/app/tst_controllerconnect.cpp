@@ -7,6 +7,7 @@
 
 #include "controllerworld.h"
 #include "firetimer.h"
+#include "platform/os/simcontrol.h"
 #include "platform/systemproxy.h"
 #include "runtime/localbackend.h"
 #include "testmain.h"
@@ -311,6 +312,9 @@ class ControllerConnectTest : public QObject {
   void tunConnectsThroughTheService() {
     test::ControllerWorld world;
     writeStore(world, u"tun"_s);
+    const QString adapter = u"Подключение по локальной сети"_s;
+    os::sim::setAdapters({{2, L"Intel(R) Ethernet Connection", adapter.toStdWString(), 6, true, true, 25}});
+    os::sim::setBestInterface(2);
     FakeService& service = serviceUp(world);
     service.setReplies(u"start"_s, {FakeService::event(u"started"_s)});
     service.setReplies(u"stop"_s, {FakeService::event(u"stopped"_s)});
@@ -320,7 +324,8 @@ class ControllerConnectTest : public QObject {
     controller.toggleConnection();
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
     QCOMPARE(controller.activeMode(), u"tun"_s);
-    QVERIFY(controller.logLines().filter(u"Подключение: Server a"_s).last().endsWith(u" · через службу"_s));
+    QVERIFY(logHas(controller, u"Подключение: Server a · ядро xray · TUN (mixed, MTU 9000) · адаптер %1 · через службу"_s
+                                   .arg(adapter)));
     QVERIFY(!platform::isStaleSystemProxy());
     QJsonObject start;
     for (const QJsonObject& command : service.commands()) {
@@ -330,6 +335,7 @@ class ControllerConnectTest : public QObject {
     const QJsonObject tag = start.value(u"tag"_s).toObject();
     QCOMPARE(tag.value(u"profileId"_s).toString(), u"a"_s);
     QCOMPARE(tag.value(u"mode"_s).toString(), u"tun"_s);
+    QCOMPARE(tag.value(u"iface"_s).toString(), adapter);
     QCOMPARE(tag.value(u"clashSecret"_s).toString().size(), 32);
     QVERIFY(tag.value(u"clashPort"_s).toInt() != tag.value(u"metricsPort"_s).toInt());
     const QJsonArray processes = start.value(u"processes"_s).toArray();
@@ -337,6 +343,7 @@ class ControllerConnectTest : public QObject {
     const QJsonObject front = processes.at(1).toObject();
     QCOMPARE(main.value(u"role"_s).toString(), u"main"_s);
     QCOMPARE(main.value(u"readyPort"_s).toInt(), tag.value(u"mixedPort"_s).toInt());
+    QVERIFY(QJsonDocument(main.value(u"config"_s).toObject()).toJson().contains(adapter.toUtf8()));
     QCOMPARE(front.value(u"core"_s).toString(), u"sing-box"_s);
     QCOMPARE(front.value(u"readyPort"_s).toInt(), tag.value(u"clashPort"_s).toInt());
     const QJsonArray rules = front.value(u"config"_s)[u"route"_s][u"rules"_s].toArray();
