@@ -159,6 +159,24 @@ class ControllerConnectTest : public QObject {
     QCOMPARE(notices.at(0).at(0).toString(), u"Сначала добавьте сервер или подписку"_s);
   }
 
+  void aProfileNoCoreRunsIsAnError() {
+    test::ControllerWorld world;
+    Profile odd = profile(u"a"_s);
+    odd.protocol = u"carrier-pigeon"_s;
+    world.writeData(u"store.dat"_s, "PLAIN1" + QJsonDocument(QJsonObject{
+                                                   {u"version"_s, 1},
+                                                   {u"profiles"_s, QJsonArray{odd.toJson()}},
+                                                   {u"selectedId"_s, u"a"_s},
+                                               }).toJson());
+    AppController& controller = world.controller();
+    controller.toggleConnection();
+    QCOMPARE(controller.status(), ConnStatus::Error);
+    QVERIFY(!controller.statusText().isEmpty());
+    QVERIFY(controller.logLines().filter(u"Подключение:"_s).isEmpty());
+    controller.disconnectNow();
+    QCOMPARE(controller.status(), ConnStatus::Disconnected);
+  }
+
   void reconnectBacksOffAndGivesUpAfterTwelveAttempts() {
     test::ControllerWorld world;
     writeStore(world, u"proxy"_s);
