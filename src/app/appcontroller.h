@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/connstatus.h"
+#include "gen/genenv.h"
 #include "model/corekind.h"
 #include "model/deviceinfo.h"
 #include "model/models.h"
@@ -107,6 +108,22 @@ class AppController : public QObject {
   // For the client's own requests: the local port while connected, else none at all.
   QNetworkProxy requestProxy() const;
 
+  // The connection: start, the user's requests and the waiting states.
+  void startConnection();
+  void connectSelected();
+  void toggleConnection();
+  void selectProfile(const QString& id);
+  void disconnectNow();
+  void cancelPending();
+  // The line shown while a connection waits for the service or a reconnect.
+  QString pendingText() const;
+  GenEnv makeEnv(int clashPort, const QString& secret, int metricsPort) const;
+  void startStats(const QJsonObject& tag);
+  // Arms the next automatic attempt; false when no attempt is left.
+  bool scheduleReconnect(const QString& reason);
+  // Takes over a connection the service still runs.
+  void adoptServiceConnection(const QJsonObject& tag);
+
   // Subscription refreshes. A manual one reports its outcome as a notice;
   // at most one refresh per subscription is in flight.
   void updateSubscription(const QString& id);
@@ -147,6 +164,9 @@ class AppController : public QObject {
   void onBackendStarted();
   void onBackendFailed(const QString& error);
   void onBackendStopped();
+  // Backend failure and stop both end here: monitor, timers, system proxy.
+  void cleanupConnection();
+  void onServiceWaitTimeout();
 
   // The store.
   void load();
@@ -191,6 +211,8 @@ class AppController : public QObject {
   int m_retryCount = 0;
   bool m_tunnelCheckRunning = false;
   int m_tunFailures = 0;
+  int m_tunnelRestarts = 0;
+  bool m_systemProxySet = false;
   bool m_tunRetry = false;
   bool m_serviceInstalled = false;
   int m_serviceOp = 0;

@@ -68,11 +68,16 @@ AppController::AppController(QObject* parent)
   wireBackend(m_serviceBackend);
   connect(m_serviceBackend, &ServiceBackend::availabilityChanged, this,
           &AppController::onServiceAvailabilityChanged);
+  connect(m_serviceBackend, &ServiceBackend::adopted, this, &AppController::adoptServiceConnection);
 
   m_saveTimer = namedTimer(this, QStringLiteral("saveTimer"), 400, true);
   connect(m_saveTimer, &QTimer::timeout, this, &AppController::saveNow);
   m_reconnectTimer = namedTimer(this, QStringLiteral("reconnectTimer"), 1000, true);
   m_restartTimer = namedTimer(this, QStringLiteral("restartTimer"), 900, true);
+  connect(m_restartTimer, &QTimer::timeout, this, [this] {
+    if (m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected)
+      connectSelected();
+  });
   m_subscriptionTimer = namedTimer(this, QStringLiteral("subscriptionTimer"), 10 * 60 * 1000, false);
   connect(m_subscriptionTimer, &QTimer::timeout, this, &AppController::checkSubscriptionsDue);
   m_subscriptionTimer->start();
@@ -87,7 +92,12 @@ AppController::AppController(QObject* parent)
     m_retryCount = 0;
     m_tunFailures = 0;
   });
+  connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
+    if (m_reconnectPending && m_status == ConnStatus::Connecting && !m_activeBackend)
+      startConnection();
+  });
   m_serviceWaitTimer = namedTimer(this, QStringLiteral("serviceWaitTimer"), 15000, true);
+  connect(m_serviceWaitTimer, &QTimer::timeout, this, &AppController::onServiceWaitTimeout);
 
   m_serviceInstalled = platform::serviceInstalled();
   m_systemEvents = new platform::SystemEvents(this);
@@ -136,6 +146,11 @@ void AppController::onServiceAvailabilityChanged() {
     onBackendFailed(QStringLiteral("Служба Davad VPN остановлена"));
   m_serviceInstalled = available || platform::serviceInstalled();
   Q_EMIT serviceChanged();
+  if (available && m_waitingForService) {
+    m_serviceWaitTimer->stop();
+    m_waitingForService = false;
+    startConnection();
+  }
 }
 
 bool AppController::serviceAvailable() const {

@@ -1,35 +1,234 @@
+#include <QTimer>
+
 #include "app/appcontroller.h"
-#include "runtime/backend.h"
+#include "app/reconnectpolicy.h"
+#include "platform/crashrestore.h"
+#include "platform/systemproxy.h"
+#include "runtime/corerunner.h"
+#include "runtime/localbackend.h"
+#include "runtime/servicebackend.h"
 #include "runtime/trafficmonitor.h"
 
 namespace davad {
 
+namespace {
+
+const QString kApp = QStringLiteral("app");
+
+}  // namespace
+
+void AppController::cancelPending() {
+  m_reconnectTimer->stop();
+  m_serviceWaitTimer->stop();
+  m_waitingForService = false;
+  m_reconnectPending = false;
+  m_tunRetry = false;
+}
+
+void AppController::connectSelected() {
+  m_tunRetry = false;
+  m_tunnelRestarts = 0;
+  m_tunFailures = 0;
+  if ((m_status == ConnStatus::Connecting && m_activeBackend) || m_status == ConnStatus::Connected) {
+    m_restartAfterStop = true;
+    disconnectNow();
+    return;
+  }
+  if (m_status == ConnStatus::Disconnecting) {
+    m_restartAfterStop = true;
+    return;
+  }
+  if (m_status == ConnStatus::Connecting)
+    cancelPending();
+  m_retryCount = 0;
+  startConnection();
+}
+
+void AppController::toggleConnection() {
+  if (m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected) {
+    disconnectNow();
+    return;
+  }
+  if (m_status == ConnStatus::Disconnecting)
+    return;
+  m_tunRetry = false;
+  m_tunnelRestarts = 0;
+  m_tunFailures = 0;
+  m_retryCount = 0;
+  startConnection();
+}
+
+void AppController::selectProfile(const QString& id) {
+  if (!profileById(id) || id == m_selectedId)
+    return;
+  m_selectedId = id;
+  m_saveTimer->start();
+  Q_EMIT profilesChanged();
+  if ((m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected) && m_activeProfileId != id)
+    connectSelected();
+}
+
+void AppController::disconnectNow() {
+  m_userStopped = true;
+  m_retryCount = 0;
+  m_stableTimer->stop();
+  if (m_status == ConnStatus::Connecting && !m_activeBackend) {
+    cancelPending();
+    setStatus(ConnStatus::Disconnected, QString());
+    return;
+  }
+  cancelPending();
+  if (m_activeBackend && (m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected)) {
+    m_status = ConnStatus::Disconnecting;
+    resetActivePing();
+    Q_EMIT connectionChanged();
+    m_activeBackend->stop();
+  } else if (!m_activeBackend && m_status == ConnStatus::Error) {
+    setStatus(ConnStatus::Disconnected, QString());
+  }
+}
+
+QString AppController::pendingText() const {
+  if (m_status != ConnStatus::Connecting || m_activeBackend)
+    return {};
+  if (m_waitingForService)
+    return QStringLiteral("Ожидание службы Davad VPN…");
+  if (m_reconnectPending && m_reconnectTimer->isActive()) {
+    const int remainingMs = m_reconnectTimer->remainingTime();
+    return QStringLiteral("Повтор через %1 с").arg(qMax(1, (remainingMs + 999) / 1000));
+  }
+  return {};
+}
+
 void AppController::onBackendStarted() {
   if (m_status != ConnStatus::Connecting)
     return;
+  if (m_activeMode == connmode::proxy) {
+    const int port = m_activeTag.value(QStringLiteral("mixedPort")).toInt();
+    m_systemProxySet = platform::setSystemProxy(port);
+    if (!m_systemProxySet) {
+      const QString text =
+          QStringLiteral("Не удалось включить системный прокси — укажите в браузере прокси 127.0.0.1:%1")
+              .arg(port);
+      addLog(kApp, text);
+      Q_EMIT notice(text, true);
+    }
+  }
+  if (m_reconnectPending) {
+    m_reconnectPending = false;
+    addLog(kApp, QStringLiteral("Подключение восстановлено"));
+  }
+  m_tunRetry = false;
+  m_stableTimer->start();
+  platform::setEmergencyProxyRestore(m_systemProxySet && m_activeBackend == m_localBackend);
   m_connectedSince = QDateTime::currentDateTime();
   m_status = ConnStatus::Connected;
   m_tunnelCheckRunning = false;
+  startStats(m_activeTag);
   resetActivePing();
   Q_EMIT connectionChanged();
-  addLog(QStringLiteral("app"), QStringLiteral("Подключено"));
+  addLog(kApp, QStringLiteral("Подключено"));
+}
+
+void AppController::cleanupConnection() {
+  m_trafficMonitor->stop();
+  m_stableTimer->stop();
+  platform::setEmergencyProxyRestore(false);
+  platform::clearSystemProxy(false);
+  m_activeBackend = nullptr;
+  m_systemProxySet = false;
 }
 
 void AppController::onBackendFailed(const QString& error) {
-  m_trafficMonitor->stop();
-  m_activeBackend = nullptr;
+  const bool tunError = isTunInterfaceError(error);
+  bool reconnect = false;
+  if (m_status == ConnStatus::Connected || (m_reconnectPending && !m_tunRetry)) {
+    reconnect = !m_userStopped;
+  } else if (m_userStopped) {
+    if (tunError)
+      m_tunRetry = false;
+  } else if (tunError) {
+    reconnect = m_tunFailures < 2;
+    m_tunRetry = reconnect;
+    ++m_tunFailures;
+  }
+  cleanupConnection();
   m_restartAfterStop = false;
+  const QString message = error.isEmpty() ? QStringLiteral("Не удалось подключиться") : error;
   Q_EMIT traffic(0, 0, 0, 0);
+  if (reconnect && scheduleReconnect(message))
+    return;
   m_reconnectPending = false;
-  setStatus(ConnStatus::Error, error.isEmpty() ? QStringLiteral("Не удалось подключиться") : error);
+  setStatus(ConnStatus::Error, message);
 }
 
 void AppController::onBackendStopped() {
-  m_trafficMonitor->stop();
-  m_activeBackend = nullptr;
+  const bool wasConnected = m_status == ConnStatus::Connected;
+  cleanupConnection();
+  if (!m_userStopped && !m_restartAfterStop && wasConnected &&
+      scheduleReconnect(QStringLiteral("подключение остановлено службой"))) {
+    Q_EMIT traffic(0, 0, 0, 0);
+    return;
+  }
   setStatus(ConnStatus::Disconnected, QString());
   Q_EMIT traffic(0, 0, 0, 0);
-  addLog(QStringLiteral("app"), QStringLiteral("Отключено"));
+  addLog(kApp, QStringLiteral("Отключено"));
+  if (m_restartAfterStop) {
+    m_restartAfterStop = false;
+    startConnection();
+  }
+}
+
+bool AppController::scheduleReconnect(const QString& reason) {
+  if (!mayReconnect(m_retryCount) || !profileById(m_selectedId))
+    return false;
+  const int delay = reconnectDelaySec(m_retryCount);
+  m_reconnectPending = true;
+  m_tunnelCheckRunning = false;
+  m_activeBackend = nullptr;
+  m_status = ConnStatus::Connecting;
+  ++m_retryCount;
+  m_statusText = reason;
+  resetActivePing();
+  m_reconnectTimer->start(delay * 1000);
+  addLog(kApp, QStringLiteral("Соединение прервано: %1 — переподключение через %2 с (попытка %3)")
+                   .arg(reason)
+                   .arg(delay)
+                   .arg(m_retryCount));
+  Q_EMIT connectionChanged();
+  return true;
+}
+
+void AppController::onServiceWaitTimeout() {
+  m_waitingForService = false;
+  const QString text = QStringLiteral(
+      "Служба Davad VPN не отвечает — перезапустите компьютер или переустановите службу в настройках");
+  if (m_reconnectPending && scheduleReconnect(text))
+    return;
+  m_reconnectPending = false;
+  setStatus(ConnStatus::Error, text);
+}
+
+void AppController::adoptServiceConnection(const QJsonObject& tag) {
+  if (m_activeBackend || !isIdle(m_status))
+    return;
+  const QString profileId = tag.value(QStringLiteral("profileId")).toString();
+  if (profileId.isEmpty())
+    return;
+  m_activeBackend = m_serviceBackend;
+  m_activeTag = tag;
+  m_activeProfileId = profileId;
+  m_activeCore = tag.value(QStringLiteral("core")).toString();
+  m_activeMode = tag.value(QStringLiteral("mode")).toString();
+  m_connectedSince = QDateTime::fromMSecsSinceEpoch(tag.value(QStringLiteral("since")).toInteger());
+  m_status = ConnStatus::Connected;
+  m_statusText.clear();
+  if (m_activeMode == connmode::proxy)
+    m_systemProxySet = platform::setSystemProxy(tag.value(QStringLiteral("mixedPort")).toInt());
+  startStats(tag);
+  resetActivePing();
+  Q_EMIT connectionChanged();
+  addLog(kApp, QStringLiteral("Подключение продолжается (его держит служба)"));
 }
 
 }  // namespace davad

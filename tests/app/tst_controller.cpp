@@ -5,7 +5,6 @@
 #include "controllerworld.h"
 #include "jsonfile.h"
 #include "platform/systemproxy.h"
-#include "jsonfile.h"
 #include "processalive.h"
 #include "runtime/localbackend.h"
 #include "runtime/servicebackend.h"

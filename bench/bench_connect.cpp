@@ -1,0 +1,126 @@
+#include "app/appcontroller.h"
+#include "platform/os/process.h"
+#include "platform/testhooks_p.h"
+#include "runtime/corerunner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+
+#include "paired_p.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int freePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost);
+  return probe.serverPort();
+}
+
+// A data folder with one Shadowsocks server in proxy mode and a program folder
+// whose cores are the fake core, which listens at once.
+struct Setup {
+  Setup() {
+    static int argc = 1;
+    static char name[] = "bench_connect";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+      new QCoreApplication(argc, argv);
+    qputenv("DAVAD_DATA_DIR", tmp.filePath(u"data"_s).toUtf8());
+    qputenv("DAVAD_SIM_ROOT", tmp.filePath(u"sim"_s).toUtf8());
+    qputenv("DAVAD_SERVICE_PIPE", tmp.filePath(u"service.sock"_s).toUtf8());
+    qputenv("DAVAD_NO_SYSTEM_PROXY", "1");
+    davad::platform::testhooks::setProgramFilePath(tmp.filePath(u"program/davad"_s));
+    const QString cores = tmp.filePath(u"program/cores"_s);
+    QDir().mkpath(cores);
+    QDir().mkpath(tmp.filePath(u"data"_s));
+    core = davad::CoreRunner::corePath(cores, davad::CoreKind::Xray);
+    QFile::copy(QStringLiteral(DAVAD_FAKECORE), core);
+    mixedPort = freePort();
+    const QJsonObject server{{u"id"_s, u"a"_s},
+                             {u"name"_s, u"A"_s},
+                             {u"protocol"_s, u"shadowsocks"_s},
+                             {u"server"_s, u"example.com"_s},
+                             {u"port"_s, 443},
+                             {u"method"_s, u"aes-128-gcm"_s},
+                             {u"password"_s, u"secret"_s}};
+    const QJsonObject store{
+        {u"version"_s, 1},
+        {u"settings"_s, QJsonObject{{u"mode"_s, u"proxy"_s}, {u"mixedPort"_s, mixedPort}}},
+        {u"localAuthInit"_s, true},
+        {u"profiles"_s, QJsonArray{server}},
+        {u"selectedId"_s, u"a"_s}};
+    QFile file(tmp.filePath(u"data/store.dat"_s));
+    file.open(QIODevice::WriteOnly);
+    file.write("PLAIN1" + QJsonDocument(store).toJson());
+    file.close();
+    controller = std::make_unique<davad::AppController>();
+    if (auto* startup = controller->findChild<QTimer*>(u"startupTimer"_s))
+      startup->stop();
+
+    bareConfig = tmp.filePath(u"bare.json"_s);
+    const QJsonObject inbound{{u"listen"_s, u"127.0.0.1"_s}, {u"port"_s, mixedPort}};
+    QFile bare(bareConfig);
+    bare.open(QIODevice::WriteOnly);
+    bare.write(QJsonDocument(QJsonObject{{u"inbounds"_s, QJsonArray{inbound}}}).toJson());
+  }
+  QTemporaryDir tmp;
+  QString core;
+  QString bareConfig;
+  int mixedPort = 0;
+  std::unique_ptr<davad::AppController> controller;
+};
+
+// Runs the event loop until `done`, for at most 30 s.
+template <typename Done>
+bool spinUntil(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done() && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+
+// connectSelected to Connected through the local backend and back to
+// Disconnected, against the same fake core spawned by hand and watched until it
+// listens, then killed.
+void BM_ConnectToConnected(benchmark::State& state) {
+  static Setup s;
+  davad::AppController& controller = *s.controller;
+  bool ok = true;
+  const auto connect = [&] {
+    controller.connectSelected();
+    ok = ok && spinUntil([&] { return controller.status() == davad::ConnStatus::Connected; });
+    controller.disconnectNow();
+    ok = ok && spinUntil([&] { return controller.status() == davad::ConnStatus::Disconnected; });
+  };
+  const auto bare = [&] {
+    QProcess process;
+    process.start(s.core, {u"run"_s, u"-c"_s, s.bareConfig});
+    ok = ok && process.waitForStarted();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ok && !davad::os::ownsIpv4Listener(process.processId(), s.mixedPort) &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    process.kill();
+    process.waitForFinished();
+  };
+  davad::bench::runPaired(state, connect, bare);
+  if (!ok)
+    state.SkipWithError("the fake core did not come up");
+}
+BENCHMARK(BM_ConnectToConnected)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+}  // namespace

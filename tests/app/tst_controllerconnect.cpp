@@ -1,0 +1,432 @@
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTimer>
+
+#include "controllerworld.h"
+#include "firetimer.h"
+#include "platform/os/simcontrol.h"
+#include "platform/systemproxy.h"
+#include "runtime/localbackend.h"
+#include "testmain.h"
+
+using namespace davad;
+using namespace Qt::StringLiterals;
+using davad::test::FakeService;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QString kTunError = u"Не удалось создать сетевой интерфейс VPN"_s;
+
+int freePort() {
+  QTcpServer server;
+  server.listen(QHostAddress::LocalHost, 0);
+  return server.serverPort();
+}
+
+Profile profile(const QString& id) {
+  Profile p;
+  p.id = id;
+  p.name = u"Server "_s + id;
+  p.protocol = proto::shadowsocks;
+  p.server = u"example.com"_s;
+  p.port = 443;
+  p.method = u"aes-128-gcm"_s;
+  p.password = u"secret"_s;
+  return p;
+}
+
+// A store with servers "a" and "b", "a" selected, in `mode` on a free mixed
+// port; with `lanAutoLogin` it asks for LAN access and leaves the login to the client.
+int writeStore(test::ControllerWorld& world, const QString& mode, bool lanAutoLogin = false) {
+  const int port = freePort();
+  const QJsonObject store{
+      {u"version"_s, 1},
+      {u"settings"_s, QJsonObject{{u"mode"_s, mode}, {u"mixedPort"_s, port}, {u"allowLan"_s, lanAutoLogin}}},
+      {u"localAuthInit"_s, !lanAutoLogin},
+      {u"profiles"_s, QJsonArray{profile(u"a"_s).toJson(), profile(u"b"_s).toJson()}},
+      {u"selectedId"_s, u"a"_s},
+  };
+  world.writeData(u"store.dat"_s, "PLAIN1" + QJsonDocument(store).toJson());
+  return port;
+}
+
+bool logHas(const AppController& controller, const QString& text) {
+  for (const QString& line : controller.logLines()) {
+    if (line.endsWith(text))
+      return true;
+  }
+  return false;
+}
+
+QTimer* timer(const AppController& controller, const QString& name) {
+  return controller.findChild<QTimer*>(name);
+}
+
+// The main Xray process listens, then exits with code 3 after `exitAfterMs`
+// (never listening at all when negative).
+void coreFails(test::ControllerWorld& world, int exitAfterMs) {
+  QJsonObject main{{u"exitCode"_s, 3}};
+  if (exitAfterMs < 0)
+    main.insert(u"listen"_s, u"never"_s);
+  else
+    main.insert(u"exitAfterMs"_s, exitAfterMs);
+  world.setCoreControl(QJsonObject{{u"xray"_s, QJsonObject{{u"main"_s, main}}}});
+}
+
+// The timer runs out now: it stops and its timeout is delivered.
+void expire(const AppController& controller, const QString& name, int intervalMs) {
+  timer(controller, name)->stop();
+  test::fireTimer(controller, name, intervalMs);
+}
+
+FakeService& serviceUp(test::ControllerWorld& world) {
+  FakeService& service = world.startService();
+  service.setReplies(u"hello"_s, {FakeService::helloEvent(true)});
+  return service;
+}
+
+}  // namespace
+
+class ControllerConnectTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void proxyConnectsAndDisconnectsThroughTheLocalCore() {
+    test::ControllerWorld world;
+    const int port = writeStore(world, u"proxy"_s);
+    AppController& controller = world.controller();
+
+    controller.toggleConnection();
+    QCOMPARE(controller.status(), ConnStatus::Connecting);
+    QCOMPARE(controller.activeProfileId(), u"a"_s);
+    QVERIFY(logHas(controller, u"Подключение: Server a · ядро xray · системный прокси"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    QVERIFY(platform::isStaleSystemProxy());
+    QCOMPARE(controller.requestProxy().port(), port);
+    QVERIFY(timer(controller, u"stableTimer"_s)->isActive());
+
+    controller.toggleConnection();
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
+    QVERIFY(!platform::isStaleSystemProxy());
+    QVERIFY(logHas(controller, u"Отключено"_s));
+    QCOMPARE(controller.requestProxy().type(), QNetworkProxy::NoProxy);
+  }
+
+  void lanAccessNeedsTheUsersOwnLogin() {
+    test::ControllerWorld world;
+    const int port = writeStore(world, u"proxy"_s, true);
+    AppController& controller = world.controller();
+    QVERIFY(controller.localAuthAuto());
+    controller.connectSelected();
+    QVERIFY(logHas(controller,
+                   u"Доступ из локальной сети не включён: в режиме «Только браузер» для него нужен "
+                   u"свой логин и пароль локального порта"_s));
+    QVERIFY(!controller.connectionSettings().allowLan);
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    QVERIFY(controller.requestProxy().user().isEmpty());
+    QCOMPARE(controller.requestProxy().port(), port);
+  }
+
+  void selectingAnotherServerSwitchesTheConnection() {
+    test::ControllerWorld world;
+    writeStore(world, u"proxy"_s);
+    AppController& controller = world.controller();
+    controller.connectSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+
+    QSignalSpy changed(&controller, &AppController::connectionChanged);
+    controller.selectProfile(u"a"_s);
+    controller.selectProfile(u"missing"_s);
+    QCOMPARE(changed.count(), 0);
+
+    controller.selectProfile(u"b"_s);
+    QCOMPARE(controller.selectedId(), u"b"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(controller.activeProfileId(), u"b"_s, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    QVERIFY(logHas(controller, u"Подключение: Server b · ядро xray · системный прокси"_s));
+  }
+
+  void noSelectedServerIsANotice() {
+    test::ControllerWorld world;
+    AppController& controller = world.controller();
+    QSignalSpy notices(&controller, &AppController::notice);
+    controller.connectSelected();
+    QCOMPARE(controller.status(), ConnStatus::Disconnected);
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(), u"Сначала добавьте сервер или подписку"_s);
+  }
+
+  void aProfileNoCoreRunsIsAnError() {
+    test::ControllerWorld world;
+    Profile odd = profile(u"a"_s);
+    odd.protocol = u"carrier-pigeon"_s;
+    world.writeData(u"store.dat"_s, "PLAIN1" + QJsonDocument(QJsonObject{
+                                                                 {u"version"_s, 1},
+                                                                 {u"profiles"_s, QJsonArray{odd.toJson()}},
+                                                                 {u"selectedId"_s, u"a"_s},
+                                                             })
+                                                   .toJson());
+    AppController& controller = world.controller();
+    controller.toggleConnection();
+    QCOMPARE(controller.status(), ConnStatus::Error);
+    QVERIFY(!controller.statusText().isEmpty());
+    QVERIFY(controller.logLines().filter(u"Подключение:"_s).isEmpty());
+    controller.disconnectNow();
+    QCOMPARE(controller.status(), ConnStatus::Disconnected);
+  }
+
+  void reconnectBacksOffAndGivesUpAfterTwelveAttempts() {
+    test::ControllerWorld world;
+    writeStore(world, u"proxy"_s);
+    coreFails(world, 300);
+    AppController& controller = world.controller();
+    QTimer* reconnect = timer(controller, u"reconnectTimer"_s);
+    controller.connectSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    coreFails(world, -1);
+
+    const QList<int> delays{1, 2, 5, 15, 30, 30, 30, 30, 30, 30, 30, 30};
+    QString reason;
+    for (int attempt = 1; attempt <= delays.size(); ++attempt) {
+      const int delay = delays.at(attempt - 1);
+      QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive(), kWaitMs);
+      QCOMPARE(reconnect->interval(), delay * 1000);
+      QCOMPARE(controller.status(), ConnStatus::Connecting);
+      QVERIFY(controller.pendingText().startsWith(u"Повтор через "_s));
+      QVERIFY(logHas(controller, u" — переподключение через %1 с (попытка %2)"_s.arg(delay).arg(attempt)));
+      reason = controller.statusText();
+      QVERIFY(controller.logLines().last().contains(u"Соединение прервано: %1 — "_s.arg(reason)));
+      expire(controller, u"reconnectTimer"_s, delay * 1000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
+    QVERIFY(!reconnect->isActive());
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(controller.statusText(), reason);
+    QVERIFY(!logHas(controller, u"(попытка 13)"_s));
+  }
+
+  void aStableConnectionStartsTheScheduleAgain() {
+    test::ControllerWorld world;
+    writeStore(world, u"proxy"_s);
+    coreFails(world, 300);
+    AppController& controller = world.controller();
+    QTimer* reconnect = timer(controller, u"reconnectTimer"_s);
+    controller.connectSelected();
+    QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive(), kWaitMs);
+    expire(controller, u"reconnectTimer"_s, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive() && reconnect->interval() == 2000, kWaitMs);
+    expire(controller, u"reconnectTimer"_s, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    QVERIFY(logHas(controller, u"Подключение восстановлено"_s));
+    expire(controller, u"stableTimer"_s, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive(), kWaitMs);
+    QCOMPARE(reconnect->interval(), 1000);
+    QVERIFY(controller.logLines().last().endsWith(u"(попытка 1)"_s));
+
+    controller.disconnectNow();
+    QCOMPARE(controller.status(), ConnStatus::Disconnected);
+    QVERIFY(!reconnect->isActive());
+    QVERIFY(controller.pendingText().isEmpty());
+  }
+
+  void aBusyMixedPortStopsAFreshConnectAndDelaysAReconnect() {
+    test::ControllerWorld world;
+    const int port = writeStore(world, u"proxy"_s);
+    AppController& controller = world.controller();
+    const QString busy = u"Порт %1 занят другой программой — измените его в настройках"_s.arg(port);
+    {
+      QTcpServer holder;
+      QVERIFY(holder.listen(QHostAddress::LocalHost, static_cast<quint16>(port)));
+      controller.connectSelected();
+      QCOMPARE(controller.status(), ConnStatus::Error);
+      QCOMPARE(controller.statusText(), busy);
+    }
+    coreFails(world, 300);
+    controller.connectSelected();
+    QTRY_VERIFY_WITH_TIMEOUT(timer(controller, u"reconnectTimer"_s)->isActive(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::isStaleSystemProxy(), kWaitMs);
+    QTcpServer holder;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        holder.isListening() || holder.listen(QHostAddress::LocalHost, static_cast<quint16>(port)), kWaitMs);
+    expire(controller, u"reconnectTimer"_s, 1000);
+    QCOMPARE(controller.status(), ConnStatus::Connecting);
+    QCOMPARE(controller.statusText(), busy);
+    QCOMPARE(timer(controller, u"reconnectTimer"_s)->interval(), 2000);
+  }
+
+  void tunWithoutServiceOrRightsAsksForTheService() {
+    test::ControllerWorld world;
+    writeStore(world, u"tun"_s);
+    AppController& controller = world.controller();
+    QSignalSpy required(&controller, &AppController::serviceRequired);
+    controller.connectSelected();
+    QCOMPARE(required.count(), 1);
+    QCOMPARE(controller.status(), ConnStatus::Disconnected);
+  }
+
+  void anInstalledButSilentServiceIsAwaitedFifteenSeconds() {
+    test::ControllerWorld world;
+    writeStore(world, u"tun"_s);
+    AppController& controller = world.controller();
+    // The service is registered but its pipe stays silent.
+    const QByteArray pipe = qgetenv("DAVAD_SERVICE_PIPE");
+    const auto restorePipe = qScopeGuard([&] { qputenv("DAVAD_SERVICE_PIPE", pipe); });
+    qunsetenv("DAVAD_SERVICE_PIPE");
+    QDir(qEnvironmentVariable("DAVAD_SIM_ROOT")).mkpath(u"services/VodevUVOService"_s);
+    const QString waiting = u"Ожидание службы Davad VPN…"_s;
+
+    controller.connectSelected();
+    QCOMPARE(controller.status(), ConnStatus::Connecting);
+    QCOMPARE(controller.pendingText(), waiting);
+    QCOMPARE(controller.logLines().filter(waiting).size(), 1);
+    expire(controller, u"serviceWaitTimer"_s, 15000);
+    QCOMPARE(controller.status(), ConnStatus::Error);
+    QCOMPARE(
+        controller.statusText(),
+        u"Служба Davad VPN не отвечает — перезапустите компьютер или переустановите службу в настройках"_s);
+
+    controller.connectSelected();
+    QVERIFY(timer(controller, u"serviceWaitTimer"_s)->isActive());
+    controller.disconnectNow();
+    QCOMPARE(controller.status(), ConnStatus::Disconnected);
+    QVERIFY(!timer(controller, u"serviceWaitTimer"_s)->isActive());
+    QVERIFY(controller.pendingText().isEmpty());
+  }
+
+  void serviceEventsOutsideTheRoutine() {
+    test::ControllerWorld world;
+    writeStore(world, u"tun"_s);
+    FakeService& service = serviceUp(world);
+    service.setReplies(u"start"_s, {FakeService::event(u"started"_s)});
+    service.setReplies(u"stop"_s, {FakeService::failedEvent(u"не остановилось"_s)});
+    AppController& controller = world.controller();
+    QTRY_VERIFY_WITH_TIMEOUT(controller.serviceAvailable(), kWaitMs);
+
+    // A failure while stopping ends in Error, not in a reconnect.
+    controller.connectSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    controller.disconnectNow();
+    QCOMPARE(controller.status(), ConnStatus::Disconnecting);
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
+    QCOMPARE(controller.statusText(), u"не остановилось"_s);
+    QVERIFY(!timer(controller, u"reconnectTimer"_s)->isActive());
+
+    // A greeting with a running connection while the user connects is ignored.
+    service.setReplies(u"start"_s, {});
+    controller.connectSelected();
+    QCOMPARE(controller.status(), ConnStatus::Connecting);
+    controller.adoptServiceConnection(QJsonObject{{u"profileId"_s, u"b"_s}, {u"mode"_s, u"tun"_s}});
+    QCOMPARE(controller.activeProfileId(), u"a"_s);
+    QCOMPARE(controller.status(), ConnStatus::Connecting);
+
+    // The service vanishing mid-connection is a drop like any other.
+    service.send({FakeService::event(u"started"_s)});
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    service.dropClient();
+    QTRY_VERIFY_WITH_TIMEOUT(timer(controller, u"reconnectTimer"_s)->isActive(), kWaitMs);
+    QCOMPARE(controller.status(), ConnStatus::Connecting);
+    QCOMPARE(controller.statusText(), u"Служба Davad VPN остановлена"_s);
+  }
+
+  void tunConnectsThroughTheService() {
+    test::ControllerWorld world;
+    writeStore(world, u"tun"_s);
+    const QString adapter = u"Подключение по локальной сети"_s;
+    os::sim::setAdapters({{2, L"Intel(R) Ethernet Connection", adapter.toStdWString(), 6, true, true, 25}});
+    os::sim::setBestInterface(2);
+    FakeService& service = serviceUp(world);
+    service.setReplies(u"start"_s, {FakeService::event(u"started"_s)});
+    service.setReplies(u"stop"_s, {FakeService::event(u"stopped"_s)});
+    AppController& controller = world.controller();
+    QTRY_VERIFY_WITH_TIMEOUT(controller.serviceAvailable(), kWaitMs);
+
+    controller.toggleConnection();
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    QCOMPARE(controller.activeMode(), u"tun"_s);
+    QVERIFY(
+        logHas(controller,
+               u"Подключение: Server a · ядро xray · TUN (mixed, MTU 9000) · адаптер %1 · через службу"_s.arg(
+                   adapter)));
+    QVERIFY(!platform::isStaleSystemProxy());
+    QJsonObject start;
+    for (const QJsonObject& command : service.commands()) {
+      if (command.value(u"cmd"_s) == u"start"_s)
+        start = command;
+    }
+    const QJsonObject tag = start.value(u"tag"_s).toObject();
+    QCOMPARE(tag.value(u"profileId"_s).toString(), u"a"_s);
+    QCOMPARE(tag.value(u"mode"_s).toString(), u"tun"_s);
+    QCOMPARE(tag.value(u"iface"_s).toString(), adapter);
+    QCOMPARE(tag.value(u"clashSecret"_s).toString().size(), 32);
+    QVERIFY(tag.value(u"clashPort"_s).toInt() != tag.value(u"metricsPort"_s).toInt());
+    const QJsonArray processes = start.value(u"processes"_s).toArray();
+    const QJsonObject main = processes.at(0).toObject();
+    const QJsonObject front = processes.at(1).toObject();
+    QCOMPARE(main.value(u"role"_s).toString(), u"main"_s);
+    QCOMPARE(main.value(u"readyPort"_s).toInt(), tag.value(u"mixedPort"_s).toInt());
+    QVERIFY(QJsonDocument(main.value(u"config"_s).toObject()).toJson().contains(adapter.toUtf8()));
+    QCOMPARE(front.value(u"core"_s).toString(), u"sing-box"_s);
+    QCOMPARE(front.value(u"readyPort"_s).toInt(), tag.value(u"clashPort"_s).toInt());
+    const QJsonArray rules = front.value(u"config"_s)[u"route"_s][u"rules"_s].toArray();
+    const QJsonObject reject{{u"ip_cidr"_s, QJsonArray{u"172.19.0.0/30"_s}}, {u"action"_s, u"reject"_s}};
+    QVERIFY(rules.contains(reject));
+
+    controller.toggleConnection();
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
+  }
+
+  void aTunInterfaceFailureIsRetriedTwice() {
+    test::ControllerWorld world;
+    writeStore(world, u"tun"_s);
+    FakeService& service = serviceUp(world);
+    service.setReplies(u"start"_s, {FakeService::failedEvent(kTunError)});
+    AppController& controller = world.controller();
+    QTRY_VERIFY_WITH_TIMEOUT(controller.serviceAvailable(), kWaitMs);
+    QTimer* reconnect = timer(controller, u"reconnectTimer"_s);
+
+    controller.connectSelected();
+    for (const int delayMs : {1000, 2000}) {
+      QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive(), kWaitMs);
+      QCOMPARE(reconnect->interval(), delayMs);
+      expire(controller, u"reconnectTimer"_s, delayMs);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
+    QCOMPARE(controller.statusText(), kTunError);
+
+    service.setReplies(u"start"_s, {FakeService::failedEvent(kTunError)});
+    controller.connectSelected();
+    QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive(), kWaitMs);
+    service.setReplies(u"start"_s, {FakeService::failedEvent(u"другая беда"_s)});
+    expire(controller, u"reconnectTimer"_s, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
+    QCOMPARE(controller.statusText(), u"другая беда"_s);
+    QVERIFY(!reconnect->isActive());
+  }
+
+  void aRunningServiceConnectionIsAdopted() {
+    test::ControllerWorld world;
+    const int port = writeStore(world, u"proxy"_s);
+    const QJsonObject tag{{u"profileId"_s, u"gone"_s}, {u"core"_s, u"xray"_s},
+                          {u"mode"_s, u"proxy"_s},     {u"mixedPort"_s, port},
+                          {u"stats"_s, u"clash"_s},    {u"clashPort"_s, freePort()},
+                          {u"clashSecret"_s, u"s"_s},  {u"since"_s, qint64{1700000000000}}};
+    FakeService& service = world.startService();
+    service.setReplies(u"hello"_s, {FakeService::helloEvent(true, true, tag)});
+    AppController& controller = world.controller();
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    QCOMPARE(controller.activeProfileId(), u"gone"_s);
+    QCOMPARE(controller.connectedSince().toMSecsSinceEpoch(), qint64{1700000000000});
+    QVERIFY(logHas(controller, u"Подключение продолжается (его держит служба)"_s));
+    QVERIFY(platform::isStaleSystemProxy());
+    for (const QJsonObject& command : service.commands())
+      QVERIFY(command.value(u"cmd"_s) != u"start"_s);
+  }
+};
+
+DAVAD_TEST_MAIN(ControllerConnectTest)
+#include "tst_controllerconnect.moc"
