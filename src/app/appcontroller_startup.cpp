@@ -21,16 +21,22 @@ void AppController::runStartupTasks() {
     platform::clearSystemProxy(false);
     addLog(QStringLiteral("app"), QStringLiteral("Убран системный прокси, оставшийся от прошлого запуска"));
   }
+  bool resumed = false;
   QFile marker(markerPath(m_dataDir));
   if (marker.open(QIODevice::ReadOnly)) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QByteArray content = marker.readAll();
     marker.close();
     marker.remove();
-    if (resume::isFresh(content, now))
+    resumed = resume::isFresh(content, now);
+    if (resumed)
       addLog(QStringLiteral("app"),
              QStringLiteral("Подключение было активно перед обновлением — подключаемся снова"));
   }
+  // A connection running before a self-update comes back even without auto-connect.
+  if ((resumed || m_settings.autoConnect) && m_status == ConnStatus::Disconnected &&
+      profileById(m_selectedId))
+    connectSelected();
 }
 
 void AppController::writeResumeMarker() {

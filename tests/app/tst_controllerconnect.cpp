@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -115,6 +116,18 @@ class ControllerConnectTest : public QObject {
     QVERIFY(!platform::isStaleSystemProxy());
     QVERIFY(logHas(controller, u"Отключено"_s));
     QCOMPARE(controller.requestProxy().type(), QNetworkProxy::NoProxy);
+  }
+
+  void aFreshResumeMarkerConnectsWithoutAutoConnect() {
+    test::ControllerWorld world;
+    writeStore(world, u"proxy"_s);
+    world.writeData(u"resume-after-update"_s, QByteArray::number(QDateTime::currentMSecsSinceEpoch() - 1000));
+    AppController& controller = world.controller();
+    expire(controller, u"startupTimer"_s, 1500);
+    QCOMPARE(controller.status(), ConnStatus::Connecting);
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    controller.disconnectNow();
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
   }
 
   void lanAccessNeedsTheUsersOwnLogin() {
