@@ -163,15 +163,15 @@ void AppController::startConnection() {
   const bool bindXray = plan.tun && env.bindInterface && !effective.ipv6;
   QList<ProcSpec> processes;
   for (const CoreProcessSpec& process : plan.processes) {
-    ProcSpec spec{process.core, process.role, process.config, 0};
+    ProcSpec launch{process.core, process.role, process.config, 0};
     if (plan.tun) {
       if (process.core == CoreKind::Xray && bindXray)
-        probe::bindToInterface(CoreKind::Xray, spec.config, *env.bindInterface);
+        probe::bindToInterface(CoreKind::Xray, launch.config, *env.bindInterface);
       else if (process.core == CoreKind::SingBox)
-        addTunRejectRule(spec.config);
+        addTunRejectRule(launch.config);
     }
-    spec.readyPort = process.role == QLatin1String("front") ? clashPort : plan.mixedPort;
-    processes.append(spec);
+    launch.readyPort = process.role == QLatin1String("front") ? clashPort : plan.mixedPort;
+    processes.append(launch);
   }
 
   const bool xray = plan.core == CoreKind::Xray;

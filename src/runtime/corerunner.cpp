@@ -104,7 +104,7 @@ void CoreRunner::start(const QList<ProcSpec>& processes) {
       }
     }
     Proc proc;
-    proc.spec = process;
+    proc.launch = process;
     m_procs.append(proc);
   }
   m_state = Starting;
@@ -121,14 +121,14 @@ void CoreRunner::stop() {
 
 bool CoreRunner::writeConfig(Proc& proc) {
   proc.configPath =
-      QDir(m_options.workDir).filePath(u"%1-%2.json"_s.arg(proc.spec.role, coreId(proc.spec.core)));
+      QDir(m_options.workDir).filePath(u"%1-%2.json"_s.arg(proc.launch.role, coreId(proc.launch.core)));
   QFile file(proc.configPath);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
     return false;
   // Restrict the file before the configuration (credentials included) is in it.
   if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
     return false;
-  const QByteArray bytes = jsonText(proc.spec.config);
+  const QByteArray bytes = jsonText(proc.launch.config);
   return file.write(bytes) == bytes.size() && file.flush();
 }
 
@@ -157,7 +157,7 @@ void CoreRunner::startNext() {
   platform::tieToClient(*process);
 
   const QString config = QDir::toNativeSeparators(proc.configPath);
-  const QStringList args = proc.spec.core == CoreKind::Xray
+  const QStringList args = proc.launch.core == CoreKind::Xray
                                ? QStringList{u"run"_s, u"-c"_s, config}
                                : QStringList{u"run"_s, u"--disable-color"_s, u"-c"_s, config};
 
@@ -169,11 +169,11 @@ void CoreRunner::startNext() {
   });
   connect(process, &QProcess::started, this, [this, process] { os::addToJob(m_job, process->processId()); });
 
-  Q_EMIT logLine(u"app"_s, u"Запуск %1 (%2)"_s.arg(coreId(proc.spec.core), proc.spec.role));
+  Q_EMIT logLine(u"app"_s, u"Запуск %1 (%2)"_s.arg(coreId(proc.launch.core), proc.launch.role));
   // A receiver of the line may have stopped or restarted the runner.
   if (m_state != Starting || !isCurrentProcess(index, process))
     return;
-  process->start(corePath(m_options.coreDir, proc.spec.core), args, QIODevice::ReadWrite);
+  process->start(corePath(m_options.coreDir, proc.launch.core), args, QIODevice::ReadWrite);
 
   if (m_state == Starting && m_current == index) {
     m_startedAt = QDateTime::currentMSecsSinceEpoch();
@@ -184,7 +184,7 @@ void CoreRunner::startNext() {
 void CoreRunner::onStartFailure(int index) {
   if (index < 0 || index >= m_procs.size())
     return;
-  fail(u"Не удалось запустить ядро %1"_s.arg(coreId(m_procs[index].spec.core)));
+  fail(u"Не удалось запустить ядро %1"_s.arg(coreId(m_procs[index].launch.core)));
 }
 
 void CoreRunner::probeReady() {
@@ -193,11 +193,11 @@ void CoreRunner::probeReady() {
   const Proc& proc = m_procs[m_current];
   const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - m_startedAt;
   if (elapsed > m_options.startTimeoutMs) {
-    fail(u"Ядро %1 не запустилось за отведённое время"_s.arg(coreId(proc.spec.core)));
+    fail(u"Ядро %1 не запустилось за отведённое время"_s.arg(coreId(proc.launch.core)));
     return;
   }
-  if (proc.spec.readyPort > 0) {
-    if (proc.process && os::ownsIpv4Listener(proc.process->processId(), proc.spec.readyPort))
+  if (proc.launch.readyPort > 0) {
+    if (proc.process && os::ownsIpv4Listener(proc.process->processId(), proc.launch.readyPort))
       startNext();
     return;
   }
@@ -224,7 +224,7 @@ void CoreRunner::onOutput(int index) {
     proc.tail.append(line);
     if (proc.tail.size() > kTailLines)
       proc.tail.removeFirst();
-    Q_EMIT logLine(coreId(proc.spec.core), line);
+    Q_EMIT logLine(coreId(proc.launch.core), line);
   }
 }
 
@@ -258,7 +258,7 @@ QString CoreRunner::describeExit(const Proc& proc, int exitCode) const {
     return u"Недостаточно прав для режима TUN — установите службу Davad VPN в настройках"_s;
   if (lower.contains(u"configure tun interface"_s) || lower.contains(u"open interface take too much time"_s))
     return kTunInterfaceError;
-  QString text = u"Ядро %1 завершилось (код %2)"_s.arg(coreId(proc.spec.core)).arg(exitCode);
+  QString text = u"Ядро %1 завершилось (код %2)"_s.arg(coreId(proc.launch.core)).arg(exitCode);
   if (!chosen.isEmpty())
     text += u": "_s + chosen.left(kExitTextLimit);
   return text;

@@ -55,7 +55,7 @@ class CoreRunner : public QObject {
 
  private:
   struct Proc {
-    ProcSpec spec;
+    ProcSpec launch;
     QProcess* process = nullptr;
     QString configPath;
     QByteArray output;
