@@ -51,6 +51,8 @@ void fromJsonObject(const QJsonObject& object, const QString& groupId, ParsedBod
     auto profile = profileFromXrayConfig(object, groupId, index);
     if (profile && hasControlCharacter(profile->server))
       result.errors.append(u"Недопустимый адрес исходящего Xray"_s);
+    else if (const auto problem = profile ? configKeyProblem(object) : std::nullopt)
+      result.errors.append(*problem);
     else if (profile)
       result.profiles.append(*std::move(profile));
     else

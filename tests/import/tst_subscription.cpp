@@ -190,6 +190,10 @@ class SubscriptionBody : public QObject {
         << uR"([{"remarks": "N", "outbounds": [{"protocol": "vless", "settings": {"vnext": [{"address": "h\u0000.example", "port": 1}]}}]},
                {"remarks": "OK", "outbounds": [{"protocol": "vless", "settings": {"vnext": [{"address": "h.example", "port": 1}]}}]}])"_s
         << QStringList{u"OK"_s} << QStringList{u"Недопустимый адрес исходящего Xray"_s};
+    QTest::addRow("xray configuration with keys alike ignoring case")
+        << uR"([{"remarks": "D", "log": {"Level": 1, "level": 2}, "outbounds": [{"protocol": "vless", "settings": {"vnext": [{"address": "h.example", "port": 1}]}}]},
+               {"remarks": "OK", "outbounds": [{"protocol": "vless", "settings": {"vnext": [{"address": "h.example", "port": 1}]}}]}])"_s
+        << QStringList{u"OK"_s} << QStringList{u"Повторяющееся поле «level» в конфигурации"_s};
     QTest::addRow("sing-box items the filter refuses")
         << uR"({"outbounds": [
                {"type": "vless", "tag": "P", "server": "h.example", "server_port": 1, "plugin": "obfs-local"},
