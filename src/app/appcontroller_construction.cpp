@@ -101,6 +101,20 @@ AppController::AppController(QObject* parent)
 
   m_serviceInstalled = platform::serviceInstalled();
   m_systemEvents = new platform::SystemEvents(this);
+  connect(m_systemEvents, &platform::SystemEvents::resumed, this, &AppController::onResumed);
+  connect(m_systemEvents, &platform::SystemEvents::networkChanged, this, &AppController::onNetworkChanged);
+  m_dataPathTimer = namedTimer(this, QStringLiteral("tunDataPathTimer"), 2500, true);
+  connect(m_dataPathTimer, &QTimer::timeout, this, [this] {
+    if (m_dataPathEpoch == m_pingEpoch && m_status == ConnStatus::Connected)
+      verifyTunDataPath();
+  });
+  m_tunnelRetryTimer = namedTimer(this, QStringLiteral("tunnelRetryTimer"), 2000, true);
+  connect(m_tunnelRetryTimer, &QTimer::timeout, this, [this] {
+    if (m_tunnelRetryEpoch == m_pingEpoch)
+      checkTunnel(2);
+    else
+      m_tunnelCheckRunning = false;
+  });
 
   load();
   ensureLocalAuth();
@@ -149,7 +163,11 @@ void AppController::onServiceAvailabilityChanged() {
   if (available && m_waitingForService) {
     m_serviceWaitTimer->stop();
     m_waitingForService = false;
-    startConnection();
+    // Idle after an install that asked to connect; Connecting while an attempt waited.
+    if (isIdle(m_status))
+      connectSelected();
+    else if (m_status == ConnStatus::Connecting && !m_activeBackend)
+      startConnection();
   }
 }
 

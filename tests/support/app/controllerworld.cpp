@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include "app/testhooks_p.h"
 #include "fakecores.h"
 #include "platform/testhooks_p.h"
 #include "testmain.h"
@@ -14,8 +15,10 @@ ControllerWorld::ControllerWorld()
     : m_dataDir(qEnvironmentVariable("DAVAD_DATA_DIR")),
       m_coresDir(m_dataDir + QStringLiteral("/cores")),
       m_servicePipe(qEnvironmentVariable("DAVAD_SERVICE_PIPE")),
-      m_simRoot(qEnvironmentVariable("DAVAD_SIM_ROOT")) {
+      m_simRoot(qEnvironmentVariable("DAVAD_SIM_ROOT")),
+      m_checkSite(std::make_unique<Generate204Server>()) {
   prepareEnvironment();
+  testhooks::setConnectivityCheckUrl(QUrl(m_checkSite->checkUrl()));
   platform::testhooks::setProgramFilePath(m_dataDir + QStringLiteral("/davad"));
   QVERIFY(installFakeCores(m_coresDir));
 }
@@ -23,6 +26,7 @@ ControllerWorld::ControllerWorld()
 ControllerWorld::~ControllerWorld() {
   destroyController();
   m_service.reset();
+  testhooks::setConnectivityCheckUrl({});
   platform::testhooks::setProgramFilePath({});
 }
 
