@@ -1,3 +1,4 @@
+#include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -164,6 +165,29 @@ class ConnectButtonTest : public QObject {
     QVERIFY(button->focusFromKeyboard());
     button->clearFocus();
     QVERIFY(!button->focusFromKeyboard());
+  }
+
+  // The body is cached only at rest, under the level it shows: Error glows at a fixed 0.35.
+  void bodyCachedOnlyAtRest() {
+    QPixmapCache::clear();
+    ConnectButton button;
+    auto* animation = findNamed<QVariantAnimation>(&button, QStringLiteral("orbLevel"));
+    QVERIFY(animation);
+    QPixmap body;
+    button.setStatus(ConnStatus::Connected);
+    animation->setCurrentTime(100);
+    button.grab();
+    QVERIFY(!QPixmapCache::find(orbCacheKey(ConnStatus::Connected, button.level(), false, false, false, 1.0),
+                                &body));
+    animation->setCurrentTime(420);
+    button.grab();
+    QVERIFY(QPixmapCache::find(orbCacheKey(ConnStatus::Connected, 1.0, false, false, false, 1.0), &body));
+    QCOMPARE(body.size(), QSize(232, 232));
+
+    button.setStatus(ConnStatus::Error);
+    animation->setCurrentTime(420);
+    button.grab();
+    QVERIFY(QPixmapCache::find(orbCacheKey(ConnStatus::Error, 0.35, false, false, false, 1.0), &body));
   }
 
   void cacheKeyNamesTheLook() {
