@@ -4,28 +4,15 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include "app/testhooks_p.h"
+#include "app/connectivitycheck.h"
 
 namespace davad {
-
-namespace {
-
-Q_GLOBAL_STATIC(QUrl, g_checkUrl)
-
-}  // namespace
-
-void testhooks::setConnectivityCheckUrl(const QUrl& url) {
-  *g_checkUrl = url;
-}
-
-QUrl connectivityCheckUrl() {
-  return g_checkUrl->isEmpty() ? QUrl(QStringLiteral("https://www.gstatic.com/generate_204")) : *g_checkUrl;
-}
 
 void probeConnectivity(QObject* context, const QNetworkProxy& proxy, int timeoutMs,
                        std::function<void(bool)> done) {
   // A manager of its own: the proxy belongs to the manager, not the request.
   auto* network = new QNetworkAccessManager(context);
+  network->setObjectName(QStringLiteral("connectivityProbe"));
   network->setProxy(proxy);
   QNetworkRequest request(connectivityCheckUrl());
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

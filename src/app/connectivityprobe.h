@@ -1,17 +1,13 @@
 #pragma once
 
 #include <QNetworkProxy>
-#include <QUrl>
 #include <functional>
 
 class QObject;
 
 namespace davad {
 
-// The public endpoint that answers a HEAD request to "/generate_204" with 204.
-QUrl connectivityCheckUrl();
-
-// Sends one HEAD request to the connectivity check through `proxy` (NoProxy:
+// Sends one HEAD request to connectivityCheckUrl() through `proxy` (NoProxy:
 // straight, so through the TUN when one is up), redirects not followed, and
 // calls `done` with whether it answered 200 to 399 within `timeoutMs`. The
 // request lives under `context` and never calls back after it is destroyed.

@@ -25,7 +25,8 @@ const QString kTunnelRestart = u"Нет связи через VPN после с�
 // Probes in flight: each has a network manager of its own under the controller.
 int probesInFlight(const AppController& controller) {
   return static_cast<int>(
-      controller.findChildren<QNetworkAccessManager*>(QString(), Qt::FindDirectChildrenOnly).size() - 1);
+      controller.findChildren<QNetworkAccessManager*>(u"connectivityProbe"_s, Qt::FindDirectChildrenOnly)
+          .size());
 }
 
 void setAdapter(std::uint32_t index, const QString& name) {
