@@ -42,6 +42,7 @@ AppController& connectTun(test::ControllerWorld& world, const QJsonObject& setti
   for (auto it = settings.begin(); it != settings.end(); ++it)
     all.insert(it.key(), it.value());
   test::writeStore(world, all);
+  world.checkSite();
   test::serviceUp(world);
   AppController& controller = world.controller();
   [&] { QTRY_VERIFY_WITH_TIMEOUT(controller.serviceAvailable(), kWaitMs); }();
@@ -88,6 +89,8 @@ class ControllerHealthTest : public QObject {
     QFETCH(bool, fallback);
     test::ControllerWorld world;
     AppController& controller = connectTun(world);
+    // The latency of the connection would ask the same site meanwhile.
+    test::namedTimer(controller, u"firstMeasureTimer"_s)->stop();
     test::Socks5Relay relay;
     QVERIFY(relay.moveTo(static_cast<quint16>(mixedPort(controller))));
     // The restart needs the mixed port free again.

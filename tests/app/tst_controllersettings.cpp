@@ -91,6 +91,7 @@ class ControllerSettingsTest : public QObject {
     QFETCH(bool, restart);
     test::ControllerWorld world;
     test::writeStore(world, {{u"mode"_s, mode}});
+    world.checkSite();
     test::serviceUp(world);
     AppController& controller = world.controller();
     connectNow(controller);

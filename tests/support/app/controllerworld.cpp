@@ -15,10 +15,8 @@ ControllerWorld::ControllerWorld()
     : m_dataDir(qEnvironmentVariable("DAVAD_DATA_DIR")),
       m_coresDir(m_dataDir + QStringLiteral("/cores")),
       m_servicePipe(qEnvironmentVariable("DAVAD_SERVICE_PIPE")),
-      m_simRoot(qEnvironmentVariable("DAVAD_SIM_ROOT")),
-      m_checkSite(std::make_unique<Generate204Server>()) {
+      m_simRoot(qEnvironmentVariable("DAVAD_SIM_ROOT")) {
   prepareEnvironment();
-  testhooks::setConnectivityCheckUrl(QUrl(m_checkSite->checkUrl()));
   platform::testhooks::setProgramFilePath(m_dataDir + QStringLiteral("/davad"));
   QVERIFY(installFakeCores(m_coresDir));
 }
@@ -26,7 +24,8 @@ ControllerWorld::ControllerWorld()
 ControllerWorld::~ControllerWorld() {
   destroyController();
   m_service.reset();
-  testhooks::setConnectivityCheckUrl({});
+  if (m_checkSite)
+    testhooks::setConnectivityCheckUrl({});
   platform::testhooks::setProgramFilePath({});
 }
 
@@ -53,6 +52,14 @@ FakeService& ControllerWorld::startService() {
   if (!m_service)
     m_service = std::make_unique<FakeService>(m_servicePipe);
   return *m_service;
+}
+
+Generate204Server& ControllerWorld::checkSite() {
+  if (!m_checkSite) {
+    m_checkSite = std::make_unique<Generate204Server>();
+    testhooks::setConnectivityCheckUrl(QUrl(m_checkSite->checkUrl()));
+  }
+  return *m_checkSite;
 }
 
 AppController& ControllerWorld::controller() {

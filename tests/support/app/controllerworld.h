@@ -16,7 +16,7 @@ namespace davad::test {
 // a cores folder with the fake core under both cores' names (the controller
 // finds it beside its program path, which the world points into the data
 // folder), the service pipe nobody serves until startService, the stand-in
-// root, and the connectivity check the controller's own checks reach. The
+// root, and a connectivity check from the first call of checkSite. The
 // controller is built on first use and destroyed before the world.
 class ControllerWorld {
  public:
@@ -39,8 +39,9 @@ class ControllerWorld {
   void setCoreControl(const QJsonObject& control) const;
 
   FakeService& startService();
-  // Answers 204 unless scripted otherwise.
-  Generate204Server& checkSite() { return *m_checkSite; }
+  // The connectivity check the controller's own checks reach from now on;
+  // answers 204 unless scripted otherwise.
+  Generate204Server& checkSite();
 
   AppController& controller();
   void destroyController();
