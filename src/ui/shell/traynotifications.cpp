@@ -92,12 +92,14 @@ void TrayHost::notifyConnection() {
   m_lastStatus = static_cast<int>(now);
   m_lastReconnect = m_controller->reconnectPending();
 
-  switch (connectionBalloon(prev, prevReconnect, now, m_lastReconnect)) {
+  const ConnectionBalloon balloon = connectionBalloon(prev, prevReconnect, now, m_lastReconnect);
+  switch (balloon) {
     case ConnectionBalloon::None:
       break;
     case ConnectionBalloon::Connected:
     case ConnectionBalloon::Restored: {
-      const QString title = prevReconnect ? u"Подключение восстановлено"_s : u"VPN подключён"_s;
+      const QString title =
+          balloon == ConnectionBalloon::Restored ? u"Подключение восстановлено"_s : u"VPN подключён"_s;
       const QString server = trayServerTitle(m_controller->profileById(m_controller->activeProfileId()));
       const QString scope =
           m_controller->activeMode() == connmode::tun ? u" · весь трафик"_s : u" · только браузер"_s;
