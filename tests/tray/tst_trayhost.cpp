@@ -2,13 +2,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 
 #include "controllerworld.h"
+#include "runtime/testhooks_p.h"
 #include "ui/shell/trayhost.h"
 #include "uitestmain.h"
+#include "updatesite.h"
 #include "waits.h"
 
 using namespace davad;
@@ -98,7 +101,10 @@ class TrayHostTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  void initTestCase() { QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), kWaitMs); }
+  void initTestCase() {
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), kWaitMs);
+    test::UpdateSite::trustCertificate();
+  }
 
   void followsTheConnection() {
     test::ControllerWorld world;
@@ -174,6 +180,36 @@ class TrayHostTest : public QObject {
     QCOMPARE(menu->actions().first()->text(), u"Server 3"_s);
     QVERIFY(menu->actions().first()->isChecked());
     QVERIFY(!menu->actions().at(1)->isChecked());
+  }
+
+  void measuredServersFirst() {
+    // The test certificate names "localhost"; the fake cores answer probes as proxies for any host.
+    testhooks::setDelayProbeUrl(QUrl(u"https://localhost/generate_204"_s));
+    const auto restore = qScopeGuard([] { testhooks::setDelayProbeUrl({}); });
+    test::ControllerWorld world;
+    const QJsonObject proxy{
+        {u"cert"_s, QStringLiteral(DAVAD_TESTS_DIR "/support/net/certs/updatesite-cert.pem")},
+        {u"key"_s, QStringLiteral(DAVAD_TESTS_DIR "/support/net/certs/updatesite-key.pem")},
+        {u"steps"_s, QJsonArray{QJsonObject{{u"status"_s, 204}}}}};
+    world.setCoreControl(
+        QJsonObject{{u"xray"_s, QJsonObject{{u"main"_s, QJsonObject{{u"proxy"_s, proxy}}}}}});
+    // No core takes "odd": its measurement fails.
+    Profile odd = server(u"odd"_s);
+    odd.protocol = u"carrier-pigeon"_s;
+    writeStore(world, {server(u"a"_s), odd, server(u"b"_s), server(u"c"_s)}, u"c"_s);
+    AppController& controller = world.controller();
+    ui::TrayHost host(&controller);
+
+    controller.ping({u"a"_s, u"odd"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.pinging(), kWaitMs);
+    QCOMPARE(controller.latency().value(u"odd"_s), latency::failed);
+    const int ms = controller.latency().value(u"a"_s);
+    QVERIFY(ms >= 0);
+    QStringList texts;
+    for (const QAction* entry : openServers(host)->actions())
+      texts.append(entry->text());
+    QCOMPARE(texts,
+             (QStringList{u"Server c"_s, u"Server a   %1 мс"_s.arg(ms), u"Server odd"_s, u"Server b"_s}));
   }
 
   void emptyServerMenu() {
