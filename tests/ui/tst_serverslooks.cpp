@@ -1,0 +1,104 @@
+#include <QPainter>
+#include <QtTest>
+
+#include "capture.h"
+#include "model/models.h"
+#include "ui/pages/serverdelegate.h"
+#include "ui/pages/serverrowpaint.h"
+#include "ui/theme/aurora.h"
+#include "ui/theme/colors.h"
+#include "ui/theme/fonts.h"
+#include "uitestmain.h"
+
+using namespace davad;
+using namespace davad::ui;
+using namespace Qt::StringLiterals;
+
+// Renders the server list, the servers page, the add dialog and the
+// per-application page in the green glass and the black plain look. Set
+// DAVAD_UI_PNG_DIR to a folder to get them as PNG files.
+namespace {
+
+void looks_data() {
+  QTest::addColumn<theme::Style>("style");
+  QTest::addColumn<bool>("glass");
+  QTest::addRow("green-glass") << theme::Style::Green << true;
+  QTest::addRow("black-plain") << theme::Style::Black << false;
+}
+
+QString tag() {
+  return QString::fromLatin1(QTest::currentDataTag());
+}
+
+}  // namespace
+
+class ServersLooksTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() { theme::loadFonts(); }
+
+  void rows_data() { looks_data(); }
+
+  // Every latency class, the three kinds of country tile, the selected and
+  // the connected card, a hovered one and a row too narrow for its subtitle.
+  void rows() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    theme::apply(style, glass);
+
+    struct Line {
+      GroupHeader header;
+      ServerCard card;
+      qreal width = 420;
+    };
+    Subscription failed;
+    failed.name = u"Домашний провайдер"_s;
+    failed.lastError = u"Сервер подписки ответил 502"_s;
+    Subscription fresh;
+    fresh.name = u"Очень длинное название подписки, которое не помещается в строку целиком"_s;
+    fresh.updatedAt = QDateTime::currentMSecsSinceEpoch() - 5 * 60000;
+    GroupHeader hovered = groupHeader(&fresh, 12, QDateTime::currentMSecsSinceEpoch());
+    hovered.hovered = true;
+    const QString reality = u"VLESS · Reality · gRPC"_s;
+    const QList<Line> lines{
+        {groupHeader(&failed, 2, 0), {}},
+        {{}, {u"🇩🇪 Германия, Франкфурт"_s, reality, 42, true, false, false}},
+        {{}, {u"🇳🇱 Нидерланды"_s, u"Trojan · TLS · WebSocket"_s, 380, false, true, false}},
+        {hovered, {}},
+        {{}, {u"🇦🇨 Остров Вознесения"_s, u"Hysteria2"_s, 950, false, false, true}},
+        {{},
+         {u"Без флага, но с очень длинным именем сервера, которое обрежется"_s, u"Shadowsocks"_s,
+          latency::pending, false, false, false}},
+        {{}, {u"🇯🇵"_s, u"TUIC"_s, latency::failed, false, false, false}},
+        {{}, {u"🇺🇸 США"_s, u"Автовыбор лучшего сервера"_s, latency::none, true, true, false}},
+        {groupHeader(nullptr, 3, 0), {}},
+        {{}, {u"🇫🇮 Узкая строка"_s, u"VLESS"_s, 120, false, false, false}, 150},
+    };
+
+    const QSize size(420, 54 * 3 + 60 * 7 + 16);
+    QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (glass)
+      p.drawPixmap(QRect(QPoint(), size), theme::aurora(size));
+    else
+      p.fillRect(QRect(QPoint(), size), theme::bg);
+    qreal y = 8;
+    for (const Line& line : lines) {
+      if (!line.header.title.isEmpty()) {
+        paintGroupHeader(&p, QRectF(0, y, line.width, 54), line.header, 2);
+        y += 54;
+      } else {
+        paintServerCard(&p, QRectF(0, y, line.width, 60), line.card, 2);
+        y += 60;
+      }
+    }
+    p.end();
+    davad::test::savePng(image, u"server-rows-"_s + tag());
+  }
+};
+
+DAVAD_UI_TEST_MAIN(ServersLooksTest)
+#include "tst_serverslooks.moc"
