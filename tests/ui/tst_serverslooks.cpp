@@ -1,14 +1,17 @@
+#include <QApplication>
 #include <QPainter>
 #include <QtTest>
 
 #include "capture.h"
 #include "model/models.h"
+#include "testmain.h"
+#include "ui/pages/adddialog.h"
 #include "ui/pages/serverdelegate.h"
 #include "ui/pages/serverrowpaint.h"
 #include "ui/theme/aurora.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/fonts.h"
-#include "uitestmain.h"
+#include "ui/theme/stylesheet.h"
 
 using namespace davad;
 using namespace davad::ui;
@@ -28,6 +31,17 @@ void looks_data() {
 
 QString tag() {
   return QString::fromLatin1(QTest::currentDataTag());
+}
+
+void applyLook(theme::Style style, bool glass) {
+  theme::apply(style, glass);
+  qApp->setFont(theme::font(13));
+  qApp->setStyleSheet(theme::styleSheet());
+}
+
+void resetLook() {
+  qApp->setStyleSheet(QString());
+  theme::apply(theme::Style::Green, false);
 }
 
 }  // namespace
@@ -97,8 +111,31 @@ class ServersLooksTest : public QObject {
     }
     p.end();
     davad::test::savePng(image, u"server-rows-"_s + tag());
+    resetLook();
+  }
+
+  void addDialog_data() { looks_data(); }
+
+  void addDialog() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    applyLook(style, glass);
+    AddDialog dialog;
+    dialog.setText(u"vless://0f1e2d3c-aaaa-bbbb-cccc-1234567890ab@203.0.113.5:443?security=reality#Deep"_s);
+    dialog.setWarning(
+        u"Ссылка открыта из браузера. Добавляйте только то, что получили от своего провайдера."_s);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    davad::test::savePng(davad::test::capture(&dialog, 2.0), u"add-dialog-"_s + tag());
+    resetLook();
   }
 };
 
-DAVAD_UI_TEST_MAIN(ServersLooksTest)
+int main(int argc, char** argv) {
+  qputenv("QT_SCALE_FACTOR", "2");
+  QApplication app(argc, argv);
+  davad::test::prepareEnvironment();
+  ServersLooksTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_serverslooks.moc"
