@@ -2,7 +2,12 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QPainter>
 #include <QStringList>
+#include <QWidget>
+
+#include "app/appcontroller.h"
+#include "ui/pages/serverlistmodel.h"
 
 namespace davad::ui {
 
@@ -18,6 +23,10 @@ bool balancesItself(const Profile& profile) {
   const QJsonObject& config = profile.custom->json;
   return !config.value(u"routing").toObject().value(u"balancers").toArray().isEmpty() ||
          config.contains(u"observatory") || config.contains(u"burstObservatory");
+}
+
+double pixelRatio(const QStyleOptionViewItem& option) {
+  return option.widget ? option.widget->devicePixelRatioF() : 1.0;
 }
 
 }  // namespace
@@ -73,6 +82,53 @@ GroupHeader groupHeader(const Subscription* subscription, int count, qint64 nowM
     header.status = QStringLiteral("загрузка…");
   }
   return header;
+}
+
+ServerDelegate::ServerDelegate(const AppController* controller, QObject* parent)
+    : QStyledItemDelegate(parent), m_controller(controller) {}
+
+void ServerDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  const QString id = index.data(ServerListModel::IdRole).toString();
+  if (index.data(ServerListModel::HeaderRole).toBool())
+    paintHeader(painter, option, id);
+  else
+    paintServer(painter, option, id);
+  painter->restore();
+}
+
+QSize ServerDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+  return index.data(ServerListModel::HeaderRole).toBool() ? QSize(100, 54) : QSize(100, 60);
+}
+
+void ServerDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QString& id) const {
+  const AppController& controller = *m_controller;
+  int count = 0;
+  for (const Profile& p : controller.profiles())
+    count += p.groupId == id ? 1 : 0;
+  GroupHeader header =
+      groupHeader(controller.subscriptionById(id), count, QDateTime::currentMSecsSinceEpoch());
+  header.hovered = option.state.testFlag(QStyle::State_MouseOver);
+  paintGroupHeader(painter, option.rect, header, pixelRatio(option));
+}
+
+void ServerDelegate::paintServer(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QString& id) const {
+  const AppController& controller = *m_controller;
+  const Profile* profile = controller.profileById(id);
+  if (!profile)
+    return;
+  ServerCard card;
+  card.name = profile->name;
+  card.subtitle = serverSubtitle(*profile);
+  card.latency = controller.latency().value(id, latency::none);
+  card.selected = id == controller.selectedId();
+  card.connected = id == controller.activeProfileId() && controller.status() == ConnStatus::Connected;
+  card.hovered = option.state.testFlag(QStyle::State_MouseOver);
+  paintServerCard(painter, option.rect, card, pixelRatio(option));
 }
 
 }  // namespace davad::ui
