@@ -1,13 +1,19 @@
 #include <QApplication>
+#include <QListView>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "capture.h"
+#include "controllerworld.h"
+#include "looks.h"
 #include "model/models.h"
+#include "plainstore.h"
 #include "testmain.h"
 #include "ui/pages/adddialog.h"
 #include "ui/pages/serverdelegate.h"
 #include "ui/pages/serverrowpaint.h"
+#include "ui/pages/serverspage.h"
 #include "ui/theme/aurora.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/fonts.h"
@@ -22,20 +28,12 @@ using namespace Qt::StringLiterals;
 // DAVAD_UI_PNG_DIR to a folder to get them as PNG files.
 namespace {
 
-void looks_data() {
-  QTest::addColumn<theme::Style>("style");
-  QTest::addColumn<bool>("glass");
-  QTest::addRow("green-glass") << theme::Style::Green << true;
-  QTest::addRow("black-plain") << theme::Style::Black << false;
-}
-
 QString tag() {
   return QString::fromLatin1(QTest::currentDataTag());
 }
 
 void applyLook(theme::Style style, bool glass) {
-  theme::apply(style, glass);
-  qApp->setFont(theme::font(13));
+  test::applyLook(style, glass);
   qApp->setStyleSheet(theme::styleSheet());
 }
 
@@ -52,14 +50,14 @@ class ServersLooksTest : public QObject {
  private Q_SLOTS:
   void initTestCase() { theme::loadFonts(); }
 
-  void rows_data() { looks_data(); }
+  void rows_data() { test::addLookRows(test::LookSet::Review); }
 
   // Every latency class, the three kinds of country tile, the selected and
   // the connected card, a hovered one and a row too narrow for its subtitle.
   void rows() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    theme::apply(style, glass);
+    applyLook(style, glass);
 
     struct Line {
       GroupHeader header;
@@ -114,7 +112,52 @@ class ServersLooksTest : public QObject {
     resetLook();
   }
 
-  void addDialog_data() { looks_data(); }
+  void page_data() { test::addLookRows(test::LookSet::Review); }
+
+  // Two subscriptions, one failed, own servers with a flag, letters and a
+  // globe tile, the selected server; then the empty state.
+  void page() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    applyLook(style, glass);
+    test::ControllerWorld world;
+    Subscription good;
+    good.id = u"s1"_s;
+    good.name = u"Davad Премиум"_s;
+    good.url = u"https://sub.example.org/1"_s;
+    good.updatedAt = QDateTime::currentMSecsSinceEpoch() - 3 * 3600000;
+    Subscription failed;
+    failed.id = u"s2"_s;
+    failed.name = u"Резервная"_s;
+    failed.url = u"https://sub.example.org/2"_s;
+    failed.lastError = u"Сервер подписки не ответил"_s;
+    test::writePlainStore(world, {{good, failed},
+                                  {test::storedServer(u"a"_s, u"s1"_s, u"🇩🇪 Германия"_s),
+                                   test::storedServer(u"b"_s, u"s1"_s, u"🇳🇱 Нидерланды"_s),
+                                   test::storedServer(u"c"_s, u"s2"_s, u"🇦🇨 Остров Вознесения"_s),
+                                   test::storedServer(u"m"_s, Profile::manualGroup, u"Домашний сервер"_s)},
+                                  u"b"_s,
+                                  {}});
+    test::Backdrop root;
+    auto* layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ServersPage(&world.controller(), &root);
+    layout->addWidget(page);
+    root.resize(440, 640);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    davad::test::savePng(davad::test::capture(&root, 2.0), u"servers-page-"_s + tag());
+
+    world.controller().removeSubscription(u"s1"_s);
+    world.controller().removeSubscription(u"s2"_s);
+    world.controller().removeProfile(u"m"_s);
+    QTRY_VERIFY(page->findChild<QListView*>()->isHidden());
+    davad::test::savePng(davad::test::capture(&root, 2.0), u"servers-empty-"_s + tag());
+    delete page;
+    resetLook();
+  }
+
+  void addDialog_data() { test::addLookRows(test::LookSet::Review); }
 
   void addDialog() {
     QFETCH(theme::Style, style);
