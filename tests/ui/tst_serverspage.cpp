@@ -357,6 +357,21 @@ class ServersPageTest : public QObject {
     QCOMPARE(pinging.count(), 0);
   }
 
+  void showingScrollsToTheSelectedServer() {
+    test::StoreContents many;
+    for (int i = 0; i < 30; ++i)
+      many.profiles.append(
+          test::storedServer(QString::number(i), Profile::manualGroup, u"Server %1"_s.arg(i)));
+    many.selectedId = u"27"_s;
+    Page p(many);
+    p.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
+    const QRect selected = p.list->visualRect(rowOf(p.list, u"27"_s, false));
+    QCOMPARE(selected.height(), 60);
+    QCOMPARE(p.list->visualRect(rowOf(p.list, Profile::manualGroup, true)).height(), 54);
+    QVERIFY(p.list->viewport()->rect().contains(selected));
+  }
+
   void emptyStateOnlyWithoutServersAndSubscriptions() {
     Page p;
     p.page->show();
