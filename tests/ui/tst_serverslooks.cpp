@@ -1,16 +1,23 @@
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
 #include <QListView>
+#include <QListWidget>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include "capture.h"
 #include "controllerworld.h"
+#include "dialoganswerer.h"
 #include "looks.h"
 #include "model/models.h"
 #include "plainstore.h"
+#include "platform/os/simcontrol.h"
 #include "testmain.h"
 #include "ui/pages/adddialog.h"
+#include "ui/pages/appicon.h"
+#include "ui/pages/appspage.h"
 #include "ui/pages/serverdelegate.h"
 #include "ui/pages/serverrowpaint.h"
 #include "ui/pages/serverspage.h"
@@ -170,6 +177,54 @@ class ServersLooksTest : public QObject {
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     davad::test::savePng(davad::test::capture(&dialog, 2.0), u"add-dialog-"_s + tag());
+    resetLook();
+  }
+
+  void apps_data() { test::addLookRows(test::LookSet::Review); }
+
+  // "include" with a program that has its own icon, one whose file is gone
+  // and one never picked by file; then the picker over it.
+  void apps() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    applyLook(style, glass);
+    test::ControllerWorld world;
+    const QString present = world.dataPath(u"Telegram.exe"_s);
+    QFile file(present);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    rememberPath(u"Telegram.exe"_s, present);
+    rememberPath(u"Steam.exe"_s, u"C:/Games/Steam/Steam.exe"_s);
+    test::writePlainStore(
+        world,
+        {{},
+         {},
+         {},
+         QJsonObject{{u"appMode"_s, appmode::include},
+                     {u"apps"_s, QJsonArray{u"Telegram.exe"_s, u"Steam.exe"_s, u"qbittorrent.exe"_s}}}});
+    os::sim::setProcessTable(
+        {{11, L"chrome.exe", L"/opt/chrome.exe", L"Новости — Google Chrome, очень длинный заголовок окна"},
+         {12, L"code.exe", L"/opt/code.exe", L"main.cpp — davad"},
+         {13, L"Telegram.exe", L"/opt/Telegram.exe", L"Telegram"},
+         {14, L"svchost.exe", L"/opt/svchost.exe", L""}});
+    test::Backdrop root;
+    auto* layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new AppsPage(&world.controller(), &root);
+    layout->addWidget(page);
+    root.resize(440, 600);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    davad::test::savePng(davad::test::capture(&root, 2.0), u"apps-page-"_s + tag());
+
+    test::DialogAnswerer answerer([&](QDialog* dialog) {
+      dialog->findChild<QListWidget*>()->item(1)->setCheckState(Qt::Checked);
+      davad::test::savePng(davad::test::capture(dialog, 2.0), u"apps-picker-"_s + tag());
+      dialog->reject();
+    });
+    page->pickRunning();
+    QCOMPARE(answerer.answered(), 1);
+    delete page;
     resetLook();
   }
 };
