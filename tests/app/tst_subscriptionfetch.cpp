@@ -1,12 +1,15 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <memory>
+
 #include "app/storedocument.h"
 #include "controllerworld.h"
 #include "firetimer.h"
 #include "import/subscription.h"
 #include "localhttpserver.h"
 #include "platform/protecteddata.h"
+#include "socks5relay.h"
 #include "testmain.h"
 #include "waits.h"
 
@@ -74,6 +77,35 @@ QStringList paths(const LocalHttpServer& server) {
 
 QList<Profile> bodyProfiles(const QByteArray& body) {
   return parseSubscriptionBody(QString::fromUtf8(body), u"s1"_s).profiles;
+}
+
+// Public hosts stand in through the running connection's local port: a
+// relay that asks for the connection's login, sends every host to `site` and
+// records the hosts asked for.
+struct PublicHosts {
+  std::unique_ptr<Socks5Relay> relay;
+
+  PublicHosts(const LocalHttpServer& site, Fixture& f) {
+    const QNetworkProxy login = f.controller().localProxy(0);
+    relay = login.user().isEmpty() ? std::make_unique<Socks5Relay>()
+                                   : std::make_unique<Socks5Relay>(login.user(), login.password());
+    relay->divertTo(site.port());
+    f.controller().adoptServiceConnection(QJsonObject{{u"profileId"_s, u"running"_s},
+                                                      {u"core"_s, u"xray"_s},
+                                                      {u"mode"_s, u"proxy"_s},
+                                                      {u"mixedPort"_s, relay->port()}});
+  }
+  // The subscription's hosts asked for; the running connection's own latency
+  // check goes through the relay too.
+  QStringList targets() const { return relay->targets().filter(u".example."_s); }
+};
+
+bool hasDeviceHeader(const LocalHttpServer::Request& request) {
+  for (const char* name : {"x-hwid", "x-device-os", "x-ver-os", "x-device-model"}) {
+    if (request.headers.contains(name))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -266,6 +298,53 @@ class SubscriptionFetchTest : public QObject {
       QCOMPARE(f.refresh(), qMakePair(kNoConnection, true));
       QCOMPARE(paths(server), expected.mid(0, 6));
     }
+  }
+
+  // A public server may send the request on to another public host, as a new
+  // request without device data; never into the local network.
+  void publicRedirects_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("fetched");
+    QTest::addColumn<QStringList>("hosts");
+    QTest::newRow("another public host") << u"http://mirror.example.net/x"_s << true
+                                         << QStringList{u"sub.example.com:80"_s, u"mirror.example.net:80"_s};
+    QTest::newRow("a private address")
+        << u"http://192.168.1.1/x"_s << false << QStringList{u"sub.example.com:80"_s};
+    QTest::newRow("a LAN name") << u"http://nas.local/x"_s << false << QStringList{u"sub.example.com:80"_s};
+    QTest::newRow("localhost") << u"http://LocalHost./x"_s << false << QStringList{u"sub.example.com:80"_s};
+  }
+
+  void publicRedirects() {
+    QFETCH(QString, target);
+    QFETCH(bool, fetched);
+    QFETCH(QStringList, hosts);
+    LocalHttpServer site;
+    site.redirect(u"/s"_s, target);
+    site.serve(u"/x"_s, kLinks);
+    Fixture f(u"http://sub.example.com/s?t=1"_s);
+    PublicHosts hostsStandIn(site, f);
+    QCOMPARE(f.controller().status(), ConnStatus::Connected);
+    if (fetched)
+      QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 2"_s);
+    else
+      QCOMPARE(f.refresh(), qMakePair(kNoConnection, true));
+    QCOMPARE(hostsStandIn.targets(), hosts);
+    for (const LocalHttpServer::Request& request : site.requests().mid(1))
+      QVERIFY(!hasDeviceHeader(request));
+  }
+
+  // Each cross-origin hop is a new request; the fifth one ends the chain.
+  void fiveCrossOriginHopsEndTheRequest() {
+    LocalHttpServer site;
+    for (int hop = 0; hop < 6; ++hop)
+      site.redirect(u"/h%1"_s.arg(hop), u"http://h%1.example.net/h%1"_s.arg(hop + 1));
+    site.serve(u"/h6"_s, kLinks);
+    Fixture f(u"http://h0.example.net/h0?t=1"_s);
+    PublicHosts hostsStandIn(site, f);
+    QCOMPARE(f.controller().status(), ConnStatus::Connected);
+    QCOMPARE(f.refresh(), qMakePair(kNoConnection, true));
+    QCOMPARE(hostsStandIn.targets().size(), 5);
+    QCOMPARE(hostsStandIn.targets().last(), u"h4.example.net:80"_s);
   }
 
   void privateRedirectElsewhereIsRefused() {
