@@ -119,7 +119,8 @@ int qMain(int argc, char** argv) {
   server.start(QDir(dir).filePath(QStringLiteral("instance.pipe")));
 
   setUpProcess(app);
-  Shell shell;
+  // A child of the application, so tools and tests find it and its timers.
+  Shell shell(&app);
   QObject::connect(&server, &InstanceServer::quitRequested, &app, &QCoreApplication::quit);
   QObject::connect(&server, &InstanceServer::showRequested, &shell, &Shell::showWindow);
   shell.start(options, line.startLink);
