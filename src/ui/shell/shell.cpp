@@ -35,13 +35,4 @@ void Shell::restoreUpdateState() {
                                             uiState()->value(QStringLiteral("update/lastStatus")).toString());
 }
 
-void Shell::start(const QStringList& options, const QString& startLink) {
-  Q_UNUSED(options);
-  Q_UNUSED(startLink);
-}
-
-void Shell::showWindow(const QString& link) {
-  Q_UNUSED(link);
-}
-
 }  // namespace davad::ui

@@ -1,11 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
-#include <QStringList>
 #include <memory>
-
-class QTimer;
 
 namespace davad {
 class AppController;
@@ -13,7 +9,8 @@ class AppController;
 
 namespace davad::ui {
 
-// The running instance's long-lived objects: the controller, for the whole run.
+// The running instance's long-lived objects: the controller for the whole run,
+// with the update schedule and the shut-down wired to the application.
 class Shell : public QObject {
   Q_OBJECT
 
@@ -22,11 +19,6 @@ class Shell : public QObject {
   ~Shell() override;
 
   AppController& controller() { return *m_controller; }
-
-  // After the wiring: the first window, or none when the start is hidden.
-  void start(const QStringList& options, const QString& startLink);
-  // A second start asked to show the window, with a link to open or none.
-  void showWindow(const QString& link);
 
  private:
   void restoreUpdateState();

@@ -122,8 +122,6 @@ int qMain(int argc, char** argv) {
   // A child of the application, so tools and tests find it and its timers.
   Shell shell(&app);
   QObject::connect(&server, &InstanceServer::quitRequested, &app, &QCoreApplication::quit);
-  QObject::connect(&server, &InstanceServer::showRequested, &shell, &Shell::showWindow);
-  shell.start(options, line.startLink);
   return QApplication::exec();
 }
 
