@@ -9,8 +9,11 @@ class AppController;
 
 namespace davad::ui {
 
-// The running instance's long-lived objects: the controller for the whole run,
-// with the update schedule and the shut-down wired to the application.
+class TrayHost;
+
+// The running instance's long-lived objects: the controller and the tray host
+// for the whole run, with the update schedule and the shut-down wired to the
+// application.
 class Shell : public QObject {
   Q_OBJECT
 
@@ -19,11 +22,14 @@ class Shell : public QObject {
   ~Shell() override;
 
   AppController& controller() { return *m_controller; }
+  TrayHost& tray() { return *m_tray; }
 
  private:
   void restoreUpdateState();
 
   std::unique_ptr<AppController> m_controller;
+  // Reads the controller: declared after it, so it goes first.
+  std::unique_ptr<TrayHost> m_tray;
 };
 
 }  // namespace davad::ui
