@@ -119,11 +119,11 @@ case "${1:-}" in
     ensure_packages
     fetch_resources
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
-    client=build/release/src/davad-vpn
-    if [ -x "$client" ]; then
-      exec "$client" "${@:2}"
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+      echo "No display to show the client on; run it under Xvfb: xvfb-run -a ./dev.sh run" >&2
+      exit 1
     fi
-    echo "Built the libraries in build/release; the client executable does not exist yet."
+    exec build/release/src/davad-vpn "${@:2}"
     ;;
   test)
     ensure_packages

@@ -22,6 +22,11 @@ void setProcessTable(const std::vector<SimProcess>& processes);
 std::vector<std::string> proxyAnnouncements();
 void clearProxyAnnouncements();
 
+// What the shell asked of the system so far, oldest first: "restrict-library-search",
+// "trim-working-set", "dark-title-bar window|none RRGGBB".
+std::vector<std::string> shellRequests();
+void clearShellRequests();
+
 // Data protection acts for user `uid`; nullopt returns to the real user.
 void setProtectionUid(std::optional<std::uint32_t> uid);
 

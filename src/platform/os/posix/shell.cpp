@@ -1,0 +1,58 @@
+#include "platform/os/shell.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/os/simcontrol.h"
+
+// The stand-in records each request in the root's "shell.log", one line each.
+namespace davad::os {
+
+namespace {
+
+std::string shellLogPath() {
+  return sim::root() + "/shell.log";
+}
+
+void record(const std::string& line) {
+  mkdir(sim::root().c_str(), 0700);
+  std::ofstream log(shellLogPath(), std::ios::app);
+  log << line << '\n';
+}
+
+}  // namespace
+
+void restrictLibrarySearch() {
+  record("restrict-library-search");
+}
+
+std::optional<std::vector<std::wstring>> commandLineArguments() {
+  // Nothing to split here: argv is the command line.
+  return std::nullopt;
+}
+
+void trimWorkingSet() {
+  record("trim-working-set");
+}
+
+void setDarkTitleBar(std::uintptr_t window, std::uint32_t rgb) {
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
+  record(std::string("dark-title-bar ") + (window != 0 ? "window " : "none ") + colour);
+}
+
+std::vector<std::string> sim::shellRequests() {
+  std::vector<std::string> lines;
+  std::ifstream log(shellLogPath());
+  for (std::string line; std::getline(log, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+void sim::clearShellRequests() {
+  std::remove(shellLogPath().c_str());
+}
+
+}  // namespace davad::os

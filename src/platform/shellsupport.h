@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+#include <QtGlobal>
+#include <optional>
+
+// The system services of the client's start-up and main window.
+namespace davad::platform {
+
+// Libraries load only from the system folder and the program's folder.
+void restrictLibrarySearch();
+
+// The process's command line as the system splits it, the program path
+// first; nullopt when it cannot be split.
+std::optional<QStringList> commandLineArguments();
+
+// Hands unused memory back to the system, for a client idling in the tray.
+void trimWorkingSet();
+
+// A dark title bar and frame in the colour 0xRRGGBB for the native window `window`.
+void setDarkTitleBar(quintptr window, int rgb);
+
+}  // namespace davad::platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+// One running instance per data folder: it holds "instance.lock", names its
+// local server in "instance.pipe", and a second start hands its request over
+// that server ("quit\n", or "show\n" and the link to open) and ends.
+namespace davad::ui {
+
+// The largest request the running instance reads from one connection.
+constexpr qsizetype kHandOverLimit = 65536;
+
+// "VodevUVO.Gui." and 32 random lower-case hexadecimal digits.
+QString newInstanceServerName();
+
+// The second start's side: sends the request to the server named in
+// `pipeFile`, waiting at most 500 ms to connect and 500 ms to write. Every
+// failure is silent: the caller exits with code 0 in any case.
+void handOver(const QString& pipeFile, bool quit, const QString& link);
+
+// The running instance's side. Each connection is acted on once: 30 ms after
+// a line feed arrived, when the client disconnects, or 1 s after it was
+// accepted, whichever comes first. The signals come on a later event-loop
+// turn, after the socket handlers have returned.
+class InstanceServer : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit InstanceServer(QObject* parent = nullptr);
+
+  // Writes a new server name to `pipeFile` (owner-only) and listens on it.
+  // Failures are ignored: the instance then runs without hand-overs.
+  void start(const QString& pipeFile);
+  QString serverName() const;
+
+ Q_SIGNALS:
+  void quitRequested();
+  // An empty link only shows the window.
+  void showRequested(const QString& link);
+
+ private:
+  void acceptPending();
+  void watch(QLocalSocket* socket);
+
+  QLocalServer* m_server;
+};
+
+}  // namespace davad::ui

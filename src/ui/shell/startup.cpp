@@ -1,0 +1,128 @@
+#include "ui/shell/startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QPixmapCache>
+#include <QStyleFactory>
+#include <cstdio>
+
+#include "app/datadir.h"
+#include "platform/crashrestore.h"
+#include "platform/shellsupport.h"
+#include "platform/systemproxy.h"
+#include "platform/terminationsignals.h"
+#include "platform/urlscheme.h"
+#include "ui/shell/appearance.h"
+#include "ui/shell/commandline.h"
+#include "ui/shell/shell.h"
+#include "ui/shell/singleinstance.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/logo.h"
+
+namespace davad::ui {
+
+namespace {
+
+constexpr int kPixmapCacheKb = 49152;
+
+QString lockPath(const QString& dir) {
+  return QDir(dir).filePath(QStringLiteral("instance.lock"));
+}
+
+// Created with its parents; returned as given, not normalised.
+QString preparedDataDirectory() {
+  const QString dir = dataDirectory();
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void writeOut(const QByteArray& text) {
+  std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+  std::fflush(stdout);
+}
+
+// "--restore-proxy [DIR]": puts the system proxy back unless an instance runs.
+int restoreProxy(char* program, const QString& dir) {
+  static int argc = 1;
+  char* argv[] = {program, nullptr};
+  QCoreApplication app(argc, argv);
+  app.setApplicationName(QStringLiteral("VodevUVO"));
+  if (isNetworkPath(dir))
+    return 0;
+  QLockFile lock(lockPath(dir.isEmpty() ? preparedDataDirectory() : dir));
+  lock.setStaleLockTime(0);
+  if (!lock.tryLock(0))
+    return 0;
+  return platform::restoreProxyAndExit(dir);
+}
+
+void setUpProcess(QApplication& app) {
+  platform::installCrashHandler();
+  quitOnTerminationSignals(app);
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QPixmapCache::setCacheLimit(kPixmapCacheKb);
+  theme::loadFonts();
+  QApplication::setFont(theme::font(13, 400));
+  applyAppearance(app);
+  QApplication::setWindowIcon(theme::logoIcon());
+  // A test or portable run must not take over the user's links.
+  if (!qEnvironmentVariableIsSet("DAVAD_DATA_DIR") && !qEnvironmentVariableIsSet("DAVAD_SERVICE_PIPE"))
+    platform::registerUrlScheme();
+}
+
+}  // namespace
+
+int qMain(int argc, char** argv) {
+  platform::restrictLibrarySearch();
+  const QStringList raw = rawArguments(argc, argv);
+  const CommandLine line = parseCommandLine(raw);
+  const bool hasLink = !line.startLink.isEmpty();
+  // QApplication keeps a reference to the count.
+  static int qtArgc = 0;
+  qtArgc = hasLink ? 1 : argc;
+
+  switch (line.early) {
+    case EarlyExit::Version:
+      writeOut(versionText());
+      return 0;
+    case EarlyExit::Help:
+      writeOut(usageText());
+      return 0;
+    case EarlyExit::RestoreProxy:
+      return restoreProxy(argv[0], line.restoreDir);
+    case EarlyExit::None:
+      break;
+  }
+
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  QApplication app(qtArgc, argv);
+  QApplication::setApplicationName(QStringLiteral("VodevUVO"));
+  QApplication::setApplicationVersion(QStringLiteral(DAVAD_VERSION));
+  QApplication::setApplicationDisplayName(QStringLiteral("Davad VPN"));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // With a link the options are ignored: the link's own request wins.
+  const QStringList options = hasLink ? QStringList{raw.value(0)} : QApplication::arguments();
+  const bool quit = options.contains(QLatin1String("--quit"));
+
+  const QString dir = preparedDataDirectory();
+  QLockFile lock(lockPath(dir));
+  lock.setStaleLockTime(0);
+  if (!lock.tryLock(0)) {
+    handOver(QDir(dir).filePath(QStringLiteral("instance.pipe")), quit, line.startLink);
+    return 0;
+  }
+  if (quit)
+    return 0;
+  InstanceServer server;
+  server.start(QDir(dir).filePath(QStringLiteral("instance.pipe")));
+
+  setUpProcess(app);
+  // A child of the application, so tools and tests find it and its timers.
+  Shell shell(&app);
+  QObject::connect(&server, &InstanceServer::quitRequested, &app, &QCoreApplication::quit);
+  return QApplication::exec();
+}
+
+}  // namespace davad::ui

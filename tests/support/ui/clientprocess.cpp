@@ -1,0 +1,86 @@
+#include "clientprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QtTest>
+
+#include "waits.h"
+
+namespace davad::test {
+
+ClientProcess::ClientProcess(const QString& program)
+    : m_program(program), m_environment(QProcessEnvironment::systemEnvironment()) {}
+
+ClientProcess::~ClientProcess() {
+  if (m_process && m_process->state() != QProcess::NotRunning) {
+    m_process->kill();
+    m_process->waitForFinished(kWaitMs);
+  }
+}
+
+ClientProcess::Result ClientProcess::run(const QStringList& arguments) {
+  QProcess process;
+  process.setProcessEnvironment(m_environment);
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.start(m_program, arguments);
+  if (!process.waitForFinished(kWaitMs) || process.exitStatus() != QProcess::NormalExit) {
+    process.kill();
+    process.waitForFinished(kWaitMs);
+    return {-1, process.readAllStandardOutput()};
+  }
+  return {process.exitCode(), process.readAllStandardOutput()};
+}
+
+bool ClientProcess::startInstance(const QStringList& arguments) {
+  const QString dataDir = m_environment.value(QStringLiteral("DAVAD_DATA_DIR"));
+  const QString before = instanceServerName(dataDir);
+  m_process = std::make_unique<QProcess>();
+  m_process->setProcessEnvironment(m_environment);
+  m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  m_process->start(m_program, arguments);
+  if (!m_process->waitForStarted(kWaitMs))
+    return false;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < kWaitMs) {
+    if (m_process->state() == QProcess::NotRunning)
+      return false;
+    const QString name = instanceServerName(dataDir);
+    if (!name.isEmpty() && name != before && instanceAnswers(name))
+      return true;
+    QTest::qWait(20);
+  }
+  return false;
+}
+
+int ClientProcess::waitForExit() {
+  if (!m_process || !m_process->waitForFinished(kWaitMs) || m_process->exitStatus() != QProcess::NormalExit)
+    return -1;
+  return m_process->exitCode();
+}
+
+QByteArray ClientProcess::output() {
+  if (m_process)
+    m_output += m_process->readAllStandardOutput();
+  return m_output;
+}
+
+QString instanceServerName(const QString& dataDir) {
+  QFile file(QDir(dataDir).filePath(QStringLiteral("instance.pipe")));
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  return QString::fromLatin1(file.readAll()).trimmed();
+}
+
+bool instanceAnswers(const QString& serverName) {
+  QLocalSocket socket;
+  socket.connectToServer(serverName);
+  if (!socket.waitForConnected(500))
+    return false;
+  // A silent connection does nothing at the other end.
+  socket.disconnectFromServer();
+  return true;
+}
+
+}  // namespace davad::test

@@ -1,0 +1,215 @@
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include "signallog.h"
+#include "testmain.h"
+#include "ui/shell/singleinstance.h"
+#include "uitestmain.h"
+#include "waits.h"
+
+using namespace davad::ui;
+using namespace davad::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the server made of its connections, in order: "quit" or "show <link>".
+class Requests : public SignalLog {
+ public:
+  explicit Requests(const InstanceServer& server) {
+    watch(&server, &InstanceServer::quitRequested, u"quit"_s);
+    watch(&server, &InstanceServer::showRequested, [](const QString& link) { return u"show "_s + link; });
+  }
+};
+
+std::unique_ptr<QLocalSocket> connectTo(const InstanceServer& server) {
+  auto socket = std::make_unique<QLocalSocket>();
+  socket->connectToServer(server.serverName());
+  if (!socket->waitForConnected(kWaitMs))
+    return nullptr;
+  return socket;
+}
+
+}  // namespace
+
+class SingleInstanceTest : public QObject {
+  Q_OBJECT
+
+  QString m_pipeFile;
+
+ private Q_SLOTS:
+  void init() { m_pipeFile = dataPath(u"instance.pipe"_s); }
+
+  void pipeFileNamesTheServerForItsOwnerOnly() {
+    QFile stale(m_pipeFile);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write(QByteArray(80, 'x'));
+    stale.setPermissions(QFileDevice::Permissions(0x7777));
+    stale.close();
+
+    InstanceServer server;
+    server.start(m_pipeFile);
+    QFile file(m_pipeFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray name = file.readAll();
+    QVERIFY2(
+        QRegularExpression(u"^VodevUVO\\.Gui\\.[0-9a-f]{32}$"_s).match(QString::fromLatin1(name)).hasMatch(),
+        name.constData());
+    QCOMPARE(QString::fromLatin1(name), server.serverName());
+    // Owner read and write; nothing for the group or others.
+    QCOMPARE(file.permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    InstanceServer next;
+    next.start(m_pipeFile);
+    QVERIFY(next.serverName() != server.serverName());
+  }
+
+  void requestsAreReadLineByLine_data() {
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("quit") << "quit\n"_ba << u"quit"_s;
+    QTest::newRow("quit with spaces") << " quit \n"_ba << u"quit"_s;
+    QTest::newRow("quit in capitals shows") << "QUIT\n"_ba << u"show "_s;
+    QTest::newRow("any word shows") << "hello\n"_ba << u"show "_s;
+    QTest::newRow("show without link") << "show\n"_ba << u"show "_s;
+    QTest::newRow("show with empty link") << "show\n\n"_ba << u"show "_s;
+    QTest::newRow("link trimmed, later lines ignored")
+        << "show\n  davad://add/https://davad.example/s  \nquit\n"_ba
+        << u"show davad://add/https://davad.example/s"_s;
+    QTest::newRow("utf-8 link") << "show\nvless://id@host:443#Сервер"_ba
+                                << u"show vless://id@host:443#Сервер"_s;
+  }
+
+  void requestsAreReadLineByLine() {
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, action);
+    InstanceServer server;
+    server.start(m_pipeFile);
+    Requests requests(server);
+    auto socket = connectTo(server);
+    QVERIFY(socket);
+    socket->write(sent);
+    QVERIFY(socket->waitForBytesWritten(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(requests.entries(), QStringList{action}, kWaitMs);
+    // The server hangs up once it has acted, and never acts twice.
+    QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QLocalSocket::UnconnectedState, kWaitMs);
+    QTest::qWait(50);
+    QCOMPARE(requests.entries(), QStringList{action});
+  }
+
+  void requestWithoutLineFeedWaitsForTheDeadline() {
+    InstanceServer server;
+    server.start(m_pipeFile);
+    Requests requests(server);
+    QElapsedTimer clock;
+    clock.start();
+    auto socket = connectTo(server);
+    QVERIFY(socket);
+    socket->write("show");
+    QVERIFY(socket->waitForBytesWritten(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(requests.entries(), QStringList{u"show "_s}, kWaitMs);
+    QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+  }
+
+  void disconnectActsAtOnce() {
+    InstanceServer server;
+    server.start(m_pipeFile);
+    Requests requests(server);
+    QElapsedTimer clock;
+    clock.start();
+    auto socket = connectTo(server);
+    QVERIFY(socket);
+    socket->write("show\nvless://id@host:443");
+    QVERIFY(socket->waitForBytesWritten(kWaitMs));
+    socket->disconnectFromServer();
+    QTRY_COMPARE_WITH_TIMEOUT(requests.entries(), QStringList{u"show vless://id@host:443"_s}, kWaitMs);
+    QVERIFY(clock.elapsed() < 900);
+  }
+
+  void longRequestIsCut() {
+    InstanceServer server;
+    server.start(m_pipeFile);
+    QSignalSpy shown(&server, &InstanceServer::showRequested);
+    auto socket = connectTo(server);
+    QVERIFY(socket);
+    socket->write("show\n" + QByteArray(100 * 1024, 'a'));
+    QVERIFY(shown.wait(kWaitMs));
+    QCOMPARE(shown.first().first().toString(), QString(kHandOverLimit - 5, u'a'));
+  }
+
+  void emptyConnectionDoesNothing() {
+    InstanceServer server;
+    server.start(m_pipeFile);
+    Requests requests(server);
+    auto closed = connectTo(server);
+    auto silent = connectTo(server);
+    QVERIFY(closed && silent);
+    closed->disconnectFromServer();
+    // The silent one is dropped at the deadline.
+    QTRY_COMPARE_WITH_TIMEOUT(silent->state(), QLocalSocket::UnconnectedState, kWaitMs);
+    QCOMPARE(requests.entries(), QStringList());
+  }
+
+  void clientsAtOnceAreHandledEachOnce() {
+    InstanceServer server;
+    server.start(m_pipeFile);
+    Requests requests(server);
+    auto first = connectTo(server);
+    auto second = connectTo(server);
+    QVERIFY(first && second);
+    second->write("show\nss://second");
+    first->write("show\nss://first\n");
+    QVERIFY(first->waitForBytesWritten(kWaitMs) && second->waitForBytesWritten(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(requests.entries().size(), 2, kWaitMs);
+    QCOMPARE(requests.entries(), (QStringList{u"show ss://first"_s, u"show ss://second"_s}));
+  }
+
+  void handOverSendsTheRequest_data() {
+    QTest::addColumn<bool>("quit");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("quit") << true << QString() << u"quit"_s;
+    QTest::newRow("show") << false << QString() << u"show "_s;
+    QTest::newRow("link") << false << u"davad://add/x"_s << u"show davad://add/x"_s;
+  }
+
+  void handOverSendsTheRequest() {
+    QFETCH(bool, quit);
+    QFETCH(QString, link);
+    QFETCH(QString, action);
+    InstanceServer server;
+    server.start(m_pipeFile);
+    Requests requests(server);
+    // The client blocks, so the server answers from another thread's view:
+    // the bytes wait in the socket until this thread's loop runs again.
+    handOver(m_pipeFile, quit, link);
+    QTRY_COMPARE_WITH_TIMEOUT(requests.entries(), QStringList{action}, kWaitMs);
+  }
+
+  void handOverWithoutAnInstanceGivesUp_data() {
+    QTest::addColumn<QByteArray>("pipeFile");
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("empty file") << "  \n"_ba;
+    QTest::newRow("nobody listens") << "VodevUVO.Gui.00000000000000000000000000000000"_ba;
+  }
+
+  void handOverWithoutAnInstanceGivesUp() {
+    QFETCH(QByteArray, pipeFile);
+    QFile::remove(m_pipeFile);
+    if (!pipeFile.isNull()) {
+      QFile file(m_pipeFile);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(pipeFile);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    handOver(m_pipeFile, false, QString());
+    QVERIFY(clock.elapsed() < 2000);
+  }
+};
+
+DAVAD_UI_TEST_MAIN(SingleInstanceTest)
+#include "tst_singleinstance.moc"

@@ -1,0 +1,142 @@
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QtTest>
+
+#include "clientprocess.h"
+#include "platform/systemproxy.h"
+#include "testmain.h"
+#include "uitestmain.h"
+#include "waits.h"
+
+using namespace davad;
+using namespace davad::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray kUsage =
+    "Davad VPN 0.5.8\n"
+    "Usage: davad-vpn [--minimized] [vodevuvo://add/<subscription URL> | <server key>]\n"
+    "       davad-vpn --quit       close the running instance (restores the system proxy)\n"
+    "       davad-vpn --version\n"_ba;
+
+bool proxyMarkedOurs() {
+  return QSettings(dataPath(u"state.ini"_s), QSettings::IniFormat).value(u"proxy/ours"_s).toBool();
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+
+  ClientProcess client() const { return ClientProcess(QStringLiteral(DAVAD_CLIENT_EXE)); }
+
+ private Q_SLOTS:
+  void init() { prepareEnvironment(); }
+
+  void printsAndExits_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("output");
+    QTest::newRow("--version") << QStringList{u"--version"_s} << "Davad VPN 0.5.8\n"_ba;
+    QTest::newRow("-v") << QStringList{u"-v"_s} << "Davad VPN 0.5.8\n"_ba;
+    QTest::newRow("--help") << QStringList{u"--help"_s} << kUsage;
+    QTest::newRow("-h") << QStringList{u"-h"_s} << kUsage;
+    QTest::newRow("both give the version") << QStringList{u"--help"_s, u"-v"_s} << "Davad VPN 0.5.8\n"_ba;
+    QTest::newRow("a plain word is passed over") << QStringList{u"hello"_s, u"-h"_s} << kUsage;
+  }
+
+  void printsAndExits() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, output);
+    const ClientProcess::Result result = client().run(arguments);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, output);
+    QCOMPARE(kUsage.size(), 210);
+    QVERIFY(!QFile::exists(dataPath(u"store.dat"_s)));
+  }
+
+  void linkBeatsVersion() {
+    ClientProcess first = client();
+    QVERIFY(first.startInstance({u"--version"_s, u" -x"_s, u"vless://id@host:443#A"_s}));
+    QCOMPARE(client().run({u"--quit"_s}).exitCode, 0);
+    QCOMPARE(first.waitForExit(), 0);
+    QCOMPARE(first.output(), QByteArray());
+  }
+
+  void quitWithoutInstanceStartsNothing() {
+    const ClientProcess::Result result = client().run({u"--quit"_s});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(QDir(dataPath({})).entryList(QDir::Files), QStringList());
+  }
+
+  void restoreProxy_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withInstance");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("network path") << QStringList{u"--restore-proxy"_s, u"//srv/share"_s} << false << false;
+    QTest::newRow("unc path") << QStringList{u"--restore-proxy"_s, u"\\\\srv\\share"_s} << false << false;
+    QTest::newRow("missing folder") << QStringList{u"--restore-proxy"_s, dataPath(u"none"_s)} << false
+                                    << false;
+    QTest::newRow("instance runs") << QStringList{u"--restore-proxy"_s} << true << false;
+    QTest::newRow("data folder") << QStringList{u"--restore-proxy"_s} << false << true;
+    QTest::newRow("named folder") << QStringList{u"--restore-proxy"_s, dataPath({})} << false << true;
+  }
+
+  void restoreProxy() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withInstance);
+    QFETCH(bool, restored);
+    QVERIFY(platform::setSystemProxy(1080));
+    QVERIFY(proxyMarkedOurs());
+    ClientProcess instance = client();
+    QProcessEnvironment noProxy = QProcessEnvironment::systemEnvironment();
+    // The instance would clear the proxy itself at start.
+    noProxy.insert(u"DAVAD_NO_SYSTEM_PROXY"_s, u"1"_s);
+    instance.setEnvironment(noProxy);
+    if (withInstance)
+      QVERIFY(instance.startInstance());
+
+    QCOMPARE(client().run(arguments).exitCode, 0);
+    QCOMPARE(proxyMarkedOurs(), !restored);
+    if (withInstance) {
+      QCOMPARE(client().run({u"--quit"_s}).exitCode, 0);
+      QCOMPARE(instance.waitForExit(), 0);
+    }
+    if (!restored)
+      platform::clearSystemProxy(true);
+  }
+
+  void secondStartHandsOverAndQuitShutsDown() {
+    ClientProcess first = client();
+    QVERIFY(first.startInstance());
+    const QString name = instanceServerName(dataPath({}));
+    QCOMPARE(name.size(), 45);
+    QCOMPARE(client().run({}).exitCode, 0);
+    QCOMPARE(client().run({u"--minimized"_s, u"ss://a@b:1"_s}).exitCode, 0);
+    QCOMPARE(first.process().state(), QProcess::Running);
+
+    QCOMPARE(client().run({u"--quit"_s}).exitCode, 0);
+    QCOMPARE(first.waitForExit(), 0);
+    // The normal shut-down wrote the store; the lock is gone, the pipe file stays.
+    QVERIFY(QFile::exists(dataPath(u"store.dat"_s)));
+    QVERIFY(!QFile::exists(dataPath(u"instance.lock"_s)));
+    QCOMPARE(instanceServerName(dataPath({})), name);
+  }
+
+  void lockOfAKilledInstanceIsTakenOver() {
+    ClientProcess killed = client();
+    QVERIFY(killed.startInstance());
+    killed.process().kill();
+    QVERIFY(killed.process().waitForFinished(kWaitMs));
+    QVERIFY(QFile::exists(dataPath(u"instance.lock"_s)));
+
+    ClientProcess next = client();
+    QVERIFY(next.startInstance());
+    QCOMPARE(client().run({u"--quit"_s}).exitCode, 0);
+    QCOMPARE(next.waitForExit(), 0);
+  }
+};
+
+DAVAD_UI_TEST_MAIN(StartupTest)
+#include "tst_startup.moc"
