@@ -1,15 +1,11 @@
-#include <QCryptographicHash>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
-#include "ed25519signer.h"
 #include "import/netpolicy.h"
-#include "import/netpolicy_p.h"
 #include "textlookup.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/uistate.h"
@@ -18,10 +14,7 @@
 #include "ui/update/updateactions.h"
 #include "ui/update/updatebanner.h"
 #include "uitestmain.h"
-#include "update/testhooks.h"
-#include "update/updateinstaller.h"
-#include "update/updater.h"
-#include "updatesite.h"
+#include "updateworld.h"
 #include "widgetlookup.h"
 
 using namespace davad;
@@ -30,134 +23,40 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kManifestPath = u"/vodevuvo/latest.json"_s;
 const QString kDismissedKey = u"update/dismissed"_s;
 const QString kIdleDetail = u"Подписки и настройки при обновлении сохранятся."_s;
 const QString kCriticalDetail = u"Важное обновление — установите его как можно скорее."_s;
-constexpr int kWaitMs = 15000;
 constexpr int kLivePercent = 1000;  // the installer's percentage, once known
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray seed() {
-  const QJsonObject fixtures =
-      QJsonDocument::fromJson(test::readFixture(u"update/fixtures/ed25519.json"_s)).object();
-  return QByteArray::fromHex(
-      fixtures.value(u"seeds"_s).toObject().value(u"publisher"_s).toString().toLatin1());
-}
+constexpr int kWaitMs = 15000;
 
 QString colourSheet(const QColor& colour) {
   return u"color: %1;"_s.arg(colour.name());
 }
 
-QString installerPath(const QString& version) {
-  return u"/dl/DavadVPN-Setup-%1.exe"_s.arg(version);
-}
-
-// The fake installer, padded behind its "exit" so that part of it arrives
-// before a stall.
-QByteArray installerBody() {
-  QByteArray body = readFile(QStringLiteral(DAVAD_FAKE_INSTALLER)) + "\n# ";
-  body += QByteArray(256 * 1024 - body.size(), 'x');
-  return body;
-}
-
-// How the installer's download answers.
-enum class Download { Whole, Stalled, HalfThenStall, Missing };
+using Download = test::UpdateWorld::Download;
 
 }  // namespace
 
 class UpdateViewsTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<test::UpdateSite> m_site;
-  std::unique_ptr<QTemporaryDir> m_root;
-  std::unique_ptr<Updater> m_updater;
-  std::unique_ptr<UpdateInstaller> m_installer;
-  test::Ed25519Signer m_publisher{seed()};
-  QByteArray m_body = installerBody();
-
-  update::Release releaseOf(const QString& version, bool critical = false) const {
-    const QString sha =
-        QString::fromLatin1(QCryptographicHash::hash(m_body, QCryptographicHash::Sha256).toHex());
-    return {version, m_site->url(installerPath(version)), sha, u"Исправления"_s, critical, QString()};
-  }
-
-  void serveInstaller(const QString& version, Download how) {
-    test::UpdateSite::Response response;
-    response.body = m_body;
-    switch (how) {
-      case Download::Whole:
-        break;
-      case Download::Stalled:
-        response.stall = true;
-        response.chunked = true;
-        break;
-      case Download::HalfThenStall:
-        response.stallAfter = m_body.size() / 2;
-        break;
-      case Download::Missing:
-        response.status = 404;
-        response.body = "not found";
-        break;
-    }
-    m_site->setResponse(installerPath(version), response);
-  }
-
-  // Publishes a signed manifest offering `version` and lets the updater find it.
-  void offer(const QString& version, bool critical = false) {
-    const update::Release release = releaseOf(version, critical);
-    const QJsonObject section{{u"version"_s, version},
-                              {u"url"_s, release.url},
-                              {u"sha256"_s, release.sha256},
-                              {u"notes"_s, release.notes},
-                              {u"critical"_s, critical}};
-    const QByteArray manifest = QJsonDocument(QJsonObject{{u"windows"_s, section}}).toJson();
-    m_site->serve(kManifestPath, manifest);
-    m_site->serve(kManifestPath + u".sig"_s, m_publisher.signatureFile(manifest));
-    serveInstaller(version, Download::Whole);
-    QSignalSpy finished(m_updater.get(), &Updater::finished);
-    m_updater->check(true);
-    QVERIFY(finished.wait(kWaitMs));
-    QVERIFY2(m_updater->release() && m_updater->release()->version == version,
-             qPrintable(m_updater->lastCheckText()));
-  }
-
-  void startInstaller(const update::Release& release, UpdateInstaller::State until, bool autoLaunch = true) {
-    m_installer->start(release, autoLaunch);
-    QTRY_COMPARE_WITH_TIMEOUT(m_installer->state(), until, kWaitMs);
-  }
+  std::unique_ptr<test::UpdateWorld> m_world;
+  Updater* m_updater = nullptr;
+  UpdateInstaller* m_installer = nullptr;
 
  private Q_SLOTS:
-  void initTestCase() { test::UpdateSite::trustCertificate(); }
-
   void init() {
-    m_site = std::make_unique<test::UpdateSite>();
-    QVERIFY(m_site->isListening());
-    m_root = std::make_unique<QTemporaryDir>();
-    netpolicy::testhooks::setTrustedDomains({u"127.0.0.1"_s, netpolicy::kSiteDomain});
-    update::testhooks::setManifestUrl(m_site->url(kManifestPath));
-    update::testhooks::setBuiltInKeys({m_publisher.publicKeyBase64()});
-    m_updater = std::make_unique<Updater>();
-    m_installer = std::make_unique<UpdateInstaller>(m_root->path() + u"/updates"_s);
+    m_world = std::make_unique<test::UpdateWorld>();
+    m_updater = m_world->updater();
+    m_installer = m_world->installer();
     uiState()->remove(kDismissedKey);
   }
-  void cleanup() {
-    m_installer.reset();
-    m_updater.reset();
-    m_site.reset();
-    netpolicy::testhooks::resetTrustedDomains();
-    update::testhooks::setManifestUrl({});
-    update::testhooks::resetBuiltInKeys();
-  }
+  void cleanup() { m_world.reset(); }
 
   void bannerHidesAPostponedVersionUntilTheNextOne() {
-    UpdateBanner banner(m_updater.get(), m_installer.get());
+    UpdateBanner banner(m_updater, m_installer);
     QVERIFY(banner.isHidden());
-    offer(u"0.6.0"_s);
+    m_world->offer(u"0.6.0"_s);
     QVERIFY(!banner.isHidden());
     QCOMPARE(banner.accessibleName(), u"Доступна версия 0.6.0"_s);
     QCOMPARE(test::findByText<QLabel>(&banner, kIdleDetail)->styleSheet(), colourSheet(theme::muted));
@@ -165,15 +64,15 @@ class UpdateViewsTest : public QObject {
     test::findByText<QPushButton>(&banner, u"Позже"_s)->click();
     QCOMPARE(uiState()->value(kDismissedKey).toString(), u"0.6.0"_s);
     QVERIFY(banner.isHidden());
-    offer(u"0.6.0"_s);
+    m_world->offer(u"0.6.0"_s);
     QVERIFY(banner.isHidden());
-    offer(u"0.6.1"_s);
+    m_world->offer(u"0.6.1"_s);
     QVERIFY(!banner.isHidden());
   }
 
   void criticalReleaseCannotBePostponed() {
-    UpdateBanner banner(m_updater.get(), m_installer.get());
-    offer(u"0.6.0"_s, true);
+    UpdateBanner banner(m_updater, m_installer);
+    m_world->offer(u"0.6.0"_s, true);
     QPushButton* later = test::findByText<QPushButton>(&banner, u"Позже"_s);
     QVERIFY(later->isHidden());
     QCOMPARE(test::findByText<QLabel>(&banner, kCriticalDetail)->styleSheet(), colourSheet(theme::warn));
@@ -200,7 +99,7 @@ class UpdateViewsTest : public QObject {
 
     QTest::addRow("size unknown") << Download::Stalled << true << UpdateInstaller::Downloading << true
                                   << false << -1 << u"Обновляем…"_s << false << false;
-    QTest::addRow("half downloaded") << Download::HalfThenStall << true << UpdateInstaller::Downloading
+    QTest::addRow("half downloaded") << Download::PartThenStall << true << UpdateInstaller::Downloading
                                      << true << false << kLivePercent << u"Обновляем…"_s << false << false;
     QTest::addRow("installing") << Download::Whole << true << UpdateInstaller::Installing << true << false
                                 << 100 << u"Обновляем…"_s << false << false;
@@ -221,12 +120,12 @@ class UpdateViewsTest : public QObject {
     QFETCH(bool, enabled);
     QFETCH(bool, laterShown);
 
-    offer(u"0.6.0"_s);
-    UpdateBanner banner(m_updater.get(), m_installer.get());
-    ReleaseDialog dialog(*m_updater->release(), m_updater->currentVersion(), m_installer.get());
-    serveInstaller(u"0.6.0"_s, download);
-    startInstaller(*m_updater->release(), state, autoLaunch);
-    if (download == Download::HalfThenStall)
+    m_world->offer(u"0.6.0"_s);
+    UpdateBanner banner(m_updater, m_installer);
+    ReleaseDialog dialog(*m_updater->release(), m_updater->currentVersion(), m_installer);
+    m_world->serveInstaller(u"0.6.0"_s, download);
+    m_world->startInstaller(*m_updater->release(), state, autoLaunch);
+    if (download == Download::PartThenStall)
       QTRY_VERIFY_WITH_TIMEOUT(m_installer->percent() > 0, kWaitMs);
 
     const QString status = m_installer->statusText();
@@ -256,12 +155,12 @@ class UpdateViewsTest : public QObject {
   // The installer still works on an older release: the new one looks idle
   // and may be started, but the busy installer ignores the start.
   void installerBusyWithAnotherVersionIsNotShown() {
-    offer(u"0.6.0"_s);
-    serveInstaller(u"0.5.9"_s, Download::Stalled);
-    startInstaller(releaseOf(u"0.5.9"_s), UpdateInstaller::Downloading);
+    m_world->offer(u"0.6.0"_s);
+    m_world->serveInstaller(u"0.5.9"_s, Download::Stalled);
+    m_world->startInstaller(m_world->releaseOf(u"0.5.9"_s), UpdateInstaller::Downloading);
 
-    UpdateBanner banner(m_updater.get(), m_installer.get());
-    ReleaseDialog dialog(*m_updater->release(), m_updater->currentVersion(), m_installer.get());
+    UpdateBanner banner(m_updater, m_installer);
+    ReleaseDialog dialog(*m_updater->release(), m_updater->currentVersion(), m_installer);
     QVERIFY(banner.findChild<ProgressLine*>()->isHidden());
     QVERIFY(test::showsText<QLabel>(&banner, kIdleDetail));
     QPushButton* update = test::findNamed<QPushButton>(&banner, u"primary"_s);
@@ -271,22 +170,22 @@ class UpdateViewsTest : public QObject {
 
     update->click();
     test::findNamed<QPushButton>(&dialog, u"primary"_s)->click();
-    startUpdate(m_installer.get(), *m_updater->release());
+    startUpdate(m_installer, *m_updater->release());
     QCOMPARE(m_installer->release().version, u"0.5.9"_s);
     QCOMPARE(m_installer->state(), UpdateInstaller::Downloading);
   }
 
   void startsTheOfferedRelease() {
-    offer(u"0.6.0"_s);
-    UpdateBanner banner(m_updater.get(), m_installer.get());
+    m_world->offer(u"0.6.0"_s);
+    UpdateBanner banner(m_updater, m_installer);
     test::findNamed<QPushButton>(&banner, u"primary"_s)->click();
     QCOMPARE(m_installer->release(), *m_updater->release());
     QTRY_COMPARE_WITH_TIMEOUT(m_installer->state(), UpdateInstaller::Installing, kWaitMs);
   }
 
   void withoutInstallerOnlyTheDownloadPageIsOffered() {
-    offer(u"0.6.0"_s);
-    UpdateBanner banner(m_updater.get(), nullptr);
+    m_world->offer(u"0.6.0"_s);
+    UpdateBanner banner(m_updater, nullptr);
     QVERIFY(!banner.isHidden());
     QVERIFY(!test::findNamed<QPushButton>(&banner, u"primary"_s)->isEnabled());
     ReleaseDialog dialog(*m_updater->release(), m_updater->currentVersion(), nullptr);
@@ -341,20 +240,20 @@ class UpdateViewsTest : public QObject {
   }
 
   void dialogShowsNotesAndOnlyAcceptedChannels() {
-    update::Release bare = releaseOf(u"0.6.0"_s);
+    update::Release bare = m_world->releaseOf(u"0.6.0"_s);
     bare.notes.clear();
     bare.channel = u"https://evil.example/channel"_s;
-    ReleaseDialog empty(bare, u"0.5.8"_s, m_installer.get());
+    ReleaseDialog empty(bare, u"0.5.8"_s, m_installer);
     QCOMPARE(test::findByText<QLabel>(&empty, u"Описание изменений не указано."_s)->styleSheet(),
              colourSheet(theme::muted));
     QVERIFY(!test::showsText<QPushButton>(&empty, u"Открыть Telegram-канал"_s));
     QVERIFY(!test::showsText<QLabel>(&empty, kCriticalDetail));
     QVERIFY(test::showsText<QLabel>(&empty, u"Сейчас установлена версия 0.5.8"_s));
 
-    update::Release full = releaseOf(u"0.6.0"_s, true);
+    update::Release full = m_world->releaseOf(u"0.6.0"_s, true);
     full.notes = u"<b>Быстрее</b> & стабильнее"_s;
     full.channel = u"https://t.me/davadvpn"_s;
-    ReleaseDialog rich(full, u"0.5.8"_s, m_installer.get());
+    ReleaseDialog rich(full, u"0.5.8"_s, m_installer);
     QCOMPARE(test::findByText<QLabel>(&rich, full.notes)->styleSheet(), colourSheet(theme::text));
     QCOMPARE(test::findByText<QPushButton>(&rich, u"Открыть Telegram-канал"_s)->toolTip(), full.channel);
     QVERIFY(test::showsText<QLabel>(&rich, kCriticalDetail));
@@ -363,12 +262,12 @@ class UpdateViewsTest : public QObject {
   void releaseDialogsOpenIndependently() {
     QWidget window;
     window.show();
-    showReleaseDialog(m_updater.get(), m_installer.get(), &window);
+    showReleaseDialog(m_updater, m_installer, &window);
     QVERIFY(window.findChildren<ReleaseDialog*>().isEmpty());
 
-    offer(u"0.6.0"_s);
-    showReleaseDialog(m_updater.get(), m_installer.get(), &window);
-    showReleaseDialog(m_updater.get(), m_installer.get(), &window);
+    m_world->offer(u"0.6.0"_s);
+    showReleaseDialog(m_updater, m_installer, &window);
+    showReleaseDialog(m_updater, m_installer, &window);
     const QList<ReleaseDialog*> dialogs = window.findChildren<ReleaseDialog*>();
     QCOMPARE(dialogs.size(), 2);
     for (ReleaseDialog* dialog : dialogs) {
@@ -378,8 +277,8 @@ class UpdateViewsTest : public QObject {
     }
 
     // Both follow the installer; closing one leaves the other.
-    serveInstaller(u"0.6.0"_s, Download::Missing);
-    startInstaller(*m_updater->release(), UpdateInstaller::Failed);
+    m_world->serveInstaller(u"0.6.0"_s, Download::Missing);
+    m_world->startInstaller(*m_updater->release(), UpdateInstaller::Failed);
     for (ReleaseDialog* dialog : dialogs)
       QCOMPARE(test::findNamed<QPushButton>(dialog, u"primary"_s)->text(), u"Повторить"_s);
     QPointer<ReleaseDialog> first = dialogs.first();
