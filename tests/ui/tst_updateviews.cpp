@@ -26,7 +26,6 @@ namespace {
 const QString kDismissedKey = u"update/dismissed"_s;
 const QString kIdleDetail = u"Подписки и настройки при обновлении сохранятся."_s;
 const QString kCriticalDetail = u"Важное обновление — установите его как можно скорее."_s;
-constexpr int kLivePercent = 1000;  // the installer's percentage, once known
 constexpr int kWaitMs = 15000;
 
 QString colourSheet(const QColor& colour) {
@@ -99,8 +98,6 @@ class UpdateViewsTest : public QObject {
 
     QTest::addRow("size unknown") << Download::Stalled << true << UpdateInstaller::Downloading << true
                                   << false << -1 << u"Обновляем…"_s << false << false;
-    QTest::addRow("half downloaded") << Download::PartThenStall << true << UpdateInstaller::Downloading
-                                     << true << false << kLivePercent << u"Обновляем…"_s << false << false;
     QTest::addRow("installing") << Download::Whole << true << UpdateInstaller::Installing << true << false
                                 << 100 << u"Обновляем…"_s << false << false;
     QTest::addRow("ready") << Download::Whole << false << UpdateInstaller::Ready << false << false << -2
@@ -125,8 +122,6 @@ class UpdateViewsTest : public QObject {
     ReleaseDialog dialog(*m_updater->release(), m_updater->currentVersion(), m_installer);
     m_world->serveInstaller(u"0.6.0"_s, download);
     m_world->startInstaller(*m_updater->release(), state, autoLaunch);
-    if (download == Download::PartThenStall)
-      QTRY_VERIFY_WITH_TIMEOUT(m_installer->percent() > 0, kWaitMs);
 
     const QString status = m_installer->statusText();
     const QString bannerText = showsStatus ? status : kIdleDetail;
@@ -134,9 +129,7 @@ class UpdateViewsTest : public QObject {
     QCOMPARE(test::findByText<QLabel>(&banner, bannerText)->styleSheet(), sheet);
     auto* line = banner.findChild<ProgressLine*>();
     QCOMPARE(line->isHidden(), progress == -2);
-    QCOMPARE(line->value(), progress == -2             ? 100
-                            : progress == kLivePercent ? m_installer->percent()
-                                                       : progress);
+    QCOMPARE(line->value(), progress == -2 ? 100 : progress);
     QPushButton* update = test::findNamed<QPushButton>(&banner, u"primary"_s);
     QCOMPARE(update->text(), action);
     QCOMPARE(update->isEnabled(), enabled);

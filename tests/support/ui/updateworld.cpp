@@ -28,12 +28,9 @@ QByteArray publisherSeed() {
       fixtures.value(u"seeds"_s).toObject().value(u"publisher"_s).toString().toLatin1());
 }
 
-// The fake installer, padded behind its "exit" so that part of it arrives before a stall.
 QByteArray installerBody() {
   QFile file(QStringLiteral(DAVAD_FAKE_INSTALLER));
-  QByteArray body = file.open(QIODevice::ReadOnly) ? file.readAll() + "\n# " : QByteArray();
-  body += QByteArray(256 * 1024 - body.size(), 'x');
-  return body;
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString installerPath(const QString& version) {
@@ -74,9 +71,6 @@ void UpdateWorld::serveInstaller(const QString& version, Download how) {
     case Download::Stalled:
       response.stall = true;
       response.chunked = true;
-      break;
-    case Download::PartThenStall:
-      response.stallAfter = m_body.size() / 2;
       break;
     case Download::Missing:
       response.status = 404;

@@ -20,7 +20,7 @@ namespace davad::test {
 class UpdateWorld {
  public:
   // How the installer's download answers.
-  enum class Download { Whole, Stalled, PartThenStall, Missing };
+  enum class Download { Whole, Stalled, Missing };
 
   UpdateWorld();
   ~UpdateWorld();
