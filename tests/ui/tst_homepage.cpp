@@ -114,6 +114,19 @@ class HomePageTest : public QObject {
   QLabel* title() { return test::findNamed<QLabel>(m_page.get(), u"statusTitle"_s); }
   QLabel* detail() { return test::findNamed<QLabel>(m_page.get(), u"statusDetail"_s); }
   QWidget* named(const QString& name) { return test::findNamed<QWidget>(m_page.get(), name); }
+  // The clickable card with this accessible name.
+  Card* card(const QString& accessibleName) {
+    for (Card* candidate : m_page->findChildren<Card*>())
+      if (candidate->accessibleName() == accessibleName)
+        return candidate;
+    QTest::qFail(qPrintable(u"no card "_s + accessibleName), __FILE__, __LINE__);
+    return nullptr;
+  }
+  Card* serverCard() { return card(u"Выбрать сервер"_s); }
+  Card* appsCard() { return card(u"Маршрутизация по приложениям"_s); }
+  QWidget* emptyState() {
+    return test::findByText<QLabel>(m_page.get(), u"Добавьте подписку"_s)->parentWidget();
+  }
 
   HomePage& open(const StoreDocument& document, QSize size = QSize(430, 800)) {
     writeStore(*m_world, document);
@@ -208,7 +221,7 @@ class HomePageTest : public QObject {
 
   void failureShowsTheReason() {
     m_world->setCoreControl(QJsonObject{
-        {u"xray"_s, QJsonObject{{u"main"_s, QJsonObject{{u"exitCode"_s, 3}, {u"exitAfterMs"_s, 0}}}}}});
+        {u"xray"_s, QJsonObject{{u"main"_s, QJsonObject{{u"exitCode"_s, 3}, {u"listen"_s, u"never"_s}}}}}});
     open(twoServers());
     controller().toggleConnection();
     QTRY_COMPARE_WITH_TIMEOUT(controller().status(), ConnStatus::Error, kWaitMs);
@@ -221,8 +234,8 @@ class HomePageTest : public QObject {
   void withoutServersTheEmptyStateInvitesToAdd() {
     HomePage& page = open(QSize(1300, 850));
     QCOMPARE(page.layoutMode(), 3);
-    QVERIFY(!named(u"emptyState"_s)->isHidden());
-    QVERIFY(named(u"serverCard"_s)->isHidden());
+    QVERIFY(!emptyState()->isHidden());
+    QVERIFY(serverCard()->isHidden());
     QVERIFY(named(u"rightColumn"_s)->isHidden());
     QCOMPARE(detail()->text(), u"Добавьте подписку, чтобы начать"_s);
     QVERIFY(page.announceId().isEmpty());
@@ -240,15 +253,15 @@ class HomePageTest : public QObject {
     StoreDocument document = twoServers();
     document.profiles.first().name = u"🇩🇪 Франкфурт"_s;
     HomePage& page = open(document);
-    QVERIFY(named(u"emptyState"_s)->isHidden());
-    QVERIFY(!named(u"serverCard"_s)->isHidden());
+    QVERIFY(emptyState()->isHidden());
+    QVERIFY(!serverCard()->isHidden());
     QVERIFY(test::showsText<QLabel>(&page, u"Франкфурт"_s));
     QVERIFY(test::showsText<QLabel>(&page, latencyText(latency::none)));
 
     QSignalSpy servers(&page, &HomePage::openServers);
     QSignalSpy apps(&page, &HomePage::openApps);
-    Q_EMIT test::findNamed<Card>(&page, u"serverCard"_s)->clicked();
-    Q_EMIT test::findNamed<Card>(&page, u"appsCard"_s)->clicked();
+    Q_EMIT serverCard()->clicked();
+    Q_EMIT appsCard()->clicked();
     QCOMPARE(servers.count(), 1);
     QCOMPARE(apps.count(), 1);
   }
@@ -272,7 +285,7 @@ class HomePageTest : public QObject {
     QCOMPARE(page.layoutMode(), mode);
     const bool twoColumns = mode != 0;
     QCOMPARE(page.isTwoColumn(), twoColumns);
-    QWidget* apps = named(u"appsCard"_s);
+    QWidget* apps = appsCard();
     QCOMPARE(apps->parentWidget(), named(twoColumns ? u"leftColumn"_s : u"rightColumn"_s));
     QVERIFY(apps->isVisible());
     QCOMPARE(page.findChild<AnnounceBanner*>()->isHidden(), twoColumns);

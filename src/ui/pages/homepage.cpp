@@ -160,7 +160,6 @@ void HomePage::buildLeftColumn(QWidget* column) {
 
 Card* HomePage::buildServerCard() {
   auto* card = new Card(m_leftColumn, true);
-  card->setObjectName(u"serverCard"_s);
   card->setAccessibleName(u"Выбрать сервер"_s);
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(14, 12, 10, 12);
@@ -184,7 +183,6 @@ Card* HomePage::buildServerCard() {
 
 Card* HomePage::buildEmptyCard() {
   auto* card = new Card(m_leftColumn);
-  card->setObjectName(u"emptyState"_s);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(10);
@@ -223,7 +221,6 @@ void HomePage::buildRightColumn(QWidget* column) {
 
 Card* HomePage::buildSpeedCard() {
   auto* card = new Card(m_rightColumn);
-  card->setObjectName(u"speedCard"_s);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(14, 12, 14, 12);
   column->setSpacing(9);
@@ -269,7 +266,6 @@ Card* HomePage::buildSpeedCard() {
 
 Card* HomePage::buildAppsCard() {
   auto* card = new Card(m_rightColumn, true);
-  card->setObjectName(u"appsCard"_s);
   card->setAccessibleName(u"Маршрутизация по приложениям"_s);
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(14, 11, 10, 11);
