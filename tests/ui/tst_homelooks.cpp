@@ -7,10 +7,10 @@
 
 #include "app/appcontroller.h"
 #include "app/storedocument.h"
-#include "backdrop.h"
 #include "capture.h"
 #include "controllerworld.h"
 #include "freeport.h"
+#include "looks.h"
 #include "testmain.h"
 #include "ui/pages/homepage.h"
 #include "ui/theme/colors.h"
@@ -124,8 +124,7 @@ class HomeLooksTest : public QObject {
     QFETCH(bool, glass);
     QFETCH(QString, state);
     QFETCH(QSize, size);
-    theme::apply(style, glass);
-    qApp->setFont(theme::font(13));
+    test::applyLook(style, glass);
     qApp->setStyleSheet(theme::styleSheet());
     uiState()->remove(u"dismissedAnnounce"_s);
 

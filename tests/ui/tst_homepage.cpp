@@ -212,8 +212,10 @@ class HomePageTest : public QObject {
     QString reason = QString(159, u'x') + u"😀"_s + QString(340, u'y');
     QVERIFY(controller().scheduleReconnect(reason));
     QCOMPARE(title()->text(), u"Переподключение…"_s);
-    QVERIFY(controller().pendingText().startsWith(u"Повтор через "_s));
-    QCOMPARE(detail()->text(), controller().pendingText() + u'\n' + QString(159, u'x'));
+    const QStringList lines = detail()->text().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.first().startsWith(u"Повтор через "_s), qPrintable(lines.first()));
+    QCOMPARE(lines.last(), QString(159, u'x'));
     QCOMPARE(tileTexts(*m_page), u"—|—|—|—"_s);
     QVERIFY(m_page->findChild<SpeedGraph*>()->downSamples().isEmpty());
     controller().disconnectNow();

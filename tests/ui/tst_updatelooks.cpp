@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "backdrop.h"
 #include "capture.h"
+#include "looks.h"
 #include "testmain.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/fonts.h"
@@ -27,9 +27,8 @@ namespace {
 
 using Download = test::UpdateWorld::Download;
 
-void applyLook(theme::Style style, bool glass) {
-  theme::apply(style, glass);
-  qApp->setFont(theme::font(13));
+void applyLookWithSheet(theme::Style style, bool glass) {
+  test::applyLook(style, glass);
   qApp->setStyleSheet(theme::styleSheet());
 }
 
@@ -58,18 +57,13 @@ class UpdateLooksTest : public QObject {
     theme::apply(theme::Style::Green, false);
   }
 
-  void banners_data() {
-    QTest::addColumn<theme::Style>("style");
-    QTest::addColumn<bool>("glass");
-    QTest::addRow("green-glass") << theme::Style::Green << true;
-    QTest::addRow("black-plain") << theme::Style::Black << false;
-  }
+  void banners_data() { test::addLookRows(test::LookSet::Review); }
 
   // One sheet of banners, one per state, top to bottom.
   void banners() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    applyLook(style, glass);
+    applyLookWithSheet(style, glass);
     uiState()->remove(u"update/dismissed"_s);
 
     const QStringList states{u"idle"_s, u"critical"_s, u"unknown-size"_s, u"installing"_s, u"failed"_s};
@@ -108,7 +102,7 @@ class UpdateLooksTest : public QObject {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
     QFETCH(QString, state);
-    applyLook(style, glass);
+    applyLookWithSheet(style, glass);
     test::UpdateWorld world;
     update::Release release = world.releaseOf(u"0.6.0"_s, state == u"critical"_s);
     release.notes = state == u"empty-notes"_s ? QString()
