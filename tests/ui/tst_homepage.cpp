@@ -28,6 +28,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/latency.h"
 #include "ui/widgets/pinggraph.h"
+#include "ui/widgets/segmented.h"
 #include "ui/widgets/speedgraph.h"
 #include "uitestmain.h"
 #include "widgetlookup.h"
@@ -187,6 +188,18 @@ class HomePageTest : public QObject {
     Q_EMIT controller().activeLatencyChanged(latency::none);
     QCOMPARE(tileValue(page, u"Пинг"_s)->text(), u"—"_s);
     QVERIFY(page.findChild<PingGraph*>()->values().isEmpty());
+
+    // Switching servers passes through Connecting: the live figures start
+    // over, and the new connection has its own peak.
+    Q_EMIT controller().activeLatencyChanged(87);
+    controller().selectProfile(u"b"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(controller().status(), ConnStatus::Connecting, kWaitMs);
+    QCOMPARE(tileTexts(page), u"—|—|—|—"_s);
+    QVERIFY(page.findChild<SpeedGraph*>()->downSamples().isEmpty());
+    QVERIFY(page.findChild<PingGraph*>()->values().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(controller().status(), ConnStatus::Connected, kWaitMs);
+    Q_EMIT controller().traffic(0, 100, 0, 100);
+    QCOMPARE(tileValue(page, u"Пик"_s)->text(), u"100 Б/с"_s);
 
     QStringList titles;
     connect(&controller(), &AppController::connectionChanged, this,
@@ -370,9 +383,28 @@ class HomePageTest : public QObject {
     QVERIFY(!button->isHidden());
   }
 
-  void proxyModeNeedsNoServiceAndNoAppsRouting() {
-    HomePage& page = open(twoServers());
-    QVERIFY(test::findNamed<QPushButton>(&page, u"serviceButton"_s)->isHidden());
+  // The user's choice of mode reaches the settings; in proxy mode nothing
+  // asks for the service.
+  void modeSwitchAndServiceOffer() {
+    StoreDocument document = twoServers();
+    document.settings.mode = connmode::tun;
+    HomePage& page = open(document);
+    auto* button = test::findNamed<QPushButton>(&page, u"serviceButton"_s);
+    QCOMPARE(button->text(), u"Для режима «Весь трафик» нужна служба — установить"_s);
+    QVERIFY(!button->isHidden());
+
+    QStringList offers;
+    connect(&controller(), &AppController::serviceChanged, this,
+            [&] { offers << button->text() + (button->isEnabled() ? u""_s : u" (занято)"_s); });
+    button->click();
+    QCOMPARE(offers.value(0), u"Устанавливаем службу… подтвердите запрос Windows (занято)"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(controller().serviceOp(), 0, kWaitMs);
+
+    auto* mode = page.findChild<Segmented*>();
+    QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(mode->width() * 3 / 4, mode->height() / 2));
+    QCOMPARE(controller().settings().mode, connmode::proxy);
+    QCOMPARE(mode->current(), 1);
+    QVERIFY(button->isHidden());
     QVERIFY(test::showsText<QLabel>(&page, u"Доступно в режиме «Весь трафик»"_s));
   }
 };

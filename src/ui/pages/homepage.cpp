@@ -149,11 +149,15 @@ void HomePage::buildLeftColumn(QWidget* column) {
   m_mode->setToolTip(
       u"«Весь трафик» — через VPN идут все программы.\n"
       u"«Прокси» — только программы, которые используют системный прокси (браузеры)."_s);
+  connect(m_mode, &Segmented::changed, this, [this](int index) {
+    m_controller->updateSettings(QJsonObject{{u"mode"_s, index == 0 ? connmode::tun : connmode::proxy}});
+  });
   m_leftLayout->addWidget(m_mode);
 
   m_serviceButton = pageButton(u"Для режима «Весь трафик» нужна служба — установить"_s, QString(), column);
   m_serviceButton->setObjectName(u"serviceButton"_s);
   m_serviceButton->setStyleSheet(kServiceButtonSheet);
+  connect(m_serviceButton, &QPushButton::clicked, m_controller, &AppController::installService);
   m_leftLayout->addWidget(m_serviceButton);
   m_leftLayout->addStretch();
 }

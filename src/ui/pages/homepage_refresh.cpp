@@ -167,6 +167,7 @@ void HomePage::refreshService() {
   facts.elevated = m_controller->elevated();
   facts.connecting = m_controller->status() == ConnStatus::Connecting;
   facts.op = m_controller->serviceOp();
+  facts.serviceVersion = m_controller->serviceVersion();
   facts.appVersion = m_controller->deviceInfo().appVersion;
   const ServiceOffer offer = serviceOffer(facts);
   m_serviceButton->setText(offer.text);
