@@ -22,6 +22,7 @@
 #include "textlookup.h"
 #include "ui/pages/announcebanner.h"
 #include "ui/pages/homepage.h"
+#include "ui/pages/serverdelegate.h"
 #include "ui/pages/subscriptioncard.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/uistate.h"
@@ -272,6 +273,7 @@ class HomePageTest : public QObject {
     QVERIFY(!serverCard()->isHidden());
     QVERIFY(test::showsText<QLabel>(&page, u"Франкфурт"_s));
     QVERIFY(test::showsText<QLabel>(&page, latencyText(latency::none)));
+    QVERIFY(test::showsText<QLabel>(&page, serverSubtitle(document.profiles.first())));
 
     QSignalSpy servers(&page, &HomePage::openServers);
     QSignalSpy apps(&page, &HomePage::openApps);
@@ -392,6 +394,7 @@ class HomePageTest : public QObject {
     auto* button = test::findNamed<QPushButton>(&page, u"serviceButton"_s);
     QCOMPARE(button->text(), u"Для режима «Весь трафик» нужна служба — установить"_s);
     QVERIFY(!button->isHidden());
+    QVERIFY(test::showsText<QLabel>(&page, u"Все приложения через VPN"_s));
 
     QStringList offers;
     connect(&controller(), &AppController::serviceChanged, this,

@@ -11,7 +11,9 @@
 #include "app/appcontroller.h"
 #include "model/models.h"
 #include "model/util_numbers.h"
+#include "ui/pages/appslist.h"
 #include "ui/pages/homepagestate.h"
+#include "ui/pages/serverdelegate.h"
 #include "ui/theme/colors.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/connectbutton.h"
@@ -64,8 +66,10 @@ void HomePage::refresh() {
   refreshServer();
   m_mode->setCurrent(m_controller->settings().mode == connmode::tun ? 0 : 1);
   refreshService();
-  if (m_controller->settings().mode != connmode::tun)
-    m_appsSummary->setText(u"Доступно в режиме «Весь трафик»"_s);
+  const AppSettings& settings = m_controller->settings();
+  m_appsSummary->setText(settings.mode == connmode::tun
+                             ? appsSummary(settings.appMode, static_cast<int>(settings.apps.size()))
+                             : u"Доступно в режиме «Весь трафик»"_s);
   refreshSubscription();
   applyLayout();
 }
@@ -153,6 +157,7 @@ void HomePage::refreshServer() {
   const QString name = rest.isEmpty() ? profile->name : rest;
   m_serverName->setText(m_serverName->fontMetrics().elidedText(name, Qt::ElideRight, kServerNameWidth));
   letShrink(m_serverName);
+  m_serverSubtitle->setText(serverSubtitle(*profile));
   letShrink(m_serverSubtitle);
   const int ms = m_controller->latency().value(profile->id, latency::none);
   m_serverLatency->setText(latencyText(ms));
