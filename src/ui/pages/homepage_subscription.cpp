@@ -1,0 +1,53 @@
+#include "ui/pages/homepage.h"
+
+#include "app/appcontroller.h"
+#include "model/models.h"
+#include "model/util_ids.h"
+#include "ui/pages/announcebanner.h"
+#include "ui/pages/subscriptioncard.h"
+#include "ui/theme/uistate.h"
+
+using namespace Qt::StringLiterals;
+
+namespace davad::ui {
+
+namespace {
+
+const QString kDismissedKey = u"dismissedAnnounce"_s;
+
+// The subscription of the selected server, else the first one.
+const Subscription* shownSubscription(const AppController& controller) {
+  if (const Profile* profile = controller.profileById(controller.selectedId())) {
+    if (const Subscription* own = controller.subscriptionById(profile->groupId))
+      return own;
+  }
+  const QList<Subscription>& all = controller.subscriptions();
+  return all.isEmpty() ? nullptr : &all.first();
+}
+
+}  // namespace
+
+void HomePage::refreshSubscription() {
+  const Subscription* subscription = shownSubscription(*m_controller);
+  const QString text = subscription && subscription->announce ? subscription->announce->trimmed() : QString();
+  m_announceId = text.isEmpty() ? QString() : hashId(text);
+
+  const bool bannerShown =
+      !text.isEmpty() && uiState()->value(kDismissedKey).toString() != m_announceId && !m_twoColumn;
+  m_announceBanner->setVisible(bannerShown);
+  if (!text.isEmpty())
+    m_announceBanner->setText(text);
+
+  m_subscriptionCard->setVisible(subscription != nullptr);
+  if (!subscription)
+    return;
+  m_subscriptionCard->setSubscription(*subscription, m_controller->settings().subUpdateHours,
+                                      bannerShown ? QString() : text);
+}
+
+void HomePage::dismissAnnouncement() {
+  uiState()->setValue(kDismissedKey, m_announceId);
+  refreshSubscription();
+}
+
+}  // namespace davad::ui

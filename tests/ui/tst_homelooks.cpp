@@ -1,0 +1,176 @@
+#include <QApplication>
+#include <QDateTime>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/appcontroller.h"
+#include "app/storedocument.h"
+#include "capture.h"
+#include "controllerworld.h"
+#include "freeport.h"
+#include "looks.h"
+#include "testmain.h"
+#include "ui/pages/homepage.h"
+#include "ui/theme/colors.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/stylesheet.h"
+#include "ui/theme/uistate.h"
+
+using namespace davad;
+using namespace davad::ui;
+using namespace Qt::StringLiterals;
+
+// Renders the home page in each connection state, in the four looks and at
+// the three widths of its arrangements. Set DAVAD_UI_PNG_DIR to a folder to
+// get them as PNG files.
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+Profile server(const QString& id, const QString& name, const QString& group) {
+  Profile p;
+  p.id = id;
+  p.groupId = group;
+  p.name = name;
+  p.protocol = proto::shadowsocks;
+  p.server = u"fra.example.com"_s;
+  p.port = 443;
+  p.method = u"aes-128-gcm"_s;
+  p.password = u"secret"_s;
+  return p;
+}
+
+StoreDocument richStore() {
+  const QDateTime now = QDateTime::currentDateTime();
+  Subscription s;
+  s.id = u"s1"_s;
+  s.name = u"Davad Premium"_s;
+  s.url = u"https://sub.example/s1"_s;
+  s.upload = 3LL << 30;
+  s.download = 41LL << 30;
+  s.total = 100LL << 30;
+  s.expire = now.addDays(2).toSecsSinceEpoch();
+  s.updatedAt = now.addSecs(-5 * 60).toMSecsSinceEpoch();
+  s.webPageUrl = u"https://cabinet.example"_s;
+  s.supportUrl = u"https://support.example"_s;
+  s.announce = u"Плановые работы на серверах в Германии 14 марта с 02:00 до 04:00 МСК."_s;
+
+  StoreDocument document;
+  document.settings.mode = connmode::proxy;
+  document.settings.mixedPort = test::freePort();
+  document.localAuthInit = true;
+  document.subscriptions = {s};
+  document.profiles = {server(u"a"_s, u"🇩🇪 Франкфурт · Premium"_s, u"s1"_s),
+                       server(u"b"_s, u"🇳🇱 Амстердам"_s, u"s1"_s)};
+  document.selectedId = u"a"_s;
+  return document;
+}
+
+// A download curve of two minutes, for a speed graph that is full.
+void feedTraffic(AppController& controller) {
+  qint64 totalUp = 0;
+  qint64 totalDown = 0;
+  for (int i = 0; i < 120; ++i) {
+    const qint64 down = 400000 + 900000 * ((i * 37) % 23) / 23 + (i % 17 == 3 ? 2500000 : 0);
+    const qint64 up = down / 6;
+    totalUp += up;
+    totalDown += down;
+    Q_EMIT controller.traffic(up, down, totalUp, totalDown);
+  }
+  for (int ms : {64, 71, 58, 90, 66, -3, 61, 140, 70, 63, 59, 75})
+    Q_EMIT controller.activeLatencyChanged(ms);
+}
+
+}  // namespace
+
+class HomeLooksTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() { theme::loadFonts(); }
+  void cleanup() {
+    qApp->setStyleSheet(QString());
+    theme::apply(theme::Style::Green, false);
+  }
+
+  void states_data() {
+    QTest::addColumn<theme::Style>("style");
+    QTest::addColumn<bool>("glass");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QSize>("size");
+    const QList<std::tuple<QString, theme::Style, bool>> looks{
+        {u"green-glass"_s, theme::Style::Green, true},
+        {u"green-plain"_s, theme::Style::Green, false},
+        {u"black-glass"_s, theme::Style::Black, true},
+        {u"black-plain"_s, theme::Style::Black, false}};
+    for (const auto& [look, style, glass] : looks) {
+      for (const QString& state :
+           {u"empty"_s, u"disconnected"_s, u"connecting"_s, u"connected"_s, u"error"_s})
+        QTest::addRow("%s-%s-430", qPrintable(look), qPrintable(state))
+            << style << glass << state << QSize(430, 800);
+      QTest::addRow("%s-connected-1000", qPrintable(look))
+          << style << glass << u"connected"_s << QSize(1000, 700);
+      QTest::addRow("%s-connected-1300", qPrintable(look))
+          << style << glass << u"connected"_s << QSize(1300, 850);
+    }
+    QTest::addRow("green-glass-disconnected-1300")
+        << theme::Style::Green << true << u"disconnected"_s << QSize(1300, 850);
+  }
+
+  void states() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    QFETCH(QString, state);
+    QFETCH(QSize, size);
+    test::applyLook(style, glass);
+    qApp->setStyleSheet(theme::styleSheet());
+    uiState()->remove(u"dismissedAnnounce"_s);
+
+    test::ControllerWorld world;
+    if (state != u"empty"_s)
+      world.writeData(u"store.dat"_s, "PLAIN1" + storeJson(richStore()));
+    if (state == u"connecting"_s)
+      world.setCoreControl(
+          QJsonObject{{u"xray"_s, QJsonObject{{u"main"_s, QJsonObject{{u"listen"_s, u"never"_s}}}}}});
+    if (state == u"error"_s)
+      world.setCoreControl(QJsonObject{
+          {u"xray"_s, QJsonObject{{u"main"_s, QJsonObject{{u"exitCode"_s, 3}, {u"listen"_s, u"never"_s}}}}}});
+    AppController& controller = world.controller();
+
+    test::Backdrop root;
+    auto* layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new HomePage(&controller);
+    layout->addWidget(page);
+    root.resize(size);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+
+    if (state == u"connecting"_s) {
+      controller.toggleConnection();
+      QCOMPARE(controller.status(), ConnStatus::Connecting);
+    } else if (state == u"connected"_s) {
+      controller.toggleConnection();
+      QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+      feedTraffic(controller);
+    } else if (state == u"error"_s) {
+      controller.toggleConnection();
+      QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
+    }
+    // Let the layouts take in the last texts before the picture.
+    QCoreApplication::processEvents();
+    test::savePng(test::capture(&root, 2.0), u"home-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    controller.disconnectNow();
+  }
+};
+
+int main(int argc, char** argv) {
+  qputenv("QT_SCALE_FACTOR", "2");
+  QApplication app(argc, argv);
+  davad::test::prepareEnvironment();
+  HomeLooksTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "tst_homelooks.moc"
