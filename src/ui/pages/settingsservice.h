@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// What the settings page's service card says and offers, decided from the
+// controller's facts without widgets.
+namespace davad::ui {
+
+struct ServiceFacts {
+  bool available = false;  // installed and answering on its pipe
+  bool installed = false;
+  int op = 0;       // 0 none, 1 installing, -1 removing
+  QString version;  // the running service's, empty when it reports none
+  QString appVersion;
+};
+
+enum class ServiceAction { None, Install, Uninstall };
+
+struct ServiceCardText {
+  QString text;
+  QString button;
+  QString role;  // object name of the button's style; empty while busy (kept as it was)
+  bool busy = false;
+};
+
+// A running service of another version than the application's needs reinstalling.
+bool serviceOutdated(const ServiceFacts& facts);
+// The one fitting action: install when missing, silent or outdated, else remove.
+ServiceAction serviceAction(const ServiceFacts& facts);
+ServiceCardText serviceCardText(const ServiceFacts& facts);
+// "Ядра: sing-box … · Xray …", with "не найден" for an unknown version.
+QString coresLine(const QString& singBox, const QString& xray);
+
+}  // namespace davad::ui
