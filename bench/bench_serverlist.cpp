@@ -1,11 +1,21 @@
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QList>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
+#include "app/appcontroller.h"
+#include "app/storedocument.h"
 #include "model/models.h"
+#include "platform/protecteddata.h"
+#include "ui/pages/serverlistmodel.h"
 #include "ui/pages/serverlistrows.h"
 
 using namespace davad;
@@ -13,7 +23,8 @@ using namespace davad::ui;
 using namespace Qt::StringLiterals;
 
 // The server list of 10,000 servers in 20 subscriptions, rebuilt for one
-// search keystroke and for one switch to latency order. Each result shows
+// search keystroke and for one switch to latency order: the row lists alone,
+// and the model over a controller that loaded them from its store. Each result shows
 // "frames" (its time over a 16 ms frame) and "x_baseline" (its time over one
 // pass that only lower-cases every server name, timed in the same process).
 namespace {
@@ -105,5 +116,76 @@ void BM_LatencySortToggle(benchmark::State& state) {
   report(state);
 }
 BENCHMARK(BM_LatencySortToggle)->Unit(benchmark::kMillisecond);
+
+// A controller in a temporary data folder whose store holds the lists. The
+// controller has measured nothing, so the latency order keeps the list order:
+// the toggle costs the sort, the comparison and a repaint of all rows.
+struct ModelSetup {
+  ModelSetup() {
+    static int argc = 1;
+    static char name[] = "bench_serverlist";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+      new QCoreApplication(argc, argv);
+    qputenv("DAVAD_DATA_DIR", tmp.filePath(u"data"_s).toUtf8());
+    qputenv("DAVAD_SIM_ROOT", tmp.filePath(u"sim"_s).toUtf8());
+    qputenv("DAVAD_SERVICE_PIPE", tmp.filePath(u"service.sock"_s).toUtf8());
+    qputenv("DAVAD_NO_SYSTEM_PROXY", "1");
+    QDir().mkpath(tmp.filePath(u"data"_s));
+    StoreDocument document;
+    document.subscriptions = lists().subscriptions;
+    document.profiles = lists().profiles;
+    QFile file(tmp.filePath(u"data/store.dat"_s));
+    if (file.open(QIODevice::WriteOnly))
+      file.write(platform::protectData(storeJson(document)));
+    file.close();
+    controller = std::make_unique<AppController>();
+    if (auto* startup = controller->findChild<QTimer*>(u"startupTimer"_s))
+      startup->stop();
+    model = std::make_unique<ServerListModel>(controller.get());
+  }
+
+  QTemporaryDir tmp;
+  std::unique_ptr<AppController> controller;
+  std::unique_ptr<ServerListModel> model;
+};
+
+ModelSetup& modelSetup() {
+  static ModelSetup setup;
+  return setup;
+}
+
+// A letter typed or taken back in the search field, in turn: "tok" and "toky".
+void BM_ModelFilterKeystroke(benchmark::State& state) {
+  ServerListModel& model = *modelSetup().model;
+  baselineSeconds();
+  bool longer = false;
+  model.setFilter(u"tok"_s);
+  for (auto _ : state) {
+    longer = !longer;
+    model.setFilter(longer ? u"toky"_s : u"tok"_s);
+  }
+  if (model.rowCount() == 0)
+    state.SkipWithError("the store was not loaded");
+  model.setFilter(QString());
+  report(state);
+}
+BENCHMARK(BM_ModelFilterKeystroke)->Unit(benchmark::kMillisecond);
+
+// The latency order switched on and off, in turn, without a search text.
+void BM_ModelLatencySortToggle(benchmark::State& state) {
+  ServerListModel& model = *modelSetup().model;
+  baselineSeconds();
+  bool sorted = false;
+  for (auto _ : state) {
+    sorted = !sorted;
+    model.setSortByLatency(sorted);
+  }
+  if (model.rowCount() < serverCount)
+    state.SkipWithError("the store was not loaded");
+  model.setSortByLatency(false);
+  report(state);
+}
+BENCHMARK(BM_ModelLatencySortToggle)->Unit(benchmark::kMillisecond);
 
 }  // namespace

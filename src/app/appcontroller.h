@@ -178,6 +178,9 @@ class AppController : public QObject {
   // A GET with the subscription headers and hand-vetted redirects; `onFinished`
   // gets the reply that ends the chain and releases it.
   void subscriptionGet(const QUrl& url, const ReplyHandler& onFinished, int depth, bool allowDevice);
+  // One hop of such a request; `hopsLeft` same-origin redirects may still follow.
+  void subscriptionHop(const QUrl& url, const ReplyHandler& onFinished, int depth, bool allowDevice,
+                       int hopsLeft);
   void fetchSubscriptionLinks(const QString& id, bool manual);
   void applySubscriptionReply(const QString& id, bool manual, QNetworkReply* reply,
                               std::optional<ParsedBody> parsed);

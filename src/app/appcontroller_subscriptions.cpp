@@ -25,12 +25,18 @@ constexpr qint64 kMaxBodyBytes = 16 * 1024 * 1024;
 // Cross-origin re-issues stop after this depth.
 constexpr int kMaxReissueDepth = 3;
 const char kRedirectProperty[] = "davadRedirect";
+// A same-origin hop to take next, inside the same request.
+const char kFollowProperty[] = "davadFollow";
 
 const QString kNoConnection = QStringLiteral("Нет связи с сервером подписки");
 const QString kDeviceLimit = QStringLiteral("Превышен лимит устройств для этой подписки");
 
 int httpStatus(const QNetworkReply* reply) {
   return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool isRedirectStatus(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 QString errorText(QNetworkReply* reply, const SubscriptionMeta& meta, int status,
@@ -141,6 +147,13 @@ void AppController::fetchSubscriptionLinks(const QString& id, bool manual) {
 
 void AppController::subscriptionGet(const QUrl& url, const ReplyHandler& onFinished, int depth,
                                     bool allowDevice) {
+  subscriptionHop(url, onFinished, depth, allowDevice, redirectLimit(depth));
+}
+
+// Redirects are followed by hand, one GET a hop: every hop is vetted, and a
+// same-origin hop is sent with the same headers while hops are left.
+void AppController::subscriptionHop(const QUrl& url, const ReplyHandler& onFinished, int depth,
+                                    bool allowDevice, int hopsLeft) {
   QNetworkRequest request(url);
   const bool sendDevice = allowDevice && netpolicy::mayReceiveHwid(url);
   for (const auto& [name, value] : subscriptionRequestHeaders(m_deviceInfo, m_settings)) {
@@ -151,30 +164,30 @@ void AppController::subscriptionGet(const QUrl& url, const ReplyHandler& onFinis
       request.setRawHeader(name.toLatin1(), clean.toLatin1());
   }
   request.setTransferTimeout(kTransferTimeoutMs);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-  request.setMaximumRedirectsAllowed(redirectLimit(depth));
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
   auto* network = new QNetworkAccessManager(this);
   network->setProxy(requestProxy());
   QNetworkReply* reply = network->get(request);
   connect(reply, &QObject::destroyed, network, &QObject::deleteLater);
-  connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
-    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxBodyBytes)
+  connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, url, hopsLeft] {
+    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxBodyBytes) {
       reply->abort();
-  });
-  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-    if (received > kMaxBodyBytes)
-      reply->abort();
-  });
-  // The hop that answered with the redirect; the reply's own URL may already name the target.
-  auto current = std::make_shared<QUrl>(url);
-  connect(reply, &QNetworkReply::redirected, reply, [reply, current](const QUrl& target) {
-    const QUrl next = current->resolved(target);
-    switch (vetRedirect(*current, next)) {
+      return;
+    }
+    if (!isRedirectStatus(httpStatus(reply)))
+      return;
+    // The raw header: the parsed one drops relative targets.
+    const QUrl target = QUrl::fromEncoded(reply->rawHeader("Location"));
+    if (target.isEmpty() || !target.isValid())
+      return;
+    // Every redirect ends this reply: the body of a 3xx answer is never read.
+    const QUrl next = url.resolved(target);
+    switch (vetRedirect(url, next)) {
       case RedirectVerdict::Follow:
-        *current = next;
-        Q_EMIT reply->redirectAllowed();
-        return;
+        if (hopsLeft > 0)
+          reply->setProperty(kFollowProperty, next);
+        break;
       case RedirectVerdict::Reissue:
         reply->setProperty(kRedirectProperty, next);
         break;
@@ -183,7 +196,17 @@ void AppController::subscriptionGet(const QUrl& url, const ReplyHandler& onFinis
     }
     reply->abort();
   });
-  connect(reply, &QNetworkReply::finished, this, [this, reply, onFinished, depth] {
+  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+    if (received > kMaxBodyBytes)
+      reply->abort();
+  });
+  connect(reply, &QNetworkReply::finished, this, [this, reply, onFinished, depth, allowDevice, hopsLeft] {
+    const QUrl follow = reply->property(kFollowProperty).toUrl();
+    if (follow.isValid()) {
+      reply->deleteLater();
+      subscriptionHop(follow, onFinished, depth, allowDevice, hopsLeft - 1);
+      return;
+    }
     const QUrl next = reply->property(kRedirectProperty).toUrl();
     if (next.isValid() && depth <= kMaxReissueDepth) {
       reply->deleteLater();

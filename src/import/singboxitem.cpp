@@ -4,6 +4,7 @@
 #include "model/dart_json.h"
 #include "model/dart_number.h"
 #include "model/dart_text.h"
+#include "model/util_keys.h"
 #include "model/util_lists.h"
 #include "model/util_plugins.h"
 
@@ -28,25 +29,6 @@ const QSet<QString>& singboxOutboundTypes() {
 bool isLocalPathKey(const QString& key) {
   return key == "executable_path"_L1 || key == "extra_args"_L1 || key == "netns"_L1 ||
          key.endsWith("_path"_L1) || key.endsWith("_paths"_L1);
-}
-
-QJsonValue stripLocalPaths(const QJsonValue& value) {
-  if (value.isObject()) {
-    const QJsonObject object = value.toObject();
-    QJsonObject kept;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-      if (!isLocalPathKey(it.key()))
-        kept.insert(it.key(), stripLocalPaths(it.value()));
-    }
-    return kept;
-  }
-  if (value.isArray()) {
-    QJsonArray kept;
-    for (const QJsonValue& element : value.toArray())
-      kept.append(stripLocalPaths(element));
-    return kept;
-  }
-  return value;
 }
 
 void checkPlugin(QJsonObject& obj, const QString& type) {
@@ -180,7 +162,7 @@ std::pair<QString, QJsonObject> sanitizeSingboxItem(const QJsonObject& item, boo
         hasControlCharacter(peer.value("server"_L1).toString()))
       throw SingboxSanitizeError(u"Недопустимый адрес сервера"_s);
 
-  QJsonObject obj = stripLocalPaths(item).toObject();
+  QJsonObject obj = withoutKeysDeep(item, isLocalPathKey).toObject();
   if (const std::optional<QString> problem = configKeyProblem(obj))
     throw SingboxSanitizeError(*problem);
   checkPlugin(obj, type);

@@ -30,26 +30,29 @@ void removeKeyFolded(QJsonObject& object, const QString& key) {
   }
 }
 
-QJsonValue withoutXrayFileKeys(const QJsonValue& value) {
-  static const QStringList fileKeys = {u"masterKeyLog"_s, u"certificateFile"_s, u"keyFile"_s};
+QJsonValue withoutKeysDeep(const QJsonValue& value, const std::function<bool(const QString&)>& drop) {
   if (value.isObject()) {
-    QJsonObject copy = value.toObject();
-    for (const QString& key : fileKeys)
-      removeKeyFolded(copy, key);
-    for (auto it = copy.begin(); it != copy.end(); ++it) {
-      const QJsonValue member = it.value();
-      if (member.isObject() || member.isArray())
-        it.value() = withoutXrayFileKeys(member);
+    const QJsonObject object = value.toObject();
+    QJsonObject kept;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+      if (!drop(it.key()))
+        kept.insert(it.key(), withoutKeysDeep(it.value(), drop));
     }
-    return copy;
+    return kept;
   }
   if (value.isArray()) {
-    QJsonArray copy;
+    QJsonArray kept;
     for (const QJsonValue& element : value.toArray())
-      copy.append(withoutXrayFileKeys(element));
-    return copy;
+      kept.append(withoutKeysDeep(element, drop));
+    return kept;
   }
   return value;
+}
+
+QJsonValue withoutXrayFileKeys(const QJsonValue& value) {
+  static const QStringList fileKeys = {foldKey(u"masterKeyLog"_s), foldKey(u"certificateFile"_s),
+                                       foldKey(u"keyFile"_s)};
+  return withoutKeysDeep(value, [](const QString& key) { return fileKeys.contains(foldKey(key)); });
 }
 
 void canonicalizeKeys(QJsonObject& object, const QList<QString>& keys) {

@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace davad {
 
@@ -12,6 +13,9 @@ namespace davad {
 QString foldKey(const QString& key);
 
 void removeKeyFolded(QJsonObject& object, const QString& key);
+
+// A deep copy without the keys, at every depth, for which `drop` holds.
+QJsonValue withoutKeysDeep(const QJsonValue& value, const std::function<bool(const QString&)>& drop);
 
 // A deep copy without the keys that name local files, in every folded spelling.
 QJsonValue withoutXrayFileKeys(const QJsonValue& value);

@@ -235,13 +235,37 @@ class SubscriptionFetchTest : public QObject {
     QCOMPARE(f.subscription().name, u"Провайдер"_s);
   }
 
-  void privateSameOriginRedirectIsFollowed() {
+  // Same-origin hops on a private host are followed one after another, up to
+  // five in one request.
+  void privateSameOriginRedirectsAreFollowed_data() {
+    QTest::addColumn<int>("hops");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("one") << 1 << true;
+    QTest::newRow("two") << 2 << true;
+    QTest::newRow("five") << 5 << true;
+    QTest::newRow("six") << 6 << false;
+  }
+
+  void privateSameOriginRedirectsAreFollowed() {
+    QFETCH(int, hops);
+    QFETCH(bool, followed);
     LocalHttpServer server;
-    server.redirect(u"/s"_s, u"/moved"_s);
-    server.serve(u"/moved"_s, kLinks);
+    QStringList expected{u"/s?t=1"_s};
+    server.redirect(u"/s"_s, u"/m1"_s);
+    for (int hop = 1; hop < hops; ++hop) {
+      expected << u"/m%1"_s.arg(hop);
+      server.redirect(u"/m%1"_s.arg(hop), u"/m%1"_s.arg(hop + 1));
+    }
+    expected << u"/m%1"_s.arg(hops);
+    server.serve(u"/m%1"_s.arg(hops), kLinks);
     Fixture f(server.url(u"/s?t=1"_s));
-    QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 2"_s);
-    QCOMPARE(paths(server), (QStringList{u"/s?t=1"_s, u"/moved"_s}));
+    if (followed) {
+      QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 2"_s);
+      QCOMPARE(paths(server), expected);
+    } else {
+      QCOMPARE(f.refresh(), qMakePair(kNoConnection, true));
+      QCOMPARE(paths(server), expected.mid(0, 6));
+    }
   }
 
   void privateRedirectElsewhereIsRefused() {

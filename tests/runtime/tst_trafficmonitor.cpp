@@ -2,6 +2,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <memory>
 
 #include "runtime/trafficmonitor.h"
 #include "statsservers.h"
@@ -43,6 +44,32 @@ struct SampleLog {
                      [this](qint64 up, qint64 down, qint64 totalUp, qint64 totalDown) {
                        samples << Sample{up, down, totalUp, totalDown};
                      });
+  }
+};
+
+// An Xray monitor with one sample of (100, 50) taken, whose next poll the
+// server holds unanswered.
+struct StalledXrayPoll {
+  MetricsServer server;
+  TrafficMonitor monitor;
+  SampleLog log{monitor};
+  QTimer* tick = nullptr;
+  std::unique_ptr<QSignalSpy> dropped;
+
+  // False when a step failed; the test has then already recorded why.
+  bool start() {
+    monitor.startXray(server.port());
+    tick = takeTick(monitor);
+    if (!tick)
+      return false;
+    server.setCounters(100, 50);
+    fire(tick);
+    if (!QTest::qWaitFor([&] { return log.samples.size() == 1; }, kWaitMs))
+      return false;
+    server.setStalled(true);
+    dropped = std::make_unique<QSignalSpy>(&server, &MetricsServer::requestDropped);
+    fire(tick);
+    return QTest::qWaitFor([&] { return server.requestCount() == 2; }, kWaitMs);
   }
 };
 
@@ -226,60 +253,36 @@ class TrafficMonitorTest : public QObject {
   }
 
   void xrayOnePollInFlightDroppedAfter900ms() {
-    MetricsServer server;
-    TrafficMonitor monitor;
-    SampleLog log(monitor);
-    monitor.startXray(server.port());
-    QTimer* tick = takeTick(monitor);
-    QVERIFY(tick);
-    server.setCounters(100, 50);
-    fire(tick);
-    QTRY_COMPARE_WITH_TIMEOUT(log.samples.size(), 1, kWaitMs);
+    StalledXrayPoll f;
+    QVERIFY(f.start());
+    fire(f.tick);
+    QVERIFY(f.dropped->wait(kWaitMs));
 
-    server.setStalled(true);
-    QSignalSpy dropped(&server, &MetricsServer::requestDropped);
-    fire(tick);
-    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 2, kWaitMs);
-    fire(tick);
-    QVERIFY(dropped.wait(kWaitMs));
-
-    server.setStalled(false);
-    server.setCounters(300, 80);
-    fire(tick);
-    QTRY_COMPARE_WITH_TIMEOUT(log.samples.size(), 2, kWaitMs);
+    f.server.setStalled(false);
+    f.server.setCounters(300, 80);
+    fire(f.tick);
+    QTRY_COMPARE_WITH_TIMEOUT(f.log.samples.size(), 2, kWaitMs);
     // The tick during the stalled poll sent nothing, and the dropped poll left
     // the last counters, so this sample covers both intervals.
-    QCOMPARE(server.requestCount(), 3);
-    QCOMPARE(log.samples.last(), (Sample{200, 30, 300, 80}));
+    QCOMPARE(f.server.requestCount(), 3);
+    QCOMPARE(f.log.samples.last(), (Sample{200, 30, 300, 80}));
   }
 
   void xrayStopSilencesAPollInFlight() {
-    MetricsServer server;
-    TrafficMonitor monitor;
-    SampleLog log(monitor);
-    monitor.startXray(server.port());
-    QTimer* tick = takeTick(monitor);
-    QVERIFY(tick);
-    server.setCounters(100, 50);
-    fire(tick);
-    QTRY_COMPARE_WITH_TIMEOUT(log.samples.size(), 1, kWaitMs);
+    StalledXrayPoll f;
+    QVERIFY(f.start());
+    f.monitor.stop();
+    QVERIFY(!f.tick->isActive());
+    QVERIFY(f.dropped->wait(kWaitMs));
 
-    server.setStalled(true);
-    QSignalSpy dropped(&server, &MetricsServer::requestDropped);
-    fire(tick);
-    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 2, kWaitMs);
-    monitor.stop();
-    QVERIFY(!tick->isActive());
-    QVERIFY(dropped.wait(kWaitMs));
-
-    server.setStalled(false);
-    server.setCounters(130, 60);
-    monitor.startXray(server.port());
-    tick = takeTick(monitor);
+    f.server.setStalled(false);
+    f.server.setCounters(130, 60);
+    f.monitor.startXray(f.server.port());
+    QTimer* tick = takeTick(f.monitor);
     QVERIFY(tick);
     fire(tick);
-    QTRY_COMPARE_WITH_TIMEOUT(log.samples.size(), 2, kWaitMs);
-    QCOMPARE(log.samples.last(), (Sample{0, 0, 130, 60}));
+    QTRY_COMPARE_WITH_TIMEOUT(f.log.samples.size(), 2, kWaitMs);
+    QCOMPARE(f.log.samples.last(), (Sample{0, 0, 130, 60}));
   }
 };
 

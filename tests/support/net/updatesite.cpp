@@ -93,24 +93,11 @@ void UpdateSite::accept() {
 void UpdateSite::onReadyRead(QTcpSocket* socket) {
   QByteArray& buffer = m_buffers[socket];
   buffer += socket->readAll();
-  const qsizetype end = buffer.indexOf("\r\n\r\n");
-  if (end < 0)
+  const std::optional<Request> request = takeHttpRequest(buffer);
+  if (!request)
     return;
-  const QList<QByteArray> lines = buffer.left(end).split('\n');
-  buffer.remove(0, end + 4);
-
-  Request request;
-  const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-  request.method = requestLine.value(0);
-  request.path = requestLine.value(1);
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const qsizetype colon = lines.at(i).indexOf(':');
-    if (colon > 0)
-      request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
-                             lines.at(i).mid(colon + 1).trimmed());
-  }
-  m_requests.append(request);
-  answer(socket, request);
+  m_requests.append(*request);
+  answer(socket, *request);
 }
 
 void UpdateSite::answer(QTcpSocket* socket, const Request& request) {
@@ -124,10 +111,7 @@ void UpdateSite::answer(QTcpSocket* socket, const Request& request) {
     response.headers.append({QByteArray("Content-Encoding"), QByteArray("deflate")});
   }
   const qint64 length = response.contentLength >= 0 ? response.contentLength : response.body.size();
-  // The client reads only the code, so one reason phrase serves every status.
-  QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
-  for (const auto& [name, value] : response.headers)
-    head += name + ": " + value + "\r\n";
+  QByteArray head = httpResponseHead(response.status, response.headers);
   if (response.chunked)
     head += "Transfer-Encoding: chunked\r\n";
   else

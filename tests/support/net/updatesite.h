@@ -8,6 +8,8 @@
 #include <QSslCertificate>
 #include <QString>
 
+#include "httprequest.h"
+
 class QSslServer;
 class QTcpSocket;
 
@@ -29,11 +31,7 @@ class UpdateSite : public QObject {
     qsizetype stallAfter = -1;  // send only this many bytes of the body, then nothing more
     bool compressing = false;   // deflate the body for a client that accepts it
   };
-  struct Request {
-    QByteArray method;
-    QByteArray path;
-    QHash<QByteArray, QByteArray> headers;  // names in lower case
-  };
+  using Request = HttpRequest;
 
   explicit UpdateSite(QObject* parent = nullptr);
   ~UpdateSite() override;

@@ -8,6 +8,8 @@
 #include <QQueue>
 #include <QString>
 
+#include "httprequest.h"
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -27,11 +29,7 @@ class LocalHttpServer : public QObject {
     int delayMs = 0;     // wait this long before answering
     bool stall = false;  // send the headers with the body's length, then nothing more
   };
-  struct Request {
-    QByteArray method;
-    QByteArray path;                        // with the query
-    QHash<QByteArray, QByteArray> headers;  // names in lower case
-  };
+  using Request = HttpRequest;
 
   explicit LocalHttpServer(QObject* parent = nullptr);
   ~LocalHttpServer() override;

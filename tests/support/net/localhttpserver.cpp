@@ -70,24 +70,11 @@ LocalHttpServer::Response LocalHttpServer::responseFor(const QString& path) {
 
 void LocalHttpServer::onReadyRead(QTcpSocket* socket) {
   QByteArray buffer = socket->property("head").toByteArray() + socket->readAll();
-  const qsizetype end = buffer.indexOf("\r\n\r\n");
-  if (end < 0) {
-    socket->setProperty("head", buffer);
+  const std::optional<Request> parsed = takeHttpRequest(buffer);
+  socket->setProperty("head", buffer);
+  if (!parsed)
     return;
-  }
-  socket->setProperty("head", QByteArray());
-  const QList<QByteArray> lines = buffer.left(end).split('\n');
-
-  Request request;
-  const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-  request.method = requestLine.value(0);
-  request.path = requestLine.value(1);
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const qsizetype colon = lines.at(i).indexOf(':');
-    if (colon > 0)
-      request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
-                             lines.at(i).mid(colon + 1).trimmed());
-  }
+  const Request request = *parsed;
   m_requests.append(request);
   const QString path = QString::fromUtf8(request.path.split('?').first());
   const Response response = responseFor(path);
@@ -107,10 +94,7 @@ void LocalHttpServer::onReadyRead(QTcpSocket* socket) {
 }
 
 void LocalHttpServer::answer(QTcpSocket* socket, const Request& request, const Response& response) {
-  // The client reads only the code, so one reason phrase serves every status.
-  QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
-  for (const auto& [name, value] : response.headers)
-    head += name + ": " + value + "\r\n";
+  QByteArray head = httpResponseHead(response.status, response.headers);
   head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
   socket->write(head);
   if (response.stall)

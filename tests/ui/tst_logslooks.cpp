@@ -1,0 +1,94 @@
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "app/appcontroller.h"
+#include "capture.h"
+#include "controllerworld.h"
+#include "ui/pages/logspage.h"
+#include "ui/theme/aurora.h"
+#include "ui/theme/colors.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/stylesheet.h"
+#include "uitestmain.h"
+
+using namespace davad;
+using namespace davad::ui;
+using namespace Qt::Literals::StringLiterals;
+
+// Renders the log page, empty and with lines, in the green glass and the
+// black plain look. Set DAVAD_UI_PNG_DIR to a folder to get them as PNG files.
+namespace {
+
+class Backdrop : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (theme::liquid())
+      p.drawPixmap(rect(), theme::aurora(size()));
+    else
+      p.fillRect(rect(), theme::bg);
+  }
+};
+
+}  // namespace
+
+class LogsLooksTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() { theme::loadFonts(); }
+
+  void sheet_data() {
+    QTest::addColumn<theme::Style>("style");
+    QTest::addColumn<bool>("glass");
+    QTest::addColumn<bool>("filled");
+    QTest::addRow("green-glass-empty") << theme::Style::Green << true << false;
+    QTest::addRow("green-glass") << theme::Style::Green << true << true;
+    QTest::addRow("black-plain-empty") << theme::Style::Black << false << false;
+    QTest::addRow("black-plain") << theme::Style::Black << false << true;
+  }
+
+  void sheet() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    QFETCH(bool, filled);
+    theme::apply(style, glass);
+    qApp->setFont(theme::font(13));
+    qApp->setStyleSheet(theme::styleSheet());
+
+    test::ControllerWorld world;
+    AppController& controller = world.controller();
+    controller.clearLogs();
+    if (filled) {
+      controller.addLog(u"app"_s, u"Подключение к «🇩🇪 Frankfurt» через sing-box"_s);
+      controller.addLog(u"sing-box"_s, u"INFO [0001] inbound/tun[tun-in]: started at tun0"_s);
+      controller.addLog(
+          u"sing-box"_s,
+          u"WARN [0002] outbound/vless[proxy]: a rather long line that has to wrap at the width of "
+          "the view so that nothing is cut off at the right edge"_s);
+      controller.addLog(u"app"_s, u"Подключено"_s);
+    }
+    Backdrop root;
+    auto* column = new QVBoxLayout(&root);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->addWidget(new LogsPage(&controller));
+    root.resize(420, 420);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    QCOMPARE(root.devicePixelRatioF(), 2.0);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    davad::test::savePng(davad::test::capture(&root, 2.0), u"logs-"_s + tag);
+    qApp->setStyleSheet(QString());
+    theme::apply(theme::Style::Green, false);
+  }
+};
+
+int main(int argc, char** argv) {
+  qputenv("QT_SCALE_FACTOR", "2");
+  QApplication app(argc, argv);
+  davad::test::prepareEnvironment();
+  LogsLooksTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "tst_logslooks.moc"

@@ -1,0 +1,99 @@
+#include <QGridLayout>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <QtTest>
+
+#include "capture.h"
+#include "ui/theme/aurora.h"
+#include "ui/theme/colors.h"
+#include "ui/theme/fonts.h"
+#include "ui/widgets/connectbutton.h"
+#include "uitestmain.h"
+
+using namespace davad;
+using namespace davad::ui;
+using namespace Qt::Literals::StringLiterals;
+
+// Renders the connect button in every status, and hovered, pressed and with
+// keyboard focus, in both styles and looks. Set DAVAD_UI_PNG_DIR to a folder
+// to get them as PNG files.
+namespace {
+
+class Backdrop : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (theme::liquid())
+      p.drawPixmap(rect(), theme::aurora(size()));
+    else
+      p.fillRect(rect(), theme::bg);
+  }
+};
+
+ConnectButton* orb(ConnStatus status) {
+  auto* button = new ConnectButton;
+  button->setStatus(status);
+  button->findChild<QVariantAnimation*>(u"orbLevel"_s)->setCurrentTime(420);
+  return button;
+}
+
+}  // namespace
+
+class OrbLooksTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() { theme::loadFonts(); }
+
+  void sheet_data() {
+    QTest::addColumn<theme::Style>("style");
+    QTest::addColumn<bool>("glass");
+    QTest::addRow("green-plain") << theme::Style::Green << false;
+    QTest::addRow("green-glass") << theme::Style::Green << true;
+    QTest::addRow("black-plain") << theme::Style::Black << false;
+    QTest::addRow("black-glass") << theme::Style::Black << true;
+  }
+
+  void sheet() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    theme::apply(style, glass);
+
+    Backdrop root;
+    auto* grid = new QGridLayout(&root);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setSpacing(8);
+    const QList<ConnStatus> statuses{ConnStatus::Disconnected, ConnStatus::Connecting, ConnStatus::Connected,
+                                     ConnStatus::Disconnecting, ConnStatus::Error};
+    for (int i = 0; i < statuses.size(); ++i)
+      grid->addWidget(orb(statuses.at(i)), i / 4, i % 4);
+    ConnectButton* hovered = orb(ConnStatus::Disconnected);
+    ConnectButton* pressed = orb(ConnStatus::Connected);
+    ConnectButton* focused = orb(ConnStatus::Connected);
+    grid->addWidget(hovered, 1, 1);
+    grid->addWidget(pressed, 1, 2);
+    grid->addWidget(focused, 1, 3);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowActive(&root));
+    QCOMPARE(root.devicePixelRatioF(), 2.0);
+
+    QEnterEvent enter(QPointF(116, 116), QPointF(116, 116), QPointF(116, 116));
+    QCoreApplication::sendEvent(hovered, &enter);
+    pressed->setDown(true);
+    focused->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(focused->hasFocus());
+
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    davad::test::savePng(davad::test::capture(&root, 2.0), u"orb-"_s + tag);
+    theme::apply(theme::Style::Green, false);
+  }
+};
+
+int main(int argc, char** argv) {
+  qputenv("QT_SCALE_FACTOR", "2");
+  QApplication app(argc, argv);
+  davad::test::prepareEnvironment();
+  OrbLooksTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "tst_orblooks.moc"

@@ -1,0 +1,153 @@
+#include <QListView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "app/appcontroller.h"
+#include "app/storedocument.h"
+#include "controllerworld.h"
+#include "platform/protecteddata.h"
+#include "ui/pages/serverlistmodel.h"
+#include "uitestmain.h"
+
+using namespace davad;
+using namespace davad::ui;
+
+namespace {
+
+Profile server(const QString& id, const QString& group, const QString& name) {
+  Profile p;
+  p.id = id;
+  p.groupId = group;
+  p.name = name;
+  p.server = QStringLiteral("%1.example.net").arg(id);
+  p.protocol = proto::trojan;
+  return p;
+}
+
+Subscription subscription(const QString& id, const QString& name) {
+  Subscription s;
+  s.id = id;
+  s.name = name;
+  return s;
+}
+
+// A store with one full subscription, an empty one, and own servers.
+void writeStore(test::ControllerWorld& world, int serversPerGroup) {
+  StoreDocument document;
+  document.subscriptions = {subscription(QStringLiteral("subA"), QStringLiteral("Альфа")),
+                            subscription(QStringLiteral("subE"), QStringLiteral("Пустая"))};
+  for (int i = 0; i < serversPerGroup; ++i) {
+    document.profiles.append(
+        server(QStringLiteral("a%1").arg(i), QStringLiteral("subA"), QStringLiteral("Frankfurt %1").arg(i)));
+    document.profiles.append(
+        server(QStringLiteral("m%1").arg(i), Profile::manualGroup, QStringLiteral("Дом %1").arg(i)));
+  }
+  document.profiles.append(
+      server(QStringLiteral("gone"), QStringLiteral("subRemoved"), QStringLiteral("Old")));
+  world.writeData(QStringLiteral("store.dat"), platform::protectData(storeJson(document)));
+}
+
+}  // namespace
+
+class ServerListModelTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void emptyControllerHasNoRows() {
+    test::ControllerWorld world;
+    ServerListModel model(&world.controller());
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    QCOMPARE(model.rowCount(), 0);
+    model.rebuild();
+    Q_EMIT world.controller().connectionChanged();
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(changes.count(), 0);
+  }
+
+  void itemData() {
+    test::ControllerWorld world;
+    writeStore(world, 1);
+    ServerListModel model(&world.controller());
+    // Альфа, a0, Пустая (alone), own header, m0; the removed subscription's server is not listed.
+    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(model.rowCount(model.index(0)), 0);
+    const auto cell = [&](int row, int role) { return model.data(model.index(row), role); };
+    QCOMPARE(cell(0, Qt::DisplayRole).toString(), QStringLiteral("Альфа"));
+    QCOMPARE(cell(0, ServerListModel::HeaderRole).toBool(), true);
+    QCOMPARE(cell(0, ServerListModel::IdRole).toString(), QStringLiteral("subA"));
+    QCOMPARE(cell(1, Qt::AccessibleTextRole).toString(), QStringLiteral("Frankfurt 0"));
+    QCOMPARE(cell(1, ServerListModel::HeaderRole).toBool(), false);
+    QCOMPARE(cell(1, ServerListModel::IdRole).toString(), QStringLiteral("a0"));
+    QCOMPARE(cell(2, Qt::DisplayRole).toString(), QStringLiteral("Пустая"));
+    QCOMPARE(cell(3, Qt::DisplayRole).toString(), QStringLiteral("Свои серверы"));
+    QCOMPARE(cell(3, ServerListModel::IdRole).toString(), Profile::manualGroup);
+    QCOMPARE(cell(4, Qt::DisplayRole).toString(), QStringLiteral("Дом 0"));
+    QCOMPARE(model.rowOf(QStringLiteral("m0")), 4);
+    QCOMPARE(model.rowOf(QStringLiteral("gone")), -1);
+    QVERIFY(!cell(1, Qt::DecorationRole).isValid());
+    QVERIFY(!model.data(model.index(5), Qt::DisplayRole).isValid());
+    QVERIFY(!model.data(QModelIndex(), ServerListModel::IdRole).isValid());
+  }
+
+  void filterResetsOnlyOnChange() {
+    test::ControllerWorld world;
+    writeStore(world, 2);
+    ServerListModel model(&world.controller());
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.setFilter(QStringLiteral("  FRANKFURT 1 "));
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.rowOf(QStringLiteral("a1")), 1);
+    QCOMPARE(model.rowOf(QStringLiteral("a0")), -1);
+    model.setFilter(QStringLiteral("frankfurt 1"));
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(changes.count(), 0);
+
+    // A latency result for a server filtered out repaints nothing; one for a listed server its row.
+    Q_EMIT world.controller().latencyChanged(QStringLiteral("m0"));
+    QCOMPARE(changes.count(), 0);
+    Q_EMIT world.controller().latencyChanged(QStringLiteral("a1"));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0).value<QModelIndex>().row(), 1);
+    QCOMPARE(changes.at(0).at(1).value<QModelIndex>().row(), 1);
+
+    model.setFilter(QStringLiteral("nothing like it"));
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(resets.count(), 2);
+  }
+
+  // Same rows (a selection change, a connection change, an unchanged sort):
+  // one repaint of all rows and no reset, so a view keeps its place.
+  void sameRowsKeepTheView() {
+    test::ControllerWorld world;
+    writeStore(world, 60);
+    ServerListModel model(&world.controller());
+    QListView view;
+    view.setModel(&model);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setCurrentIndex(model.index(40));
+    view.verticalScrollBar()->setValue(30);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+    Q_EMIT world.controller().profilesChanged();
+    Q_EMIT world.controller().connectionChanged();
+    model.setSortByLatency(true);  // nothing measured: the order stays
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(changes.count(), 3);
+    for (const QList<QVariant>& change : std::as_const(changes)) {
+      QCOMPARE(change.at(0).value<QModelIndex>().row(), 0);
+      QCOMPARE(change.at(1).value<QModelIndex>().row(), model.rowCount() - 1);
+    }
+    QCOMPARE(view.verticalScrollBar()->value(), 30);
+    QCOMPARE(view.currentIndex().row(), 40);
+  }
+};
+
+DAVAD_UI_TEST_MAIN(ServerListModelTest)
+#include "tst_serverlistmodel.moc"
