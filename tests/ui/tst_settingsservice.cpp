@@ -16,6 +16,7 @@ class SettingsServiceTest : public QObject {
     QTest::addColumn<bool>("available");
     QTest::addColumn<bool>("installed");
     QTest::addColumn<int>("op");
+    QTest::addColumn<bool>("outdated");
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("button");
@@ -25,41 +26,37 @@ class SettingsServiceTest : public QObject {
     const QString running =
         u"Установлена и работает. Режим «Весь трафик» доступен без запросов прав, подключение не рвётся при "
         "закрытии окна."_s;
-    QTest::addRow("running, same version") << true << true << 0 << u"0.5.8"_s << running << u"Удалить"_s
-                                           << u"danger"_s << ServiceAction::Uninstall;
-    QTest::addRow("running, reports no version") << true << true << 0 << QString() << running << u"Удалить"_s
-                                                 << u"danger"_s << ServiceAction::Uninstall;
+    QTest::addRow("running, same version") << true << true << 0 << false << u"0.5.8"_s << running
+                                           << u"Удалить"_s << u"danger"_s << ServiceAction::Uninstall;
+    QTest::addRow("running, reports no version") << true << true << 0 << false << QString() << running
+                                                 << u"Удалить"_s << u"danger"_s << ServiceAction::Uninstall;
     QTest::addRow("running, older version")
-        << true << true << 0 << u"0.5.7"_s
+        << true << true << 0 << true << u"0.5.7"_s
         << u"Установлена версия 0.5.7, а приложение — 0.5.8. Обновите службу."_s << u"Обновить"_s
         << u"primary"_s << ServiceAction::Install;
-    // Only the exact text counts: a newer service is as foreign as an older one.
-    QTest::addRow("running, newer version")
-        << true << true << 0 << u"0.5.10"_s
-        << u"Установлена версия 0.5.10, а приложение — 0.5.8. Обновите службу."_s << u"Обновить"_s
-        << u"primary"_s << ServiceAction::Install;
     QTest::addRow("installed, silent")
-        << false << true << 0 << QString()
+        << false << true << 0 << false << QString()
         << u"Установлена, но не отвечает. Если она не запустится через минуту, переустановите её."_s
         << u"Переустановить"_s << u"primary"_s << ServiceAction::Install;
-    // A version left over from an earlier greeting does not make a silent service outdated.
     QTest::addRow("not installed")
-        << false << false << 0 << u"0.5.7"_s
+        << false << false << 0 << false << QString()
         << u"Не установлена. Нужна для режима «Весь трафик». Потребуется один раз подтвердить права администратора."_s
         << u"Установить"_s << u"primary"_s << ServiceAction::Install;
-    QTest::addRow("installing") << false << false << 1 << QString()
+    QTest::addRow("installing") << false << false << 1 << false << QString()
                                 << u"Устанавливаем службу… Подтвердите запрос Windows, если он появился."_s
                                 << u"Устанавливаем…"_s << QString() << ServiceAction::None;
-    QTest::addRow("removing") << true << true << -1 << u"0.5.8"_s << u"Удаляем службу…"_s << u"Удаляем…"_s
-                              << QString() << ServiceAction::None;
+    // A click while a command runs starts nothing.
+    QTest::addRow("removing outdated") << true << true << -1 << true << u"0.5.7"_s << u"Удаляем службу…"_s
+                                       << u"Удаляем…"_s << QString() << ServiceAction::None;
   }
 
   void card() {
     QFETCH(bool, available);
     QFETCH(bool, installed);
     QFETCH(int, op);
+    QFETCH(bool, outdated);
     QFETCH(QString, version);
-    const ServiceFacts facts{available, installed, op, version, u"0.5.8"_s};
+    const ServiceFacts facts{available, installed, op, outdated, version, u"0.5.8"_s};
     const ServiceCardText shown = serviceCardText(facts);
     QTEST(shown.text, "text");
     QTEST(shown.button, "button");

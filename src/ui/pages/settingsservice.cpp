@@ -2,14 +2,10 @@
 
 namespace davad::ui {
 
-bool serviceOutdated(const ServiceFacts& facts) {
-  return facts.available && !facts.version.isEmpty() && facts.version != facts.appVersion;
-}
-
 ServiceAction serviceAction(const ServiceFacts& facts) {
   if (facts.op != 0)
     return ServiceAction::None;
-  return !facts.available || serviceOutdated(facts) ? ServiceAction::Install : ServiceAction::Uninstall;
+  return !facts.available || facts.outdated ? ServiceAction::Install : ServiceAction::Uninstall;
 }
 
 ServiceCardText serviceCardText(const ServiceFacts& facts) {
@@ -21,7 +17,7 @@ ServiceCardText serviceCardText(const ServiceFacts& facts) {
   if (facts.op == -1)
     return {QStringLiteral("Удаляем службу…"), QStringLiteral("Удаляем…"), {}, true};
   const QString primary = QStringLiteral("primary");
-  if (serviceOutdated(facts))
+  if (facts.outdated)
     return {QStringLiteral("Установлена версия %1, а приложение — %2. Обновите службу.")
                 .arg(facts.version, facts.appVersion),
             QStringLiteral("Обновить"), primary, false};

@@ -9,8 +9,9 @@ namespace davad::ui {
 struct ServiceFacts {
   bool available = false;  // installed and answering on its pipe
   bool installed = false;
-  int op = 0;       // 0 none, 1 installing, -1 removing
-  QString version;  // the running service's, empty when it reports none
+  int op = 0;             // 0 none, 1 installing, -1 removing
+  bool outdated = false;  // answering with a version other than the application's
+  QString version;        // the running service's, empty when it reports none
   QString appVersion;
 };
 
@@ -23,8 +24,6 @@ struct ServiceCardText {
   bool busy = false;
 };
 
-// A running service of another version than the application's needs reinstalling.
-bool serviceOutdated(const ServiceFacts& facts);
 // The one fitting action: install when missing, silent or outdated, else remove.
 ServiceAction serviceAction(const ServiceFacts& facts);
 ServiceCardText serviceCardText(const ServiceFacts& facts);
