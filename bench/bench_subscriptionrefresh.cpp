@@ -118,4 +118,5 @@ void refresh(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(refresh)->Unit(benchmark::kMillisecond)->Arg(10000);
+// Several rounds, so that the first one's set-up costs do not decide the median.
+BENCHMARK(refresh)->Unit(benchmark::kMillisecond)->Arg(10000)->MinTime(2.0);

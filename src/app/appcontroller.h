@@ -29,12 +29,14 @@ class QTimer;
 namespace davad {
 
 class Backend;
+class DelayTester;
 class LocalBackend;
 class ServiceBackend;
 class TrafficMonitor;
 class UpdateInstaller;
 class Updater;
 struct ParsedBody;
+struct ProcSpec;
 
 namespace platform {
 class SystemEvents;
@@ -133,6 +135,34 @@ class AppController : public QObject {
   // Tries the provider's "/json" address first, then the plain URL.
   void fetchSubscription(const QString& id, bool manual);
 
+  // Import and list edits. Pasted text, dropped files and trusted deep links
+  // enter through importText, which tells its outcome as one notice.
+  void importText(const QString& text);
+  // A blank name changes nothing; the provider's title no longer replaces it.
+  void renameSubscription(const QString& id, const QString& name);
+  // Removing the server or subscription of the running connection disconnects first.
+  void removeProfile(const QString& id);
+  void removeSubscription(const QString& id);
+
+  // Latency. Servers are measured by short-lived probe cores, the running
+  // connection through its own local port.
+  void ping(const QStringList& ids);
+  void pingAll();
+  // Servers are queued or being probed.
+  bool pinging() const;
+  // Whether a probe of this server can run now; `bypass` names the adapter
+  // probes can leave through while the tunnel holds the default route.
+  bool canProbeNow(const Profile& profile, const QString& bypass) const;
+  // The one-process probe core of a server with its local proxy on `port`;
+  // nothing when the server is unknown or no single core can run it.
+  std::optional<ProcSpec> buildProbe(const QString& id, int port) const;
+  // Measures what is missing, then selects the fastest server.
+  void selectFastest();
+  void pickFastest();
+  void measureActive();
+  // The main window is shown: the running connection is measured every 10 s.
+  void setForeground(bool shown);
+
  Q_SIGNALS:
   void profilesChanged();
   void subscriptionsChanged();
@@ -189,6 +219,11 @@ class AppController : public QObject {
   // The version worker.
   void loadCoreVersions();
   void applyCoreVersions(const QString& singBox, const QString& xray);
+
+  // Latency: the tester's answers and the steps of the running connection's measurement.
+  void onProbeResult(const QString& id, int ms);
+  void onTesterIdle();
+  void activeProbeStep(quint64 epoch, int remaining, int best);
 
   QList<Profile> m_profiles;
   mutable QHash<QString, qsizetype> m_profileIndex;
@@ -250,6 +285,19 @@ class AppController : public QObject {
   bool m_storeLocked = false;
   // A failed save was reported once; later failures stay quiet.
   bool m_saveFailureReported = false;
+
+  // Latency.
+  DelayTester* m_delayTester = nullptr;
+  // Through the running connection's local port; made on first use.
+  QNetworkAccessManager* m_activeProbeNetwork = nullptr;
+  // Repeating 10 s while the window is shown; the first one 700 ms after Connected.
+  QTimer* m_measureTimer = nullptr;
+  QTimer* m_firstMeasureTimer = nullptr;
+  int m_activeLatency = latency::none;
+  bool m_activeMeasuring = false;
+  bool m_foreground = false;
+  // selectFastest waits for the tester to finish.
+  bool m_pickFastestWhenIdle = false;
 };
 
 }  // namespace davad

@@ -6,12 +6,14 @@
 
 #include "app/appcontroller.h"
 #include "app/datadir.h"
+#include "platform/adapters.h"
 #include "platform/deviceidentity.h"
 #include "platform/elevation.h"
 #include "platform/programpath.h"
 #include "platform/serviceinstall.h"
 #include "platform/systemevents.h"
 #include "platform/systemproxy.h"
+#include "runtime/delaytester.h"
 #include "runtime/localbackend.h"
 #include "runtime/servicebackend.h"
 #include "runtime/trafficmonitor.h"
@@ -73,34 +75,41 @@ AppController::AppController(QObject* parent)
   m_saveTimer = namedTimer(this, QStringLiteral("saveTimer"), 400, true);
   connect(m_saveTimer, &QTimer::timeout, this, &AppController::saveNow);
   m_reconnectTimer = namedTimer(this, QStringLiteral("reconnectTimer"), 1000, true);
-  m_restartTimer = namedTimer(this, QStringLiteral("restartTimer"), 900, true);
-  connect(m_restartTimer, &QTimer::timeout, this, [this] {
-    if (m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected)
-      connectSelected();
+  connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
+    if (m_reconnectPending && m_status == ConnStatus::Connecting && !m_activeBackend)
+      startConnection();
   });
-  m_subscriptionTimer = namedTimer(this, QStringLiteral("subscriptionTimer"), 10 * 60 * 1000, false);
-  connect(m_subscriptionTimer, &QTimer::timeout, this, &AppController::checkSubscriptionsDue);
-  m_subscriptionTimer->start();
-  QTimer* firstDueCheck = namedTimer(this, QStringLiteral("firstSubscriptionCheckTimer"), 5000, true);
-  connect(firstDueCheck, &QTimer::timeout, this, [this, firstDueCheck] {
-    firstDueCheck->deleteLater();
-    checkSubscriptionsDue();
-  });
-  firstDueCheck->start();
   m_stableTimer = namedTimer(this, QStringLiteral("stableTimer"), 60000, true);
   connect(m_stableTimer, &QTimer::timeout, this, [this] {
     m_retryCount = 0;
     m_tunFailures = 0;
-  });
-  connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
-    if (m_reconnectPending && m_status == ConnStatus::Connecting && !m_activeBackend)
-      startConnection();
   });
   m_serviceWaitTimer = namedTimer(this, QStringLiteral("serviceWaitTimer"), 15000, true);
   connect(m_serviceWaitTimer, &QTimer::timeout, this, &AppController::onServiceWaitTimeout);
 
   m_serviceInstalled = platform::serviceInstalled();
   m_systemEvents = new platform::SystemEvents(this);
+
+  m_restartTimer = namedTimer(this, QStringLiteral("restartTimer"), 900, true);
+  connect(m_restartTimer, &QTimer::timeout, this, [this] {
+    if (m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected)
+      connectSelected();
+  });
+
+  m_delayTester = new DelayTester(
+      m_coresDir, QDir(m_dataDir).filePath(QStringLiteral("run")),
+      [this](const QString& id, int port) { return buildProbe(id, port); }, this);
+  m_delayTester->interfaceProvider = [] { return platform::bypassInterface(); };
+  connect(m_delayTester, &DelayTester::result, this, &AppController::onProbeResult);
+  connect(m_delayTester, &DelayTester::idle, this, &AppController::onTesterIdle);
+
+  m_measureTimer = namedTimer(this, QStringLiteral("measureTimer"), 10000, false);
+  connect(m_measureTimer, &QTimer::timeout, this, &AppController::measureActive);
+  m_firstMeasureTimer = namedTimer(this, QStringLiteral("firstMeasureTimer"), 700, true);
+  connect(m_firstMeasureTimer, &QTimer::timeout, this, &AppController::measureActive);
+  m_subscriptionTimer = namedTimer(this, QStringLiteral("subscriptionTimer"), 10 * 60 * 1000, false);
+  connect(m_subscriptionTimer, &QTimer::timeout, this, &AppController::checkSubscriptionsDue);
+  m_subscriptionTimer->start();
 
   load();
   ensureLocalAuth();
@@ -112,6 +121,12 @@ AppController::AppController(QObject* parent)
     runStartupTasks();
   });
   startup->start();
+  QTimer* firstDueCheck = namedTimer(this, QStringLiteral("firstSubscriptionCheckTimer"), 5000, true);
+  connect(firstDueCheck, &QTimer::timeout, this, [this, firstDueCheck] {
+    firstDueCheck->deleteLater();
+    checkSubscriptionsDue();
+  });
+  firstDueCheck->start();
 }
 
 AppController::~AppController() {
@@ -174,10 +189,6 @@ void AppController::setStatus(ConnStatus status, const QString& text) {
   Q_EMIT connectionChanged();
 }
 
-void AppController::resetActivePing() {
-  ++m_pingEpoch;
-}
-
 const Profile* AppController::profileById(const QString& id) const {
   if (!m_profileIndexValid) {
     m_profileIndex.clear();
@@ -218,6 +229,7 @@ void AppController::shutdown() {
     m_serviceBackend->flush();
   }
   m_trafficMonitor->stop();
+  m_delayTester->cancel();
   platform::clearSystemProxy(false);
   saveNow();
 }

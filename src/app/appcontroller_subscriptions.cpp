@@ -249,6 +249,8 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
   subscription->lastError.reset();
   subscription->updatedAt = QDateTime::currentMSecsSinceEpoch();
   const QString name = subscription->name;
+  const bool secure =
+      QUrl(subscription->url).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 
   const bool running = m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected;
   GroupReplacement merged =
@@ -283,6 +285,15 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
          QStringLiteral("Подписка «%1» обновлена: серверов — %2").arg(name).arg(count));
   if (manual)
     Q_EMIT notice(QStringLiteral("Подписка обновлена: серверов — %1").arg(count), false);
+
+  // Servers of a plain-HTTP subscription are measured only on request.
+  QStringList unmeasured;
+  for (const Profile& profile : std::as_const(parsed->profiles)) {
+    if (m_latency.value(profile.id, latency::none) == latency::none)
+      unmeasured.append(profile.id);
+  }
+  if (secure && !unmeasured.isEmpty())
+    ping(unmeasured);
 }
 
 void AppController::applySubscriptionFailure(Subscription& subscription, bool manual, const QString& error) {

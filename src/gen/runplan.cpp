@@ -29,7 +29,8 @@ QList<CoreProcessSpec> singboxAlone(const Profile& profile, const AppSettings& s
 // and hands everything to Xray's mixed listener, which then must stay on loopback.
 QList<CoreProcessSpec> xrayBehindFront(const Profile& profile, const AppSettings& settings,
                                        const GenEnv& env) {
-  const AppSettings xraySettings = settings.patched(QJsonObject{{u"allowLan"_s, false}});
+  AppSettings xraySettings = settings;
+  xraySettings.allowLan = false;
   GenEnv xrayEnv;
   xrayEnv.platform = env.platform;
   xrayEnv.metricsPort = env.metricsPort;

@@ -45,6 +45,8 @@ class DelayTester : public QObject {
   void enqueue(const QStringList& ids);
   // Stops every probe and forgets the queue; nothing is reported afterwards.
   void cancel();
+  // Servers are queued or being probed.
+  bool busy() const { return m_running > 0 || !m_queue.isEmpty(); }
 
   // Names the interface probe configurations are bound to, read once per run.
   std::function<QString()> interfaceProvider;

@@ -62,13 +62,16 @@ class ControllerTest : public QObject {
                         u"davad::ServiceBackend"_s,
                         u"QTimer saveTimer"_s,
                         u"QTimer reconnectTimer"_s,
-                        u"QTimer restartTimer"_s,
-                        u"QTimer subscriptionTimer"_s,
-                        u"QTimer firstSubscriptionCheckTimer"_s,
                         u"QTimer stableTimer"_s,
                         u"QTimer serviceWaitTimer"_s,
                         u"davad::platform::SystemEvents"_s,
+                        u"QTimer restartTimer"_s,
+                        u"davad::DelayTester"_s,
+                        u"QTimer measureTimer"_s,
+                        u"QTimer firstMeasureTimer"_s,
+                        u"QTimer subscriptionTimer"_s,
                         u"QTimer startupTimer"_s,
+                        u"QTimer firstSubscriptionCheckTimer"_s,
                     }));
     const auto* stable = controller.findChild<QTimer*>(u"stableTimer"_s);
     QCOMPARE(stable->interval(), 60000);

@@ -5,6 +5,7 @@
 #include "app/appcontroller.h"
 #include "capture.h"
 #include "controllerworld.h"
+#include "looks.h"
 #include "ui/pages/logspage.h"
 #include "ui/theme/aurora.h"
 #include "ui/theme/colors.h"
@@ -15,23 +16,11 @@
 using namespace davad;
 using namespace davad::ui;
 using namespace Qt::Literals::StringLiterals;
+using namespace davad::test;
 
 // Renders the log page, empty and with lines, in the green glass and the
 // black plain look. Set DAVAD_UI_PNG_DIR to a folder to get them as PNG files.
-namespace {
-
-class Backdrop : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    if (theme::liquid())
-      p.drawPixmap(rect(), theme::aurora(size()));
-    else
-      p.fillRect(rect(), theme::bg);
-  }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 class LogsLooksTest : public QObject {
   Q_OBJECT
@@ -53,8 +42,7 @@ class LogsLooksTest : public QObject {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
     QFETCH(bool, filled);
-    theme::apply(style, glass);
-    qApp->setFont(theme::font(13));
+    applyLook(style, glass);
     qApp->setStyleSheet(theme::styleSheet());
 
     test::ControllerWorld world;

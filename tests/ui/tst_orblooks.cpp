@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "capture.h"
+#include "looks.h"
 #include "ui/theme/aurora.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/fonts.h"
@@ -13,22 +14,12 @@
 using namespace davad;
 using namespace davad::ui;
 using namespace Qt::Literals::StringLiterals;
+using namespace davad::test;
 
 // Renders the connect button in every status, and hovered, pressed and with
 // keyboard focus, in both styles and looks. Set DAVAD_UI_PNG_DIR to a folder
 // to get them as PNG files.
 namespace {
-
-class Backdrop : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    if (theme::liquid())
-      p.drawPixmap(rect(), theme::aurora(size()));
-    else
-      p.fillRect(rect(), theme::bg);
-  }
-};
 
 ConnectButton* orb(ConnStatus status) {
   auto* button = new ConnectButton;
@@ -45,19 +36,11 @@ class OrbLooksTest : public QObject {
  private Q_SLOTS:
   void initTestCase() { theme::loadFonts(); }
 
-  void sheet_data() {
-    QTest::addColumn<theme::Style>("style");
-    QTest::addColumn<bool>("glass");
-    QTest::addRow("green-plain") << theme::Style::Green << false;
-    QTest::addRow("green-glass") << theme::Style::Green << true;
-    QTest::addRow("black-plain") << theme::Style::Black << false;
-    QTest::addRow("black-glass") << theme::Style::Black << true;
-  }
-
+  void sheet_data() { addLookRows(LookSet::All); }
   void sheet() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    theme::apply(style, glass);
+    applyLook(style, glass);
 
     Backdrop root;
     auto* grid = new QGridLayout(&root);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "capture.h"
+#include "looks.h"
 #include "model/models.h"
 #include "ui/pages/pageparts_p.h"
 #include "ui/theme/aurora.h"
@@ -23,21 +24,11 @@
 using namespace davad;
 using namespace davad::ui;
 using namespace Qt::Literals::StringLiterals;
+using namespace davad::test;
 
 // Renders cards, toasts, graphs and the page parts in the green glass and the
 // black plain look. Set DAVAD_UI_PNG_DIR to a folder to get them as PNG files.
 namespace {
-
-class Backdrop : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    if (theme::liquid())
-      p.drawPixmap(rect(), theme::aurora(size()));
-    else
-      p.fillRect(rect(), theme::bg);
-  }
-};
 
 Card* textCard(const QString& title, const QString& note, bool clickable) {
   auto* card = new Card(nullptr, clickable);
@@ -69,18 +60,12 @@ class PartLooksTest : public QObject {
  private Q_SLOTS:
   void initTestCase() { theme::loadFonts(); }
 
-  void sheet_data() {
-    QTest::addColumn<theme::Style>("style");
-    QTest::addColumn<bool>("glass");
-    QTest::addRow("green-glass") << theme::Style::Green << true;
-    QTest::addRow("black-plain") << theme::Style::Black << false;
-  }
+  void sheet_data() { addLookRows(LookSet::Review); }
 
   void sheet() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    theme::apply(style, glass);
-    qApp->setFont(theme::font(13));
+    applyLook(style, glass);
     qApp->setStyleSheet(theme::styleSheet());
 
     Backdrop root;

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "capture.h"
+#include "looks.h"
 #include "model/models.h"
 #include "ui/theme/aurora.h"
 #include "ui/theme/colors.h"
@@ -20,6 +21,7 @@
 using namespace davad;
 using namespace davad::ui;
 using namespace Qt::Literals::StringLiterals;
+using namespace davad::test;
 
 // Renders the painted controls in both styles and looks. Set DAVAD_UI_PNG_DIR
 // to a folder to get them as PNG files for a person to look at.
@@ -33,17 +35,6 @@ QString flagName(const char* letters, const QString& city) {
 }
 
 // The window ground: the aurora in the glass look, the plain background otherwise.
-class Backdrop : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    if (theme::liquid())
-      p.drawPixmap(rect(), theme::aurora(size()));
-    else
-      p.fillRect(rect(), theme::bg);
-  }
-};
-
 // The shared painters side by side.
 class PainterStrip : public QWidget {
  public:
@@ -88,20 +79,12 @@ class WidgetLooksTest : public QObject {
  private Q_SLOTS:
   void initTestCase() { theme::loadFonts(); }
 
-  void sheet_data() {
-    QTest::addColumn<theme::Style>("style");
-    QTest::addColumn<bool>("glass");
-    QTest::addRow("green-plain") << theme::Style::Green << false;
-    QTest::addRow("green-glass") << theme::Style::Green << true;
-    QTest::addRow("black-plain") << theme::Style::Black << false;
-    QTest::addRow("black-glass") << theme::Style::Black << true;
-  }
+  void sheet_data() { addLookRows(LookSet::All); }
 
   void sheet() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    theme::apply(style, glass);
-    qApp->setFont(theme::font(13));
+    applyLook(style, glass);
 
     Backdrop root;
     auto* column = new QVBoxLayout(&root);
