@@ -126,6 +126,23 @@ class AppController : public QObject {
   // Takes over a connection the service still runs.
   void adoptServiceConnection(const QJsonObject& tag);
 
+  // Applies the keys a control edited; invalid values read back as defaults.
+  // A change a running connection is built from restarts it 900 ms after the
+  // last edit.
+  void updateSettings(const QJsonObject& patch);
+
+  // The privileged service: commands run elevated, one at a time, and report
+  // their outcome as a notice.
+  void installService();
+  // Installs the service and connects as soon as it answers.
+  void installServiceAndConnect();
+  // Disconnects first when the service carries the connection.
+  void uninstallService();
+  // The answering service's version; empty when it is not available.
+  QString serviceVersion() const;
+  // The service answers with a version other than this client's.
+  bool serviceOutdated() const;
+
   // Subscription refreshes. A manual one reports its outcome as a notice;
   // at most one refresh per subscription is in flight.
   void updateSubscription(const QString& id);
@@ -216,6 +233,22 @@ class AppController : public QObject {
                               std::optional<ParsedBody> parsed);
   void applySubscriptionFailure(Subscription& subscription, bool manual, const QString& error);
 
+  // Tunnel health: the TUN data-path check after a connect, the check after a
+  // wake-up or a network change, and the restart both use.
+  void scheduleTunDataPathCheck();
+  void verifyTunDataPath();
+  void checkTunnel(int attempt);
+  void onTunnelCheckFailed(int attempt);
+  void restartTunnel(const QString& reason);
+  void onResumed();
+  void onNetworkChanged();
+
+  // The service commands' common road and their outcome.
+  void runServiceCommand(bool install, bool connectAfter);
+  void onServiceCommandDone(bool install, int code);
+  // A command gave up the wait for the service: an attempt that waited ends.
+  void endServiceWait(const QString& error);
+
   // The version worker.
   void loadCoreVersions();
   void applyCoreVersions(const QString& singBox, const QString& xray);
@@ -250,6 +283,13 @@ class AppController : public QObject {
   bool m_tunnelCheckRunning = false;
   int m_tunFailures = 0;
   int m_tunnelRestarts = 0;
+  qint64 m_tunnelRestartWindow = 0;
+  // Connections run on the "gvisor" stack until the user picks a stack again.
+  bool m_tunFallback = false;
+  QTimer* m_dataPathTimer = nullptr;
+  QTimer* m_tunnelRetryTimer = nullptr;
+  quint64 m_dataPathEpoch = 0;
+  quint64 m_tunnelRetryEpoch = 0;
   bool m_systemProxySet = false;
   bool m_tunRetry = false;
   bool m_serviceInstalled = false;

@@ -44,7 +44,7 @@ bool portFree(int port, bool anyAddress) {
 }  // namespace
 
 AppSettings AppController::connectionSettings() const {
-  return davad::connectionSettings(m_settings, m_localAuthAuto);
+  return davad::connectionSettings(m_settings, m_localAuthAuto, m_tunFallback);
 }
 
 QNetworkProxy AppController::localProxy(int port) const {

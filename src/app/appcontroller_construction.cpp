@@ -89,7 +89,8 @@ AppController::AppController(QObject* parent)
 
   m_serviceInstalled = platform::serviceInstalled();
   m_systemEvents = new platform::SystemEvents(this);
-
+  connect(m_systemEvents, &platform::SystemEvents::resumed, this, &AppController::onResumed);
+  connect(m_systemEvents, &platform::SystemEvents::networkChanged, this, &AppController::onNetworkChanged);
   m_restartTimer = namedTimer(this, QStringLiteral("restartTimer"), 900, true);
   connect(m_restartTimer, &QTimer::timeout, this, [this] {
     if (m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected)
@@ -110,6 +111,18 @@ AppController::AppController(QObject* parent)
   m_subscriptionTimer = namedTimer(this, QStringLiteral("subscriptionTimer"), 10 * 60 * 1000, false);
   connect(m_subscriptionTimer, &QTimer::timeout, this, &AppController::checkSubscriptionsDue);
   m_subscriptionTimer->start();
+  m_dataPathTimer = namedTimer(this, QStringLiteral("tunDataPathTimer"), 2500, true);
+  connect(m_dataPathTimer, &QTimer::timeout, this, [this] {
+    if (m_dataPathEpoch == m_pingEpoch && m_status == ConnStatus::Connected)
+      verifyTunDataPath();
+  });
+  m_tunnelRetryTimer = namedTimer(this, QStringLiteral("tunnelRetryTimer"), 2000, true);
+  connect(m_tunnelRetryTimer, &QTimer::timeout, this, [this] {
+    if (m_tunnelRetryEpoch == m_pingEpoch)
+      checkTunnel(2);
+    else
+      m_tunnelCheckRunning = false;
+  });
 
   load();
   ensureLocalAuth();
@@ -164,7 +177,11 @@ void AppController::onServiceAvailabilityChanged() {
   if (available && m_waitingForService) {
     m_serviceWaitTimer->stop();
     m_waitingForService = false;
-    startConnection();
+    // Idle after an install that asked to connect; Connecting while an attempt waited.
+    if (isIdle(m_status))
+      connectSelected();
+    else if (m_status == ConnStatus::Connecting && !m_activeBackend)
+      startConnection();
   }
 }
 

@@ -126,6 +126,7 @@ void AppController::onBackendStarted() {
   m_tunnelCheckRunning = false;
   startStats(m_activeTag);
   resetActivePing();
+  scheduleTunDataPathCheck();
   Q_EMIT connectionChanged();
   addLog(kApp, QStringLiteral("Подключено"));
 }

@@ -1,10 +1,99 @@
 #include <QThread>
+#include <QTimer>
 
 #include "app/appcontroller.h"
+#include "app/servicesetuptext.h"
+#include "platform/serviceinstall.h"
 #include "runtime/corerunner.h"
 #include "runtime/servicebackend.h"
 
 namespace davad {
+
+namespace {
+
+const QString kApp = QStringLiteral("app");
+
+}  // namespace
+
+void AppController::installService() {
+  runServiceCommand(true, false);
+}
+
+void AppController::installServiceAndConnect() {
+  runServiceCommand(true, true);
+}
+
+void AppController::uninstallService() {
+  if (m_serviceOp != 0)
+    return;
+  // Removing the service ends what runs on it and what waits for it.
+  if (m_activeBackend == m_serviceBackend || m_waitingForService)
+    disconnectNow();
+  runServiceCommand(false, false);
+}
+
+void AppController::runServiceCommand(bool install, bool connectAfter) {
+  if (m_serviceOp != 0)
+    return;
+  m_serviceOp = install ? 1 : -1;
+  if (install && connectAfter)
+    m_waitingForService = true;
+  else if (!install)
+    m_waitingForService = false;
+  Q_EMIT serviceChanged();
+
+  QString error;
+  const bool started = platform::runServiceCommandElevated(
+      install, &error, this, [this, install](int code) { onServiceCommandDone(install, code); });
+  if (started)
+    return;
+  m_serviceOp = 0;
+  Q_EMIT serviceChanged();
+  addLog(kApp, error);
+  Q_EMIT notice(error, true);
+  endServiceWait(error);
+}
+
+void AppController::onServiceCommandDone(bool install, int code) {
+  m_serviceOp = 0;
+  m_serviceInstalled = m_serviceBackend->available() || platform::serviceInstalled();
+  const QString error = serviceCommandError(install, code);
+  if (error.isEmpty()) {
+    const QString done = install ? QStringLiteral("Служба установлена") : QStringLiteral("Служба удалена");
+    Q_EMIT notice(install ? QStringLiteral("Служба установлена — режим «Весь трафик» готов к работе") : done,
+                  false);
+    addLog(kApp, done);
+    // A connect asked for with the install follows once the service answers.
+    Q_EMIT serviceChanged();
+    return;
+  }
+  addLog(kApp, error);
+  Q_EMIT notice(error, true);
+  Q_EMIT serviceChanged();
+  endServiceWait(error);
+}
+
+void AppController::endServiceWait(const QString& error) {
+  const bool waited = m_waitingForService;
+  m_waitingForService = false;
+  // The attempt waits no longer for a service that is not coming; it ends
+  // with the command's reason instead of the wait's timeout.
+  if (waited && m_status == ConnStatus::Connecting && !m_activeBackend && !m_reconnectPending) {
+    m_serviceWaitTimer->stop();
+    setStatus(ConnStatus::Error, error);
+  }
+}
+
+QString AppController::serviceVersion() const {
+  if (!m_serviceBackend->available())
+    return {};
+  return m_serviceBackend->hello().value(QStringLiteral("version")).toString();
+}
+
+bool AppController::serviceOutdated() const {
+  const QString version = serviceVersion();
+  return !version.isEmpty() && version != m_deviceInfo.appVersion;
+}
 
 QString AppController::coreVersion(CoreKind core) const {
   const auto it = m_coreVersions.constFind(static_cast<int>(core));

@@ -36,11 +36,44 @@ class ConnectionSettingsTest : public QObject {
     settings.allowLan = true;
     settings.proxyUser = user;
     settings.proxyPass = pass;
-    const AppSettings effective = connectionSettings(settings, generated);
+    const AppSettings effective = connectionSettings(settings, generated, false);
     QCOMPARE(effective.proxyUser, effectiveUser);
     QCOMPARE(effective.allowLan, allowLan);
     QCOMPARE(effective.mode, mode);
     QCOMPARE(effective.mixedPort, settings.mixedPort);
+  }
+
+  void gvisorFallback_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("fallback");
+    QTest::addColumn<QString>("stack");
+    QTest::addColumn<int>("mtu");
+    QTest::addColumn<QString>("effectiveStack");
+    QTest::addColumn<int>("effectiveMtu");
+    QTest::addRow("tun, fallback lowers a big MTU")
+        << u"tun"_s << true << u"system"_s << 9000 << u"gvisor"_s << 1500;
+    QTest::addRow("tun, fallback keeps a small MTU")
+        << u"tun"_s << true << u"mixed"_s << 1400 << u"gvisor"_s << 1400;
+    QTest::addRow("tun, stored gvisor keeps its MTU")
+        << u"tun"_s << true << u"gvisor"_s << 9000 << u"gvisor"_s << 9000;
+    QTest::addRow("tun, no fallback") << u"tun"_s << false << u"system"_s << 9000 << u"system"_s << 9000;
+    QTest::addRow("proxy ignores the fallback")
+        << u"proxy"_s << true << u"system"_s << 9000 << u"system"_s << 9000;
+  }
+  void gvisorFallback() {
+    QFETCH(QString, mode);
+    QFETCH(bool, fallback);
+    QFETCH(QString, stack);
+    QFETCH(int, mtu);
+    QFETCH(QString, effectiveStack);
+    QFETCH(int, effectiveMtu);
+    AppSettings settings;
+    settings.mode = mode;
+    settings.tunStack = stack;
+    settings.tunMtu = mtu;
+    const AppSettings effective = connectionSettings(settings, false, fallback);
+    QCOMPARE(effective.tunStack, effectiveStack);
+    QCOMPARE(effective.tunMtu, effectiveMtu);
   }
 };
 

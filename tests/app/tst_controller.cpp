@@ -70,6 +70,8 @@ class ControllerTest : public QObject {
                         u"QTimer measureTimer"_s,
                         u"QTimer firstMeasureTimer"_s,
                         u"QTimer subscriptionTimer"_s,
+                        u"QTimer tunDataPathTimer"_s,
+                        u"QTimer tunnelRetryTimer"_s,
                         u"QTimer startupTimer"_s,
                         u"QTimer firstSubscriptionCheckTimer"_s,
                     }));

@@ -118,6 +118,27 @@ class ControllerConnectTest : public QObject {
     QCOMPARE(controller.requestProxy().type(), QNetworkProxy::NoProxy);
   }
 
+  void aSystemProxyThatCannotBeSetIsReported() {
+    test::ControllerWorld world;
+    const int port = writeStore(world, u"proxy"_s);
+    // The stand-in's Internet Settings key cannot be written.
+    QVERIFY(
+        QDir(world.simRoot())
+            .mkpath(
+                u"registry/HKEY_CURRENT_USER/Software/Microsoft/Windows/CurrentVersion/Internet Settings.ini"_s));
+    AppController& controller = world.controller();
+    QSignalSpy notices(&controller, &AppController::notice);
+    controller.connectSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    const QString text =
+        u"Не удалось включить системный прокси — укажите в браузере прокси 127.0.0.1:%1"_s.arg(port);
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(), text);
+    QVERIFY(notices.at(0).at(1).toBool());
+    QVERIFY(logHas(controller, text));
+    QCOMPARE(controller.requestProxy().port(), port);
+  }
+
   void aFreshResumeMarkerConnectsWithoutAutoConnect() {
     test::ControllerWorld world;
     writeStore(world, u"proxy"_s);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include "app/testhooks_p.h"
 #include "fakecores.h"
 #include "platform/testhooks_p.h"
 #include "testmain.h"
@@ -23,6 +24,8 @@ ControllerWorld::ControllerWorld()
 ControllerWorld::~ControllerWorld() {
   destroyController();
   m_service.reset();
+  if (m_checkSite)
+    testhooks::setConnectivityCheckUrl({});
   platform::testhooks::setProgramFilePath({});
 }
 
@@ -49,6 +52,14 @@ FakeService& ControllerWorld::startService() {
   if (!m_service)
     m_service = std::make_unique<FakeService>(m_servicePipe);
   return *m_service;
+}
+
+Generate204Server& ControllerWorld::checkSite() {
+  if (!m_checkSite) {
+    m_checkSite = std::make_unique<Generate204Server>();
+    testhooks::setConnectivityCheckUrl(QUrl(m_checkSite->checkUrl()));
+  }
+  return *m_checkSite;
 }
 
 AppController& ControllerWorld::controller() {

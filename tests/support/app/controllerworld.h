@@ -7,6 +7,7 @@
 
 #include "app/appcontroller.h"
 #include "fakeservice.h"
+#include "generate204server.h"
 
 namespace davad::test {
 
@@ -14,9 +15,9 @@ namespace davad::test {
 // registration assigned to it, emptied anew for each world: the data folder,
 // a cores folder with the fake core under both cores' names (the controller
 // finds it beside its program path, which the world points into the data
-// folder), the service pipe nobody serves until startService, and the
-// stand-in root. The controller is built on first use and destroyed before
-// the world.
+// folder), the service pipe nobody serves until startService, the stand-in
+// root, and a connectivity check from the first call of checkSite. The
+// controller is built on first use and destroyed before the world.
 class ControllerWorld {
  public:
   ControllerWorld();
@@ -38,6 +39,9 @@ class ControllerWorld {
   void setCoreControl(const QJsonObject& control) const;
 
   FakeService& startService();
+  // The connectivity check the controller's own checks reach from now on;
+  // answers 204 unless scripted otherwise.
+  Generate204Server& checkSite();
 
   AppController& controller();
   void destroyController();
@@ -48,6 +52,7 @@ class ControllerWorld {
   QString m_servicePipe;
   QString m_simRoot;
   std::unique_ptr<FakeService> m_service;
+  std::unique_ptr<Generate204Server> m_checkSite;
   std::unique_ptr<AppController> m_controller;
 };
 

@@ -54,6 +54,15 @@ quint16 Socks5Relay::port() const {
   return m_server->serverPort();
 }
 
+bool Socks5Relay::moveTo(quint16 port) {
+  m_server->close();
+  return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+void Socks5Relay::close() {
+  m_server->close();
+}
+
 void Socks5Relay::accept() {
   while (QTcpSocket* client = m_server->nextPendingConnection()) {
     setStage(client, Stage::Greeting);

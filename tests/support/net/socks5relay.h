@@ -24,6 +24,10 @@ class Socks5Relay : public QObject {
 
   bool isListening() const;
   quint16 port() const;
+  // Listens on `port` from now on; false when it cannot.
+  bool moveTo(quint16 port);
+  // Stops listening; relays already open go on.
+  void close();
 
   // Sends every connection to 127.0.0.1:port instead of its target; 0 ends that.
   void divertTo(quint16 port) { m_divertPort = port; }

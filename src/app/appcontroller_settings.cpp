@@ -1,0 +1,41 @@
+#include <QTimer>
+
+#include "app/appcontroller.h"
+#include "app/dnsrefusal.h"
+#include "app/settingsdiff.h"
+#include "platform/autostart.h"
+
+namespace davad {
+
+void AppController::updateSettings(const QJsonObject& patch) {
+  const AppSettings updated = m_settings.patched(patch);
+  const QStringList changed = changedSettingKeys(m_settings, updated);
+  if (changed.isEmpty())
+    return;
+
+  // A DNS server the sanitiser refuses would stop every connection later,
+  // far from the edit that caused it; the old value stays instead.
+  if (changed.contains(QStringLiteral("dnsRemote")) || changed.contains(QStringLiteral("dnsDirect"))) {
+    if (const auto refusal = dnsRefusal(updated, m_coresDir)) {
+      Q_EMIT notice(QStringLiteral("DNS-сервер не сохранён: %1").arg(*refusal), true);
+      return;
+    }
+  }
+
+  m_settings = updated;
+  if (changed.contains(QStringLiteral("proxyUser")) || changed.contains(QStringLiteral("proxyPass")))
+    m_localAuthAuto = false;
+  if (changed.contains(QStringLiteral("tunStack")))
+    m_tunFallback = false;
+  if (changed.contains(QStringLiteral("autoStart")))
+    platform::setAutoStart(m_settings.autoStart);
+  m_saveTimer->start();
+  Q_EMIT settingsChanged();
+
+  // Restarted once, 900 ms after the last of a burst of edits.
+  if (changeNeedsRestart(changed, m_activeMode) &&
+      (m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected))
+    m_restartTimer->start();
+}
+
+}  // namespace davad
