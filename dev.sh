@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
 PACKAGES=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev qt6-base-dev qt6-svg-dev libgl-dev
-          libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)
+          libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+          xvfb trayer)
 # Tools that may come from elsewhere than Debian (a Node.js with its own npm, say):
 # the package is installed only when the command is missing.
 TOOLS=(python3 npm)

@@ -34,26 +34,29 @@ InlineImport importInline(const QList<Profile>& current, const QStringList& item
   }
 
   QSet<QString> seen;
-  QList<Profile> kept;
-  for (Profile& profile : parsed.profiles) {
+  seen.reserve(parsed.profiles.size());
+  const qsizetype parsedCount = parsed.profiles.size();
+  parsed.profiles.removeIf([&](const Profile& profile) {
     const bool known = hasSource(profile) ? sources.contains(*profile.source) : ids.contains(profile.id);
-    if (known)
-      continue;
     const QString key = importKey(profile);
-    if (seen.contains(key))
-      continue;
+    if (known || seen.contains(key))
+      return true;
     seen.insert(key);
-    kept.append(std::move(profile));
-  }
-  result.skipped = parsed.profiles.size() - kept.size();
+    return false;
+  });
+  result.skipped = parsedCount - parsed.profiles.size();
 
   // The current servers come first, so they keep their ids.
-  QList<Profile> all;
-  all.reserve(current.size() + kept.size());
-  all.append(current);
-  all.append(std::move(kept));
-  dedupeProfileIds(all);
-  result.added = all.mid(current.size());
+  QStringList numbered;
+  numbered.reserve(current.size() + parsed.profiles.size());
+  for (const Profile& profile : current)
+    numbered.append(profile.id);
+  for (const Profile& profile : std::as_const(parsed.profiles))
+    numbered.append(profile.id);
+  dedupeIds(numbered);
+  for (qsizetype i = 0; i < parsed.profiles.size(); ++i)
+    parsed.profiles[i].id = numbered.at(current.size() + i);
+  result.added = std::move(parsed.profiles);
   return result;
 }
 

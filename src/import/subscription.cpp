@@ -155,21 +155,21 @@ ParsedBody parseSubscriptionBody(const QString& body, const QString& groupId) {
   return parseLineList(text, groupId);
 }
 
-void dedupeProfileIds(QList<Profile>& profiles) {
+void dedupeIds(QStringList& ids) {
   QSet<QString> incoming;
-  incoming.reserve(profiles.size());
-  for (const Profile& profile : profiles)
-    incoming.insert(profile.id);
+  incoming.reserve(ids.size());
+  for (const QString& id : std::as_const(ids))
+    incoming.insert(id);
   // The usual case, no id repeated: nothing to rename.
-  if (incoming.size() == profiles.size())
+  if (incoming.size() == ids.size())
     return;
 
   QSet<QString> used;
-  used.reserve(profiles.size());
+  used.reserve(ids.size());
   QHash<QString, qint64> next;
-  next.reserve(profiles.size());
-  for (Profile& profile : profiles) {
-    const QString id = profile.id;
+  next.reserve(ids.size());
+  for (QString& slot : ids) {
+    const QString id = slot;
     const auto found = next.find(id);
     if (found == next.end() && !used.contains(id)) {
       used.insert(id);
@@ -180,9 +180,21 @@ void dedupeProfileIds(QList<Profile>& profiles) {
     QString candidate = id + u'-' + QString::number(n);
     while (used.contains(candidate) || incoming.contains(candidate))
       candidate = id + u'-' + QString::number(++n);
-    profile.id = candidate;
+    slot = candidate;
     used.insert(candidate);
     next.insert(id, n + 1);
+  }
+}
+
+void dedupeProfileIds(QList<Profile>& profiles) {
+  QStringList ids;
+  ids.reserve(profiles.size());
+  for (const Profile& profile : std::as_const(profiles))
+    ids.append(profile.id);
+  dedupeIds(ids);
+  for (qsizetype i = 0; i < profiles.size(); ++i) {
+    if (profiles.at(i).id != ids.at(i))
+      profiles[i].id = ids.at(i);
   }
 }
 

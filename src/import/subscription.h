@@ -22,5 +22,7 @@ ParsedBody parseSubscriptionBody(const QString& body, const QString& groupId);
 // Gives every later duplicate the id followed by "-" and a number that no
 // profile of the list holds; the first holder of an id keeps it.
 void dedupeProfileIds(QList<Profile>& profiles);
+// The same numbering over bare ids.
+void dedupeIds(QStringList& ids);
 
 }  // namespace davad

@@ -297,6 +297,16 @@ class ControllerLatencyTest : public QObject {
     QCOMPARE(f.controller().selectedId(), u"a"_s);
   }
 
+  // No probe can even be built: the run ends inside the call, and the
+  // outcome is told once.
+  void selectFastestWhenNoProbeCanRun() {
+    Fixture f({server(u"x"_s, u"carrier-pigeon"_s), server(u"y"_s, u"carrier-pigeon"_s)});
+    f.controller().selectFastest();
+    QCOMPARE(f.noticeTexts(), (QStringList{u"Проверяем серверы…"_s, kNoneAnswered}));
+    QCOMPARE(f.controller().latency().value(u"y"_s), latency::failed);
+    QVERIFY(!f.controller().pinging());
+  }
+
   void selectFastestWithoutServers() {
     Fixture f({});
     f.controller().selectFastest();

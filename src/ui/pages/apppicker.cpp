@@ -1,0 +1,104 @@
+#include "ui/pages/apppicker_p.h"
+
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/runningapps.h"
+#include "ui/pages/appslist.h"
+#include "ui/pages/pageparts_p.h"
+#include "ui/theme/colors.h"
+
+namespace davad::ui {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole + 1;
+
+}  // namespace
+
+AppPickerDialog::AppPickerDialog(const QStringList& apps, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Запущенные приложения"));
+  setModal(true);
+  resize(400, 520);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(10);
+  column->addWidget(makeLabel(QStringLiteral("Выберите приложения"), 17, 600, theme::text, this));
+  QLabel* hint = makeLabel(QStringLiteral("Сверху — программы с открытыми окнами. Нужной нет в списке? "
+                                          "Запустите её и откройте этот диалог снова."),
+                           12, 400, theme::muted, this);
+  hint->setWordWrap(true);
+  column->addWidget(hint);
+  auto* search = new QLineEdit(this);
+  search->setObjectName(QStringLiteral("search"));
+  search->setPlaceholderText(QStringLiteral("Поиск"));
+  search->setClearButtonEnabled(true);
+  column->addWidget(search);
+
+  m_list = new QListWidget(this);
+  m_list->setIconSize(QSize(24, 24));
+  m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  column->addWidget(m_list, 1);
+
+  static const QFileIconProvider provider;
+  for (const AppChoice& choice : appChoices(platform::runningApps(), apps)) {
+    auto* item = new QListWidgetItem(provider.icon(QFileInfo(choice.path)), choice.text, m_list);
+    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+    item->setCheckState(Qt::Unchecked);
+    item->setData(Qt::UserRole, choice.exeName);
+    item->setData(kPathRole, choice.path);
+  }
+  if (m_list->count() == 0) {
+    auto* none = new QListWidgetItem(QStringLiteral("Подходящих приложений не найдено"), m_list);
+    none->setFlags(Qt::ItemIsEnabled);
+  }
+
+  auto* buttons = new QHBoxLayout;
+  auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+  cancel->setAutoDefault(false);
+  auto* add = new QPushButton(QStringLiteral("Добавить"), this);
+  add->setObjectName(QStringLiteral("primary"));
+  add->setDefault(true);
+  buttons->addStretch();
+  buttons->addWidget(cancel);
+  buttons->addWidget(add);
+  column->addLayout(buttons);
+
+  connect(search, &QLineEdit::textChanged, this, &AppPickerDialog::filter);
+  connect(m_list, &QListWidget::itemPressed, this,
+          [this](QListWidgetItem* item) { m_pressedState = item->checkState(); });
+  connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    if (!(item->flags() & Qt::ItemIsUserCheckable) || item->checkState() != m_pressedState)
+      return;
+    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(add, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QList<QPair<QString, QString>> AppPickerDialog::checked() const {
+  QList<QPair<QString, QString>> picked;
+  for (int i = 0; i < m_list->count(); ++i) {
+    const QListWidgetItem* item = m_list->item(i);
+    if ((item->flags() & Qt::ItemIsUserCheckable) && item->checkState() == Qt::Checked)
+      picked.append({item->data(Qt::UserRole).toString(), item->data(kPathRole).toString()});
+  }
+  return picked;
+}
+
+void AppPickerDialog::filter(const QString& text) {
+  const QString query = text.trimmed().toLower();
+  for (int i = 0; i < m_list->count(); ++i) {
+    QListWidgetItem* item = m_list->item(i);
+    item->setHidden(!query.isEmpty() && !item->text().toLower().contains(query));
+  }
+}
+
+}  // namespace davad::ui

@@ -1,0 +1,104 @@
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QtTest>
+
+#include "platform/os/simcontrol.h"
+#include "ui/pages/appicon.h"
+#include "ui/pages/apppicker_p.h"
+#include "ui/theme/colors.h"
+#include "ui/theme/icons.h"
+#include "uitestmain.h"
+
+using namespace davad;
+using namespace davad::ui;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Picked = QList<QPair<QString, QString>>;
+
+void running(const std::vector<std::pair<std::wstring, std::wstring>>& nameAndTitle) {
+  std::vector<os::sim::SimProcess> table;
+  std::uint32_t pid = 100;
+  for (const auto& [name, title] : nameAndTitle)
+    table.push_back({++pid, name, L"/opt/" + name, title});
+  os::sim::setProcessTable(table);
+}
+
+void click(QListWidget* list, int row, bool onIndicator = false) {
+  const QRect rect = list->visualItemRect(list->item(row));
+  const QPoint at = onIndicator ? QPoint(rect.left() + 10, rect.center().y()) : rect.center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+bool sameImage(const QPixmap& a, const QPixmap& b) {
+  return a.toImage().convertToFormat(QImage::Format_ARGB32) ==
+         b.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+class AppPickerTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void nothingToOffer() {
+    running({{L"Telegram.exe", L"Чаты"}});
+    AppPickerDialog picker({u"telegram.exe"_s}, nullptr);
+    auto* list = picker.findChild<QListWidget*>();
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), u"Подходящих приложений не найдено"_s);
+    QVERIFY(!(list->item(0)->flags() & Qt::ItemIsUserCheckable));
+    picker.show();
+    click(list, 0);
+    QVERIFY(picker.checked().isEmpty());
+  }
+
+  void clicksToggleAndSearchKeepsChecks() {
+    running({{L"chrome.exe", L"Новости"}, {L"steam.exe", L""}, {L"code.exe", L"main.cpp"}});
+    AppPickerDialog picker({}, nullptr);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    auto* list = picker.findChild<QListWidget*>();
+    // Programs with a window first.
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(0)->data(Qt::UserRole).toString(), u"chrome.exe"_s);
+    QCOMPARE(list->item(0)->data(Qt::UserRole + 1).toString(), u"/opt/chrome.exe"_s);
+
+    click(list, 0);
+    click(list, 2, true);
+    QCOMPARE(picker.checked(),
+             (Picked{{u"chrome.exe"_s, u"/opt/chrome.exe"_s}, {u"steam.exe"_s, u"/opt/steam.exe"_s}}));
+    click(list, 2);
+    QCOMPARE(picker.checked(), (Picked{{u"chrome.exe"_s, u"/opt/chrome.exe"_s}}));
+
+    auto* search = picker.findChild<QLineEdit*>(u"search"_s);
+    search->setText(u"  НОВОСТИ "_s);
+    QVERIFY(!list->item(0)->isHidden());
+    QVERIFY(list->item(1)->isHidden());
+    search->setText(u"steam"_s);
+    QVERIFY(list->item(0)->isHidden());
+    QCOMPARE(picker.checked(), (Picked{{u"chrome.exe"_s, u"/opt/chrome.exe"_s}}));
+    search->clear();
+    QVERIFY(!list->item(0)->isHidden() && !list->item(1)->isHidden());
+  }
+
+  void iconFallsBackWithoutItsFile() {
+    const QPixmap fallback = theme::icon(u"apps"_s, 20, theme::muted, 2.0);
+    QVERIFY(sameImage(appIcon(u"never-picked.exe"_s, 28), fallback));
+
+    const QString path = QDir(qEnvironmentVariable("DAVAD_DATA_DIR")).filePath(u"Gone.exe"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    rememberPath(u"Gone.exe"_s, path);
+    QCOMPARE(rememberedPath(u"gone.EXE"_s), path);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(sameImage(appIcon(u"Gone.exe"_s, 28), fallback));
+  }
+};
+
+DAVAD_UI_TEST_MAIN(AppPickerTest)
+#include "tst_apppicker.moc"

@@ -1,0 +1,239 @@
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QListView>
+#include <QListWidget>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "capture.h"
+#include "controllerworld.h"
+#include "dialoganswerer.h"
+#include "looks.h"
+#include "model/models.h"
+#include "plainstore.h"
+#include "platform/os/simcontrol.h"
+#include "testmain.h"
+#include "ui/pages/adddialog.h"
+#include "ui/pages/appicon.h"
+#include "ui/pages/appspage.h"
+#include "ui/pages/serverdelegate.h"
+#include "ui/pages/serverrowpaint.h"
+#include "ui/pages/serverspage.h"
+#include "ui/theme/aurora.h"
+#include "ui/theme/colors.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/stylesheet.h"
+
+using namespace davad;
+using namespace davad::ui;
+using namespace Qt::StringLiterals;
+
+// Renders the server list, the servers page, the add dialog and the
+// per-application page in the green glass and the black plain look. Set
+// DAVAD_UI_PNG_DIR to a folder to get them as PNG files.
+namespace {
+
+QString tag() {
+  return QString::fromLatin1(QTest::currentDataTag());
+}
+
+void applyLook(theme::Style style, bool glass) {
+  test::applyLook(style, glass);
+  qApp->setStyleSheet(theme::styleSheet());
+}
+
+void resetLook() {
+  qApp->setStyleSheet(QString());
+  theme::apply(theme::Style::Green, false);
+}
+
+}  // namespace
+
+class ServersLooksTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() { theme::loadFonts(); }
+
+  void rows_data() { test::addLookRows(test::LookSet::Review); }
+
+  // Every latency class, the three kinds of country tile, the selected and
+  // the connected card, a hovered one and a row too narrow for its subtitle.
+  void rows() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    applyLook(style, glass);
+
+    struct Line {
+      GroupHeader header;
+      ServerCard card;
+      qreal width = 420;
+    };
+    Subscription failed;
+    failed.name = u"Домашний провайдер"_s;
+    failed.lastError = u"Сервер подписки ответил 502"_s;
+    Subscription fresh;
+    fresh.name = u"Очень длинное название подписки, которое не помещается в строку целиком"_s;
+    fresh.updatedAt = QDateTime::currentMSecsSinceEpoch() - 5 * 60000;
+    GroupHeader hovered = groupHeader(&fresh, 12, QDateTime::currentMSecsSinceEpoch());
+    hovered.hovered = true;
+    const QString reality = u"VLESS · Reality · gRPC"_s;
+    const QList<Line> lines{
+        {groupHeader(&failed, 2, 0), {}},
+        {{}, {u"🇩🇪 Германия, Франкфурт"_s, reality, 42, true, false, false}},
+        {{}, {u"🇳🇱 Нидерланды"_s, u"Trojan · TLS · WebSocket"_s, 380, false, true, false}},
+        {hovered, {}},
+        {{}, {u"🇦🇨 Остров Вознесения"_s, u"Hysteria2"_s, 950, false, false, true}},
+        {{},
+         {u"Без флага, но с очень длинным именем сервера, которое обрежется"_s, u"Shadowsocks"_s,
+          latency::pending, false, false, false}},
+        {{}, {u"🇯🇵"_s, u"TUIC"_s, latency::failed, false, false, false}},
+        {{}, {u"🇺🇸 США"_s, u"Автовыбор лучшего сервера"_s, latency::none, true, true, false}},
+        {groupHeader(nullptr, 3, 0), {}},
+        {{}, {u"🇫🇮 Узкая строка"_s, u"VLESS"_s, 120, false, false, false}, 150},
+    };
+
+    const QSize size(420, 54 * 3 + 60 * 7 + 16);
+    QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (glass)
+      p.drawPixmap(QRect(QPoint(), size), theme::aurora(size));
+    else
+      p.fillRect(QRect(QPoint(), size), theme::bg);
+    qreal y = 8;
+    for (const Line& line : lines) {
+      if (!line.header.title.isEmpty()) {
+        paintGroupHeader(&p, QRectF(0, y, line.width, 54), line.header, 2);
+        y += 54;
+      } else {
+        paintServerCard(&p, QRectF(0, y, line.width, 60), line.card, 2);
+        y += 60;
+      }
+    }
+    p.end();
+    davad::test::savePng(image, u"server-rows-"_s + tag());
+    resetLook();
+  }
+
+  void page_data() { test::addLookRows(test::LookSet::Review); }
+
+  // Two subscriptions, one failed, own servers with a flag, letters and a
+  // globe tile, the selected server; then the empty state.
+  void page() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    applyLook(style, glass);
+    test::ControllerWorld world;
+    Subscription good;
+    good.id = u"s1"_s;
+    good.name = u"Davad Премиум"_s;
+    good.url = u"https://sub.example.org/1"_s;
+    good.updatedAt = QDateTime::currentMSecsSinceEpoch() - 3 * 3600000;
+    Subscription failed;
+    failed.id = u"s2"_s;
+    failed.name = u"Резервная"_s;
+    failed.url = u"https://sub.example.org/2"_s;
+    failed.lastError = u"Сервер подписки не ответил"_s;
+    test::writePlainStore(world, {{good, failed},
+                                  {test::storedServer(u"a"_s, u"s1"_s, u"🇩🇪 Германия"_s),
+                                   test::storedServer(u"b"_s, u"s1"_s, u"🇳🇱 Нидерланды"_s),
+                                   test::storedServer(u"c"_s, u"s2"_s, u"🇦🇨 Остров Вознесения"_s),
+                                   test::storedServer(u"m"_s, Profile::manualGroup, u"Домашний сервер"_s)},
+                                  u"b"_s,
+                                  {}});
+    test::Backdrop root;
+    auto* layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ServersPage(&world.controller(), &root);
+    layout->addWidget(page);
+    root.resize(440, 640);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    davad::test::savePng(davad::test::capture(&root, 2.0), u"servers-page-"_s + tag());
+
+    world.controller().removeSubscription(u"s1"_s);
+    world.controller().removeSubscription(u"s2"_s);
+    world.controller().removeProfile(u"m"_s);
+    QTRY_VERIFY(page->findChild<QListView*>()->isHidden());
+    davad::test::savePng(davad::test::capture(&root, 2.0), u"servers-empty-"_s + tag());
+    delete page;
+    resetLook();
+  }
+
+  void addDialog_data() { test::addLookRows(test::LookSet::Review); }
+
+  void addDialog() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    applyLook(style, glass);
+    AddDialog dialog;
+    dialog.setText(u"vless://0f1e2d3c-aaaa-bbbb-cccc-1234567890ab@203.0.113.5:443?security=reality#Deep"_s);
+    dialog.setWarning(
+        u"Ссылка открыта из браузера. Добавляйте только то, что получили от своего провайдера."_s);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    davad::test::savePng(davad::test::capture(&dialog, 2.0), u"add-dialog-"_s + tag());
+    resetLook();
+  }
+
+  void apps_data() { test::addLookRows(test::LookSet::Review); }
+
+  // "include" with a program that has its own icon, one whose file is gone
+  // and one never picked by file; then the picker over it.
+  void apps() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    applyLook(style, glass);
+    test::ControllerWorld world;
+    const QString present = world.dataPath(u"Telegram.exe"_s);
+    QFile file(present);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    rememberPath(u"Telegram.exe"_s, present);
+    rememberPath(u"Steam.exe"_s, u"C:/Games/Steam/Steam.exe"_s);
+    test::writePlainStore(
+        world,
+        {{},
+         {},
+         {},
+         QJsonObject{{u"appMode"_s, appmode::include},
+                     {u"apps"_s, QJsonArray{u"Telegram.exe"_s, u"Steam.exe"_s, u"qbittorrent.exe"_s}}}});
+    os::sim::setProcessTable(
+        {{11, L"chrome.exe", L"/opt/chrome.exe", L"Новости — Google Chrome, очень длинный заголовок окна"},
+         {12, L"code.exe", L"/opt/code.exe", L"main.cpp — davad"},
+         {13, L"Telegram.exe", L"/opt/Telegram.exe", L"Telegram"},
+         {14, L"svchost.exe", L"/opt/svchost.exe", L""}});
+    test::Backdrop root;
+    auto* layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new AppsPage(&world.controller(), &root);
+    layout->addWidget(page);
+    root.resize(440, 600);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    davad::test::savePng(davad::test::capture(&root, 2.0), u"apps-page-"_s + tag());
+
+    test::DialogAnswerer answerer([&](QDialog* dialog) {
+      dialog->findChild<QListWidget*>()->item(1)->setCheckState(Qt::Checked);
+      davad::test::savePng(davad::test::capture(dialog, 2.0), u"apps-picker-"_s + tag());
+      dialog->reject();
+    });
+    page->pickRunning();
+    QCOMPARE(answerer.answered(), 1);
+    delete page;
+    resetLook();
+  }
+};
+
+int main(int argc, char** argv) {
+  qputenv("QT_SCALE_FACTOR", "2");
+  QApplication app(argc, argv);
+  davad::test::prepareEnvironment();
+  ServersLooksTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "tst_serverslooks.moc"

@@ -1,0 +1,388 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/appcontroller.h"
+#include "controllerworld.h"
+#include "dialoganswerer.h"
+#include "firetimer.h"
+#include "plainstore.h"
+#include "ui/pages/adddialog.h"
+#include "ui/pages/serverlistmodel.h"
+#include "ui/pages/serverspage.h"
+#include "uitestmain.h"
+
+using namespace davad;
+using namespace davad::ui;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kLink = u"ss://YWVzLTEyOC1nY206c2VjcmV0@198.51.100.20:8388#Imported"_s;
+
+Subscription subscription(const QString& id, const QString& name) {
+  Subscription s;
+  s.id = id;
+  s.name = name;
+  s.url = u"https://sub.example.org/"_s + id;
+  s.updatedAt = QDateTime::currentMSecsSinceEpoch();
+  return s;
+}
+
+// A subscription "s1" with servers "a" and "b", an own server "m" with a
+// share link, "a" selected.
+test::StoreContents twoGroups() {
+  Profile own = test::storedServer(u"m"_s, Profile::manualGroup, u"Свой"_s);
+  own.source = u"ss://own-key"_s;
+  Subscription s1 = subscription(u"s1"_s, u"Провайдер"_s);
+  s1.webPageUrl = u"https://cabinet.example.org/"_s;
+  s1.announce = u"Плановые работы"_s;
+  return {
+      {s1},
+      {test::storedServer(u"a"_s, u"s1"_s, u"Alpha"_s), test::storedServer(u"b"_s, u"s1"_s, u"Beta"_s), own},
+      u"a"_s,
+      {}};
+}
+
+QModelIndex rowOf(const QListView* list, const QString& id, bool header) {
+  const QAbstractItemModel* model = list->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex index = model->index(row, 0);
+    if (index.data(ServerListModel::IdRole).toString() == id &&
+        index.data(ServerListModel::HeaderRole).toBool() == header)
+      return index;
+  }
+  return {};
+}
+
+// On the next turn, the open popup menu's entries; `before` runs first
+// (it may change the controller under the open menu), then the entry
+// `choice` is chosen as a user would, or the menu is closed without a choice.
+// A QObject so that a pending turn dies with the driver.
+struct MenuDriver : QObject {
+  QStringList entries;
+  bool opened = false;
+
+  void next(const QString& choice, std::function<void()> before = {}) {
+    QTimer::singleShot(0, this, [this, choice, before] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu)
+        return;
+      opened = true;
+      entries.clear();
+      for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+          entries.append(action->text());
+      if (before)
+        before();
+      for (QAction* action : menu->actions()) {
+        if (action->text() == choice) {
+          menu->setActiveAction(action);
+          QTest::keyClick(menu, Qt::Key_Return);
+          return;
+        }
+      }
+      menu->close();
+    });
+  }
+};
+
+struct Page {
+  test::ControllerWorld world;
+  std::unique_ptr<ServersPage> page;
+  QListView* list = nullptr;
+
+  explicit Page(const test::StoreContents& contents = {}) {
+    test::writePlainStore(world, contents);
+    page = std::make_unique<ServersPage>(&world.controller());
+    page->resize(420, 640);
+    list = page->findChild<QListView*>();
+  }
+  ~Page() { page.reset(); }
+  AppController& controller() { return world.controller(); }
+};
+
+}  // namespace
+
+// Takes the links the page opens instead of the system.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public Q_SLOTS:
+  void open(const QUrl& url) { opened.append(url); }
+};
+
+class ServersPageTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void clickSelectsAndActivationConnectsWhenIdle() {
+    Page p(twoGroups());
+    AppController& c = p.controller();
+    p.page->onClicked(rowOf(p.list, u"b"_s, false));
+    QCOMPARE(c.selectedId(), u"b"_s);
+    QCOMPARE(c.status(), ConnStatus::Disconnected);
+
+    // A connection being made: activating the selected server only selects.
+    c.setStatus(ConnStatus::Connecting, {});
+    QSignalSpy connection(&c, &AppController::connectionChanged);
+    p.page->onActivated(rowOf(p.list, u"b"_s, false));
+    QCOMPARE(connection.count(), 0);
+
+    c.setStatus(ConnStatus::Error, u"сбой"_s);
+    p.page->onActivated(rowOf(p.list, u"a"_s, false));
+    QCOMPARE(c.selectedId(), u"a"_s);
+    QVERIFY(c.status() != ConnStatus::Error);
+    c.disconnectNow();
+  }
+
+  void serverMenuEntriesFollowTheServer() {
+    Page p(twoGroups());
+    MenuDriver menu;
+    menu.next({});
+    p.page->showServerMenu(u"a"_s, QPoint(10, 10));
+    QCOMPARE(menu.entries, (QStringList{u"Подключиться"_s, u"Проверить задержку"_s}));
+
+    menu.next(u"Копировать ключ"_s);
+    p.page->showServerMenu(u"m"_s, QPoint(10, 10));
+    QCOMPARE(menu.entries,
+             (QStringList{u"Подключиться"_s, u"Проверить задержку"_s, u"Копировать ключ"_s, u"Удалить"_s}));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"ss://own-key"_s);
+
+    menu.next(u"Удалить"_s);
+    p.page->showServerMenu(u"m"_s, QPoint(10, 10));
+    QVERIFY(!p.controller().profileById(u"m"_s));
+
+    menu.opened = false;
+    menu.next({});
+    p.page->showServerMenu(u"m"_s, QPoint(10, 10));
+    QVERIFY(!menu.opened);
+  }
+
+  void serverRemovedUnderAnOpenMenu() {
+    Page p(twoGroups());
+    MenuDriver menu;
+    menu.next(u"Копировать ключ"_s, [&] { p.controller().removeProfile(u"m"_s); });
+    p.page->showServerMenu(u"m"_s, QPoint(10, 10));
+    QVERIFY(menu.opened);
+    QVERIFY(!p.controller().profileById(u"m"_s));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"ss://own-key"_s);
+  }
+
+  void groupMenuEntriesAndLinks() {
+    Page p(twoGroups());
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
+
+    MenuDriver menu;
+    menu.next(u"Личный кабинет"_s);
+    p.page->showGroupMenu(u"s1"_s, QPoint(10, 10));
+    QDesktopServices::unsetUrlHandler(u"https"_s);
+    QCOMPARE(menu.entries, (QStringList{u"Обновить"_s, u"Проверить задержку"_s, u"Переименовать…"_s,
+                                        u"Копировать ссылку подписки"_s, u"Личный кабинет"_s, u"Объявление"_s,
+                                        u"Удалить подписку"_s}));
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl(u"https://cabinet.example.org/"_s)});
+
+    test::DialogAnswerer answerer(QMessageBox::Ok);
+    menu.next(u"Объявление"_s);
+    p.page->showGroupMenu(u"s1"_s, QPoint(10, 10));
+    QCOMPARE(answerer.lastTitle(), u"Провайдер"_s);
+    QCOMPARE(answerer.lastText(), u"Плановые работы"_s);
+
+    menu.next(u"Копировать ссылку подписки"_s);
+    p.page->showGroupMenu(u"s1"_s, QPoint(10, 10));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"https://sub.example.org/s1"_s);
+  }
+
+  void subscriptionRemovedUnderAnOpenMenu() {
+    Page p(twoGroups());
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    MenuDriver menu;
+    menu.next(u"Копировать ссылку подписки"_s, [&] { p.controller().removeSubscription(u"s1"_s); });
+    p.page->showGroupMenu(u"s1"_s, QPoint(10, 10));
+    QVERIFY(menu.opened);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+
+    // The rename works on the name copied when the menu opened.
+    Page q(twoGroups());
+    QString offered;
+    test::DialogAnswerer answerer([&](QDialog* dialog) {
+      auto* input = qobject_cast<QInputDialog*>(dialog);
+      offered = input ? input->textValue() : QString();
+      dialog->reject();
+    });
+    menu.next(u"Переименовать…"_s, [&] { q.controller().removeSubscription(u"s1"_s); });
+    q.page->showGroupMenu(u"s1"_s, QPoint(10, 10));
+    QCOMPARE(offered, u"Провайдер"_s);
+  }
+
+  void renameConfirmedUnchangedStillRenames() {
+    Page p(twoGroups());
+    test::DialogAnswerer answerer(QDialog::Accepted);
+    MenuDriver menu;
+    menu.next(u"Переименовать…"_s);
+    p.page->showGroupMenu(u"s1"_s, QPoint(10, 10));
+    QCOMPARE(answerer.lastTitle(), u"Переименовать"_s);
+    const Subscription* s = p.controller().subscriptionById(u"s1"_s);
+    QCOMPARE(s->name, u"Провайдер"_s);
+    QVERIFY(s->customName);
+  }
+
+  void removeSubscriptionAsksFirst() {
+    Page p(twoGroups());
+    MenuDriver menu;
+    {
+      test::DialogAnswerer answerer(QMessageBox::Cancel);
+      menu.next(u"Удалить подписку"_s);
+      p.page->showGroupMenu(u"s1"_s, QPoint(10, 10));
+      QCOMPARE(answerer.lastText(), u"Удалить «Провайдер» и все её серверы?"_s);
+    }
+    QVERIFY(p.controller().subscriptionById(u"s1"_s));
+    {
+      test::DialogAnswerer answerer(QMessageBox::Yes);
+      menu.next(u"Удалить подписку"_s);
+      p.page->showGroupMenu(u"s1"_s, QPoint(10, 10));
+    }
+    QVERIFY(!p.controller().subscriptionById(u"s1"_s));
+    QVERIFY(!p.controller().profileById(u"a"_s));
+  }
+
+  void ownHeaderAndEmptySpaceOpenNothing() {
+    Page p(twoGroups());
+    p.page->show();
+    MenuDriver menu;
+    menu.next({});
+    p.page->onClicked(rowOf(p.list, Profile::manualGroup, true));
+    p.page->onContextMenu(QPoint(5, p.list->viewport()->height() - 2));
+    QCoreApplication::processEvents();
+    QVERIFY(!menu.opened);
+  }
+
+  void pastingAndTheAddDialog() {
+    Page p;
+    QSignalSpy notices(&p.controller(), &AppController::notice);
+    {
+      // A blank clipboard opens the dialog; a blank dialog imports nothing.
+      QGuiApplication::clipboard()->setText(u"  \n "_s);
+      test::DialogAnswerer answerer([](QDialog* dialog) {
+        static_cast<AddDialog*>(dialog)->setText(u"   \n"_s);
+        dialog->accept();
+      });
+      p.page->pasteFromClipboard();
+      QCOMPARE(answerer.answered(), 1);
+    }
+    QCOMPARE(notices.count(), 0);
+    {
+      test::DialogAnswerer answerer([](QDialog* dialog) {
+        static_cast<AddDialog*>(dialog)->setText(u"\n\n"_s + kLink + u"\n  \n"_s);
+        dialog->accept();
+      });
+      p.page->showAddDialog({}, {});
+    }
+    QCOMPARE(p.controller().profiles().size(), 1);
+    // A filled clipboard is imported without a dialog.
+    QGuiApplication::clipboard()->setText(
+        u"  "_s + QString(kLink).replace(u"8388#Imported"_s, u"8389#Second"_s) + u"\n"_s);
+    test::DialogAnswerer none(QDialog::Rejected);
+    p.page->pasteFromClipboard();
+    QCOMPARE(none.answered(), 0);
+    QCOMPARE(p.controller().profiles().size(), 2);
+  }
+
+  void deepLinkShowsItsWarning() {
+    Page p;
+    QString shown;
+    bool warned = false;
+    test::DialogAnswerer answerer([&](QDialog* dialog) {
+      shown = static_cast<AddDialog*>(dialog)->text();
+      warned = dialog->findChild<QLabel*>(u"warning"_s)->isVisible();
+      dialog->reject();
+    });
+    p.page->showAddDialog(kLink, u"Проверьте ссылку"_s);
+    QCOMPARE(shown, kLink);
+    QVERIFY(warned);
+    QVERIFY(p.controller().profiles().isEmpty());
+  }
+
+  void oneResortAfterALatencyRun() {
+    Page p(twoGroups());
+    auto* model = p.page->findChild<ServerListModel*>();
+    QTimer* resort = test::namedTimer(*p.page, u"resortTimer"_s);
+    Q_EMIT p.controller().latencyChanged(u"a"_s);
+    QVERIFY(!resort->isActive());  // sorting is off
+
+    for (QToolButton* b : p.page->findChildren<QToolButton*>())
+      if (b->toolTip() == u"Сортировать по задержке")
+        b->setChecked(true);
+    QSignalSpy rebuilt(model, &QAbstractItemModel::dataChanged);
+    Q_EMIT p.controller().latencyChanged(u"a"_s);
+    Q_EMIT p.controller().latencyChanged(u"b"_s);
+    Q_EMIT p.controller().pingingChanged();
+    QVERIFY(resort->isActive());
+    rebuilt.clear();
+    resort->stop();
+    test::fireTimer(*p.page, u"resortTimer"_s, 300);
+    // One rebuild: the same rows, so a repaint of all of them.
+    QCOMPARE(rebuilt.count(), 1);
+    QCOMPARE(rebuilt.first().at(0).value<QModelIndex>().row(), 0);
+    QCOMPARE(rebuilt.first().at(1).value<QModelIndex>().row(), model->rowCount() - 1);
+  }
+
+  void autoPingOnlyOnTheFirstShowWithServers() {
+    Page p;
+    QSignalSpy pinging(&p.controller(), &AppController::pingingChanged);
+    p.page->show();
+    p.page->hide();
+    QCOMPARE(pinging.count(), 0);
+    p.controller().importText(kLink);
+    QTRY_COMPARE(p.controller().profiles().size(), 1);
+    p.page->show();
+    QVERIFY(pinging.count() >= 1);
+    p.page->hide();
+    pinging.clear();
+    p.page->show();
+    QCOMPARE(pinging.count(), 0);
+  }
+
+  void showingScrollsToTheSelectedServer() {
+    test::StoreContents many;
+    for (int i = 0; i < 30; ++i)
+      many.profiles.append(
+          test::storedServer(QString::number(i), Profile::manualGroup, u"Server %1"_s.arg(i)));
+    many.selectedId = u"27"_s;
+    Page p(many);
+    p.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
+    const QRect selected = p.list->visualRect(rowOf(p.list, u"27"_s, false));
+    QCOMPARE(selected.height(), 60);
+    QCOMPARE(p.list->visualRect(rowOf(p.list, Profile::manualGroup, true)).height(), 54);
+    QVERIFY(p.list->viewport()->rect().contains(selected));
+  }
+
+  void emptyStateOnlyWithoutServersAndSubscriptions() {
+    Page p;
+    p.page->show();
+    QVERIFY(!p.list->isVisible());
+    p.controller().importText(kLink);
+    QTRY_VERIFY(p.list->isVisible());
+    p.page->findChild<QLineEdit*>(u"search"_s)->setText(u"ничего такого"_s);
+    QCOMPARE(p.list->model()->rowCount(), 0);
+    QVERIFY(p.list->isVisible());
+  }
+};
+
+DAVAD_UI_TEST_MAIN(ServersPageTest)
+#include "tst_serverspage.moc"
