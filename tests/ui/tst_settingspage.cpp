@@ -23,6 +23,7 @@
 #include "firetimer.h"
 #include "import/netpolicy_p.h"
 #include "testmain.h"
+#include "ui/pages/appslist.h"
 #include "ui/pages/settingspage.h"
 #include "ui/pages/settingspatchhook.h"
 #include "ui/theme/colors.h"
@@ -684,6 +685,16 @@ class SettingsPageTest : public QObject {
     QVERIFY(action->isEnabled());
     QCOMPARE(notices.size(), 1);
     QCOMPARE(serviceExeRuns(*m_world), QStringList{u"--install"_s});
+  }
+
+  void appsNoteFollowsTheAppsSetting() {
+    openPage();
+    auto* note = findNamed<QLabel>(m_page.get(), u"appsNote"_s);
+    QCOMPARE(note->text(), appsSummary(u"all"_s, 0));
+    controller().updateSettings(
+        {{u"appMode"_s, u"include"_s}, {u"apps"_s, QJsonArray{u"a.exe"_s, u"b.exe"_s}}});
+    QCOMPARE(note->text(), appsSummary(u"include"_s, 2));
+    QVERIFY(note->text() != appsSummary(u"all"_s, 0));
   }
 };
 

@@ -9,6 +9,7 @@
 #include "app/appcontroller.h"
 #include "model/models.h"
 #include "model/util_ids.h"
+#include "ui/pages/appslist.h"
 #include "ui/pages/settingsbuilders_p.h"
 #include "ui/pages/settingspage.h"
 #include "ui/widgets/switch.h"
@@ -51,6 +52,7 @@ void SettingsPage::refresh() {
   refreshAuthNote();
   m_lanSwitch->setChecked(s.allowLan);
   m_ipv6Switch->setChecked(s.ipv6);
+  m_appsNote->setText(appsSummary(s.appMode, static_cast<int>(s.apps.size())));
   m_hwidSwitch->setChecked(s.hwidEnabled);
   if (m_intervalCombo->findData(s.subUpdateHours) < 0)
     m_intervalCombo->addItem(QIcon(), QStringLiteral("Каждые %1 ч").arg(s.subUpdateHours), s.subUpdateHours);
