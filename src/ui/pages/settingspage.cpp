@@ -1,0 +1,421 @@
+#include "ui/pages/settingspage.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/appcontroller.h"
+#include "model/models.h"
+#include "ui/pages/pageparts_p.h"
+#include "ui/pages/settingsbuilders_p.h"
+#include "ui/pages/settingspatchhook.h"
+#include "ui/theme/colors.h"
+#include "ui/theme/uistate.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/iconlabel.h"
+#include "ui/widgets/switch.h"
+#include "update/updateinstaller.h"
+#include "update/updater.h"
+
+namespace davad::ui {
+
+namespace {
+
+const QString kAdvancedKey = QStringLiteral("settings/advanced");
+
+// Notes are found by name; their colour comes from their own style sheet.
+QLabel* noteLabel(const QString& name, const QColor& colour, QWidget* parent) {
+  QLabel* label = makeLabel(QString(), 12, 400, colour, parent);
+  label->setObjectName(name);
+  label->setWordWrap(true);
+  return label;
+}
+
+QSpinBox* makeSpin(int low, int high, int step, QWidget* parent) {
+  auto* spin = new QSpinBox(parent);
+  spin->setRange(low, high);
+  spin->setSingleStep(step);
+  spin->setFixedWidth(90);
+  return spin;
+}
+
+QLineEdit* makeEdit(const QString& placeholder, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setPlaceholderText(placeholder);
+  return edit;
+}
+
+}  // namespace
+
+SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
+    : QWidget(parent), m_controller(controller) {
+  // The last scroll position of this run, so that a rebuilt page opens where the old one was.
+  static int s_scroll = 0;
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->addWidget(scroll);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, [](int value) { s_scroll = value; });
+  if (s_scroll > 0) {
+    // The content grows in steps while it is laid out; restore once it is tall enough.
+    const int wanted = s_scroll;
+    auto* restorer = new QObject(this);
+    connect(bar, &QScrollBar::rangeChanged, restorer, [bar, wanted, restorer](int, int max) {
+      if (max < wanted)
+        return;
+      bar->setValue(wanted);
+      delete restorer;
+    });
+  }
+
+  auto* content = new QWidget(scroll);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 4, 16, 20);
+  column->setSpacing(8);
+  auto* title = new QLabel(QStringLiteral("Настройки"), content);
+  title->setObjectName(QStringLiteral("title"));
+  column->addWidget(title);
+  const DeviceInfo& device = m_controller->deviceInfo();
+
+  QVBoxLayout* card = addSection(column, QStringLiteral("Приложение"));
+  m_autoStartSwitch = new Switch(content);
+  addRow(card, QStringLiteral("Запускать вместе с системой"), {}, m_autoStartSwitch);
+  m_minimizedSwitch = new Switch(content);
+  addRow(card, QStringLiteral("Запускать свёрнутым в трей"), {}, m_minimizedSwitch);
+  auto* notifySwitch = new Switch(content);
+  notifySwitch->setChecked(uiState()->value(QStringLiteral("notifications"), true).toBool());
+  connect(notifySwitch, &Switch::toggled, this,
+          [](bool on) { uiState()->setValue(QStringLiteral("notifications"), on); });
+  addRow(card, QStringLiteral("Уведомления"),
+         QStringLiteral("О подключении, отключении, скором окончании подписки и новых версиях"),
+         notifySwitch);
+  m_autoConnectSwitch = new Switch(content);
+  addRow(card, QStringLiteral("Подключаться при запуске"), {}, m_autoConnectSwitch);
+
+  card = addSection(column, QStringLiteral("Оформление"));
+  QComboBox* themeCombo = makeCombo({{QStringLiteral("Зелёная"), QStringLiteral("green")},
+                                     {QStringLiteral("Чёрная"), QStringLiteral("black")}},
+                                    content);
+  themeCombo->setCurrentIndex(theme::style() == theme::Style::Black ? 1 : 0);
+  connect(themeCombo, &QComboBox::activated, this, [this, themeCombo] {
+    const QString chosen = themeCombo->currentData().toString();
+    const QString key = QStringLiteral("appearance/theme");
+    if (chosen == uiState()->value(key, QStringLiteral("green")).toString())
+      return;
+    uiState()->setValue(key, chosen);
+    Q_EMIT appearanceChanged();
+  });
+  addRow(card, QStringLiteral("Тема"), {}, themeCombo);
+  auto* glassSwitch = new Switch(content);
+  glassSwitch->setChecked(theme::liquid());
+  connect(glassSwitch, &Switch::toggled, this, [this](bool on) {
+    uiState()->setValue(QStringLiteral("appearance/liquid"), on);
+    Q_EMIT appearanceChanged();
+  });
+  addRow(
+      card, QStringLiteral("Liquid Glass"),
+      QStringLiteral("Стеклянные панели с бликами и светящимися краями поверх мягкой подсветки — для зелёной "
+                     "и чёрной темы. На очень слабых компьютерах может снизить плавность."),
+      glassSwitch);
+
+  buildServiceCard(addSection(column, QStringLiteral("Фоновая служба")));
+
+  card = addSection(column, QStringLiteral("Подключение"));
+  m_routingCombo = makeCombo({{QStringLiteral("Все сайты"), routing::global},
+                              {QStringLiteral("Все, кроме локальной сети"), routing::bypassLan},
+                              {QStringLiteral("Все, кроме российских сайтов"), routing::bypassRu}},
+                             content);
+  m_routingCombo->setMinimumWidth(230);
+  addRow(card, QStringLiteral("Какие сайты через VPN"),
+         QStringLiteral("«Все, кроме российских сайтов» — российские сайты открываются напрямую"),
+         m_routingCombo);
+  m_routingNote = noteLabel(QStringLiteral("routingNote"), theme::warn, content);
+  m_routingNote->setText(
+      QStringLiteral("У выбранного сервера маршруты и DNS задаёт подписка сервиса — на него эта настройка и "
+                     "«Свои правила» не действуют."));
+  card->addWidget(m_routingNote);
+  auto* appsButton = new QPushButton(QStringLiteral("Настроить"), content);
+  appsButton->setCursor(Qt::PointingHandCursor);
+  connect(appsButton, &QPushButton::clicked, this, &SettingsPage::openApps);
+  addRow(card, QStringLiteral("Приложения"), {}, appsButton);
+  m_appsNote = noteLabel(QStringLiteral("appsNote"), theme::faint, content);
+  card->addWidget(m_appsNote);
+  card->addSpacing(8);
+  m_intervalCombo = makeCombo({{QStringLiteral("Выключено"), 0},
+                               {QStringLiteral("Каждый час"), 1},
+                               {QStringLiteral("Каждые 6 ч"), 6},
+                               {QStringLiteral("Каждые 12 ч"), 12},
+                               {QStringLiteral("Раз в сутки"), 24}},
+                              content);
+  addRow(card, QStringLiteral("Обновлять подписку"), QStringLiteral("Если подписка не задаёт свой интервал"),
+         m_intervalCombo);
+
+  column->addSpacing(12);
+  buildAdvancedHeader(column);
+  m_advancedBox = new QWidget(content);
+  auto* advanced = new QVBoxLayout(m_advancedBox);
+  advanced->setContentsMargins(0, 0, 0, 0);
+  advanced->setSpacing(8);
+  column->addWidget(m_advancedBox);
+
+  card = addSection(advanced, QStringLiteral("Ядро и локальный порт"));
+  m_coreCombo = makeCombo({{QStringLiteral("Авто"), QStringLiteral("auto")},
+                           {QStringLiteral("sing-box"), QStringLiteral("sing-box")},
+                           {QStringLiteral("Xray"), QStringLiteral("xray")}},
+                          m_advancedBox);
+  addRow(card, QStringLiteral("Ядро"),
+         QStringLiteral("Если сервер не поддерживается выбранным ядром, подберётся подходящее"), m_coreCombo);
+  m_tunStackCombo = makeCombo({{QStringLiteral("Смешанный (mixed)"), QStringLiteral("mixed")},
+                               {QStringLiteral("Совместимый (gvisor)"), QStringLiteral("gvisor")},
+                               {QStringLiteral("Системный (system)"), QStringLiteral("system")}},
+                              m_advancedBox);
+  addRow(card, QStringLiteral("Стек TUN"),
+         QStringLiteral(
+             "Если «Весь трафик» подключается, но сайты не открываются — выберите «Совместимый (gvisor)»"),
+         m_tunStackCombo);
+  m_mtuSpin = makeSpin(1280, 9000, 100, m_advancedBox);
+  addRow(card, QStringLiteral("MTU туннеля"),
+         QStringLiteral("При проблемах с Wi-Fi, антивирусом или старыми драйверами снизьте до 1500"),
+         m_mtuSpin);
+  m_portSpin = makeSpin(1024, 65535, 1, m_advancedBox);
+  addRow(card, QStringLiteral("Локальный порт"), QStringLiteral("SOCKS5 и HTTP на 127.0.0.1"), m_portSpin);
+  addStackedRow(
+      card, QStringLiteral("Пароль локального порта"),
+      QStringLiteral("Локальный порт (SOCKS5 и HTTP) пускает только с этим логином и паролем — так им не "
+                     "воспользуются посторонние программы. По умолчанию пароль создаёт приложение; можно "
+                     "задать свой или стереть оба поля."),
+      buildCredentials());
+  m_authNote = noteLabel(QStringLiteral("authNote"), theme::faint, m_advancedBox);
+  card->addWidget(m_authNote);
+  m_lanSwitch = new Switch(m_advancedBox);
+  addRow(card, QStringLiteral("Доступ из локальной сети"),
+         QStringLiteral("Другие устройства смогут использовать этот прокси"), m_lanSwitch);
+  m_ipv6Switch = new Switch(m_advancedBox);
+  addRow(card, QStringLiteral("IPv6"), {}, m_ipv6Switch);
+
+  card = addSection(advanced, QStringLiteral("Подписки"));
+  m_hwidSwitch = new Switch(m_advancedBox);
+  addRow(card, QStringLiteral("Отправлять идентификатор устройства"),
+         QStringLiteral("HWID нужен сервису для учёта числа устройств. ID: %1").arg(device.hwid),
+         m_hwidSwitch);
+  m_userAgentEdit =
+      makeEdit(QStringLiteral("VodevUVO/%1 (%2)").arg(device.appVersion, device.os), m_advancedBox);
+  addStackedRow(card, QStringLiteral("User-Agent"),
+                QStringLiteral("Оставьте пустым, если не знаете, зачем это менять"), m_userAgentEdit);
+
+  card = addSection(advanced, QStringLiteral("Свои правила"));
+  m_rulesDirectEdit = makeRuleEdit(m_advancedBox);
+  addStackedRow(card, QStringLiteral("Напрямую, мимо VPN"),
+                QStringLiteral("Домены и IP-адреса, по одному в строке"), m_rulesDirectEdit);
+  m_rulesProxyEdit = makeRuleEdit(m_advancedBox);
+  addStackedRow(card, QStringLiteral("Всегда через VPN"), {}, m_rulesProxyEdit);
+  m_rulesBlockEdit = makeRuleEdit(m_advancedBox);
+  addStackedRow(card, QStringLiteral("Блокировать"), {}, m_rulesBlockEdit);
+
+  card = addSection(advanced, QStringLiteral("DNS"));
+  m_dnsRemoteEdit =
+      makeEdit(QStringLiteral("Например https://1.1.1.1/dns-query или tls://dns.google"), m_advancedBox);
+  addStackedRow(card, QStringLiteral("Через VPN"), {}, m_dnsRemoteEdit);
+  m_dnsDirectEdit = makeEdit(QStringLiteral("local — DNS вашей системы"), m_advancedBox);
+  addStackedRow(card, QStringLiteral("Напрямую"), {}, m_dnsDirectEdit);
+
+  card = addSection(advanced, QStringLiteral("Диагностика"));
+  m_logLevelCombo = makeCombo({{QStringLiteral("Только ошибки"), QStringLiteral("error")},
+                               {QStringLiteral("Предупреждения"), QStringLiteral("warn")},
+                               {QStringLiteral("Подробный"), QStringLiteral("info")},
+                               {QStringLiteral("Отладка"), QStringLiteral("debug")}},
+                              m_advancedBox);
+  addRow(card, QStringLiteral("Журнал"), {}, m_logLevelCombo);
+
+  const bool open = uiState()->value(kAdvancedKey, false).toBool();
+  m_advancedBox->setVisible(open);
+  m_advancedSummary->setText(
+      open ? QStringLiteral("Нажмите, чтобы скрыть")
+           : QStringLiteral("Ядро, локальный порт и пароль, DNS, свои правила, журнал"));
+
+  buildAboutCard(addSection(column, QStringLiteral("О программе")));
+  column->addStretch(1);
+  scroll->setWidget(content);
+
+  bindSwitch(m_autoStartSwitch, QStringLiteral("autoStart"));
+  bindSwitch(m_minimizedSwitch, QStringLiteral("startMinimized"));
+  bindSwitch(m_autoConnectSwitch, QStringLiteral("autoConnect"));
+  bindSwitch(m_lanSwitch, QStringLiteral("allowLan"));
+  bindSwitch(m_ipv6Switch, QStringLiteral("ipv6"));
+  bindSwitch(m_hwidSwitch, QStringLiteral("hwidEnabled"));
+  bindCombo(m_routingCombo, QStringLiteral("routing"));
+  bindCombo(m_intervalCombo, QStringLiteral("subUpdateHours"));
+  bindCombo(m_coreCombo, QStringLiteral("preferredCore"));
+  bindCombo(m_tunStackCombo, QStringLiteral("tunStack"));
+  bindCombo(m_logLevelCombo, QStringLiteral("logLevel"));
+  bindSpin(m_mtuSpin, QStringLiteral("tunMtu"));
+  bindSpin(m_portSpin, QStringLiteral("mixedPort"));
+  bindEdit(m_userEdit, QStringLiteral("proxyUser"));
+  bindEdit(m_passEdit, QStringLiteral("proxyPass"));
+  bindEdit(m_userAgentEdit, QStringLiteral("subUserAgent"));
+  bindEdit(m_dnsRemoteEdit, QStringLiteral("dnsRemote"));
+  bindEdit(m_dnsDirectEdit, QStringLiteral("dnsDirect"));
+  bindRules(m_rulesDirectEdit, QStringLiteral("rulesDirect"));
+  bindRules(m_rulesProxyEdit, QStringLiteral("rulesProxy"));
+  bindRules(m_rulesBlockEdit, QStringLiteral("rulesBlock"));
+
+  connect(m_controller, &AppController::settingsChanged, this, &SettingsPage::refresh);
+  connect(m_controller, &AppController::profilesChanged, this, &SettingsPage::refreshRoutingNote);
+  connect(m_controller, &AppController::serviceChanged, this, &SettingsPage::refreshService);
+  Updater* updater = m_controller->updater();
+  connect(updater, &Updater::checkingChanged, this, &SettingsPage::refreshUpdate);
+  connect(updater, &Updater::releaseChanged, this, &SettingsPage::refreshUpdate);
+  if (UpdateInstaller* installer = m_controller->installer())
+    connect(installer, &UpdateInstaller::changed, this, &SettingsPage::refreshUpdate);
+
+  refresh();
+  refreshService();
+  refreshUpdate();
+  // The service's greeting may arrive just after the page was built.
+  auto* serviceTimer = new QTimer(this);
+  serviceTimer->setObjectName(QStringLiteral("serviceRefresh"));
+  serviceTimer->setSingleShot(true);
+  serviceTimer->setInterval(600);
+  connect(serviceTimer, &QTimer::timeout, this, &SettingsPage::refreshService);
+  serviceTimer->start();
+}
+
+SettingsPage::~SettingsPage() {
+  // A field that holds the focus reports the end of its editing while the
+  // base class destroys it, when this page is gone already.
+  for (QObject* child : findChildren<QObject*>())
+    child->disconnect(this);
+  for (CommitEdit* edit : {m_rulesDirectEdit, m_rulesProxyEdit, m_rulesBlockEdit})
+    edit->commit = nullptr;
+}
+
+QWidget* SettingsPage::buildCredentials() {
+  auto* block = new QWidget(m_advancedBox);
+  auto* rows = new QVBoxLayout(block);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(8);
+
+  auto* first = new QHBoxLayout;
+  first->setContentsMargins(0, 0, 0, 0);
+  first->setSpacing(8);
+  m_userEdit = makeEdit(QStringLiteral("логин"), block);
+  m_userEdit->setMaxLength(64);
+  m_passEdit = makeEdit(QStringLiteral("пароль"), block);
+  m_passEdit->setMaxLength(64);
+  m_passEdit->setEchoMode(QLineEdit::Password);
+  auto* show = new QToolButton(block);
+  show->setText(QStringLiteral("показать"));
+  show->setCheckable(true);
+  show->setCursor(Qt::PointingHandCursor);
+  connect(show, &QToolButton::toggled, this, [this, show](bool on) {
+    m_passEdit->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+    show->setText(on ? QStringLiteral("скрыть") : QStringLiteral("показать"));
+  });
+  auto* copy = new QToolButton(block);
+  copy->setText(QStringLiteral("копировать"));
+  copy->setToolTip(QStringLiteral("Скопировать «логин:пароль»"));
+  copy->setCursor(Qt::PointingHandCursor);
+  connect(copy, &QToolButton::clicked, this, &SettingsPage::copyCredentials);
+  first->addWidget(m_userEdit, 1);
+  first->addWidget(m_passEdit, 1);
+  first->addWidget(show);
+  first->addWidget(copy);
+  rows->addLayout(first);
+
+  auto* second = new QHBoxLayout;
+  second->setContentsMargins(0, 0, 0, 0);
+  second->setSpacing(8);
+  auto* renew = new QPushButton(QStringLiteral("Сменить логин и пароль"), block);
+  renew->setToolTip(QStringLiteral("Сгенерировать новые случайные логин и пароль для SOCKS5 и HTTP"));
+  renew->setCursor(Qt::PointingHandCursor);
+  connect(renew, &QPushButton::clicked, this, &SettingsPage::newCredentials);
+  second->addWidget(renew);
+  second->addStretch();
+  rows->addLayout(second);
+  return block;
+}
+
+void SettingsPage::buildAdvancedHeader(QVBoxLayout* content) {
+  auto* header = new Card(content->parentWidget(), true);
+  header->setAccessibleName(QStringLiteral("Расширенные настройки"));
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(14, 11, 10, 11);
+  row->setSpacing(12);
+  row->addWidget(new IconLabel(QStringLiteral("settings"), 20, theme::green, header));
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(1);
+  texts->addWidget(makeLabel(QStringLiteral("Расширенные настройки"), 13, 600, theme::text, header));
+  m_advancedSummary = makeLabel(QString(), 12, 400, theme::muted, header);
+  m_advancedSummary->setObjectName(QStringLiteral("advancedSummary"));
+  m_advancedSummary->setWordWrap(true);
+  texts->addWidget(m_advancedSummary);
+  row->addLayout(texts, 1);
+  row->addWidget(new IconLabel(QStringLiteral("chevron"), 18, theme::muted, header));
+  connect(header, &Card::clicked, this, &SettingsPage::toggleAdvanced);
+  content->addWidget(header);
+}
+
+void SettingsPage::toggleAdvanced() {
+  const bool open = m_advancedBox->isHidden();
+  uiState()->setValue(kAdvancedKey, open);
+  m_advancedBox->setVisible(open);
+  m_advancedSummary->setText(
+      open ? QStringLiteral("Нажмите, чтобы скрыть")
+           : QStringLiteral("Ядро, локальный порт и пароль, DNS, свои правила, журнал"));
+}
+
+void SettingsPage::bindSwitch(Switch* control, const QString& key) {
+  connect(control, &Switch::toggled, this, [this, key](bool on) {
+    if (!m_refreshing)
+      send({{key, on}});
+  });
+}
+
+void SettingsPage::bindCombo(QComboBox* control, const QString& key) {
+  connect(control, &QComboBox::activated, this, [this, control, key] {
+    if (!m_refreshing)
+      send({{key, QJsonValue::fromVariant(control->currentData())}});
+  });
+}
+
+void SettingsPage::bindEdit(QLineEdit* control, const QString& key) {
+  connect(control, &QLineEdit::editingFinished, this, [this, control, key] {
+    if (!m_refreshing)
+      send({{key, control->text().trimmed()}});
+  });
+}
+
+void SettingsPage::bindSpin(QSpinBox* control, const QString& key) {
+  connect(control, &QSpinBox::editingFinished, this, [this, control, key] {
+    if (!m_refreshing)
+      send({{key, control->value()}});
+  });
+}
+
+void SettingsPage::bindRules(CommitEdit* control, const QString& key) {
+  control->commit = [this, control, key] {
+    if (!m_refreshing)
+      send({{key, QJsonArray::fromStringList(ruleLines(control->toPlainText()))}});
+  };
+}
+
+void SettingsPage::send(const QJsonObject& patch) {
+  testhooks::notePatch(patch);
+  m_controller->updateSettings(patch);
+}
+
+}  // namespace davad::ui

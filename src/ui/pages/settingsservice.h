@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// What the settings page's service card says and offers, decided from the
+// controller's facts without widgets.
+namespace davad::ui {
+
+struct ServiceFacts {
+  bool available = false;  // installed and answering on its pipe
+  bool installed = false;
+  int op = 0;             // 0 none, 1 installing, -1 removing
+  bool outdated = false;  // answering with a version other than the application's
+  QString version;        // the running service's, empty when it reports none
+  QString appVersion;
+};
+
+enum class ServiceAction { None, Install, Uninstall };
+
+struct ServiceCardText {
+  QString text;
+  QString button;
+  QString role;  // object name of the button's style; empty while busy (kept as it was)
+  bool busy = false;
+};
+
+// The one fitting action: install when missing, silent or outdated, else remove.
+ServiceAction serviceAction(const ServiceFacts& facts);
+ServiceCardText serviceCardText(const ServiceFacts& facts);
+// "Ядра: sing-box … · Xray …", with "не найден" for an unknown version.
+QString coresLine(const QString& singBox, const QString& xray);
+
+}  // namespace davad::ui

@@ -1,0 +1,223 @@
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <memory>
+
+#include "accessiblelookup.h"
+#include "capture.h"
+#include "controllerworld.h"
+#include "looks.h"
+#include "ui/pages/settingspage.h"
+#include "ui/pages/settingsservice.h"
+#include "ui/theme/colors.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/stylesheet.h"
+#include "ui/theme/uistate.h"
+#include "uitestmain.h"
+
+using namespace davad;
+using namespace davad::ui;
+using namespace Qt::Literals::StringLiterals;
+
+// Renders the settings page, an open combo box list, a checked check box and
+// the service card's states in the green glass and the black plain look. Set
+// DAVAD_UI_PNG_DIR to a folder to get them as PNG files.
+namespace {
+
+QString tag() {
+  return QString::fromLatin1(QTest::currentDataTag());
+}
+
+// A tall image in pieces a person can view at full size.
+void savePieces(const QImage& image, const QString& name) {
+  const int piece = 1400;
+  for (int top = 0, n = 1; top < image.height(); top += piece, ++n)
+    test::savePng(image.copy(0, top, image.width(), qMin(piece, image.height() - top)),
+                  u"%1-%2"_s.arg(name).arg(n));
+}
+
+// The card that holds the label with this text.
+QWidget* cardOf(QWidget* root, const QString& labelText) {
+  for (auto* label : root->findChildren<QLabel*>())
+    if (label->text() == labelText)
+      return label->parentWidget();
+  return nullptr;
+}
+
+}  // namespace
+
+class SettingsLooksTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<test::ControllerWorld> m_world;
+
+  static void applyLook(theme::Style style, bool glass) {
+    test::applyLook(style, glass);
+    qApp->setStyleSheet(theme::styleSheet());
+  }
+
+ private Q_SLOTS:
+  void initTestCase() {
+    theme::loadFonts();
+    m_world = std::make_unique<test::ControllerWorld>();
+  }
+
+  void cleanupTestCase() {
+    qApp->setStyleSheet(QString());
+    theme::apply(theme::Style::Green, false);
+    m_world.reset();
+  }
+
+  void page_data() { test::addLookRows(test::LookSet::Review); }
+
+  void page() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    applyLook(style, glass);
+    for (bool advanced : {false, true}) {
+      uiState()->setValue(u"settings/advanced"_s, advanced);
+      test::Backdrop root;
+      auto* layout = new QVBoxLayout(&root);
+      layout->setContentsMargins(0, 0, 0, 0);
+      auto* page = new SettingsPage(&m_world->controller(), &root);
+      layout->addWidget(page);
+      root.resize(560, advanced ? 2760 : 1300);
+      root.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&root));
+      savePieces(test::capture(&root, 2.0),
+                 u"settings-%1-%2"_s.arg(advanced ? u"advanced"_s : u"top"_s, tag()));
+    }
+    uiState()->remove(u"settings/advanced"_s);
+  }
+
+  void comboPopup_data() { test::addLookRows(test::LookSet::Review); }
+
+  // The open list is a see-through window of its own: its corners show what is
+  // under it, not a square backing.
+  void comboPopup() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    applyLook(style, glass);
+    test::Backdrop root;
+    auto* layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SettingsPage(&m_world->controller(), &root);
+    layout->addWidget(page);
+    // Within the offscreen screen's height, so that the list opens below the field.
+    root.resize(560, 560);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    auto* combo = test::findAccessible<QComboBox>(page, u"Какие сайты через VPN"_s);
+    page->findChild<QScrollArea*>()->ensureWidgetVisible(combo, 0, 250);
+    combo->showPopup();
+    QWidget* popup = combo->view()->window();
+    QVERIFY(popup != &root);
+    QTRY_VERIFY(popup->isVisible());
+    QVERIFY(popup->testAttribute(Qt::WA_TranslucentBackground));
+
+    const QImage list = test::capture(popup, 2.0);
+    QCOMPARE(qAlpha(list.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(list.pixel(list.width() - 1, list.height() - 1)), 0);
+    QCOMPARE(qAlpha(list.pixel(list.width() / 2, list.height() / 2)), 255);
+
+    QImage shot = test::capture(&root, 2.0);
+    {
+      QPainter p(&shot);
+      p.drawImage(root.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), list);
+    }
+    const QRect comboArea(combo->mapTo(&root, QPoint(0, 0)), combo->size());
+    const QRect listArea(root.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->size());
+    const QRect around = comboArea.united(listArea).adjusted(-40, -30, 40, 30) & root.rect();
+    test::savePng(shot.copy(QRect(around.topLeft() * 2, around.size() * 2)), u"combo-popup-"_s + tag());
+    combo->hidePopup();
+  }
+
+  void checkBox_data() { test::addLookRows(test::LookSet::Review); }
+
+  void checkBox() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    applyLook(style, glass);
+    test::Backdrop root;
+    auto* layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(16, 16, 16, 16);
+    auto* on = new QCheckBox(u"Включено"_s);
+    on->setChecked(true);
+    layout->addWidget(on);
+    layout->addWidget(new QCheckBox(u"Выключено"_s));
+    root.resize(220, 90);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    test::savePng(test::capture(&root, 2.0), u"checkbox-"_s + tag());
+  }
+
+  void serviceCard_data() { test::addLookRows(test::LookSet::Review); }
+
+  void serviceCard() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    applyLook(style, glass);
+    const QList<ServiceFacts> states{
+        {true, true, 0, false, u"0.5.8"_s, u"0.5.8"_s}, {true, true, 0, true, u"0.5.7"_s, u"0.5.8"_s},
+        {false, true, 0, false, {}, u"0.5.8"_s},        {false, false, 0, false, {}, u"0.5.8"_s},
+        {false, false, 1, false, {}, u"0.5.8"_s},
+    };
+    test::Backdrop root;
+    auto* layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SettingsPage(&m_world->controller(), &root);
+    layout->addWidget(page);
+    root.resize(560, 1000);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    QWidget* card = cardOf(page, u"Служба Davad VPN"_s);
+    QVERIFY(card);
+    auto* button = card->findChild<QPushButton*>();
+    auto* text = card->findChildren<QLabel*>(u"hint"_s).value(0);
+    QVERIFY(button && text);
+
+    // Each state is set on the card as refreshService would, and the card cut out.
+    QList<QImage> cuts;
+    for (const ServiceFacts& facts : states) {
+      const ServiceCardText shown = serviceCardText(facts);
+      text->setText(shown.text);
+      button->setText(shown.button);
+      button->setEnabled(!shown.busy);
+      if (!shown.busy)
+        button->setObjectName(shown.role);
+      button->style()->unpolish(button);
+      button->style()->polish(button);
+      QCoreApplication::sendPostedEvents();
+      const QRect area(card->mapTo(&root, QPoint(-8, -8)), card->size() + QSize(16, 16));
+      QImage cut = test::capture(&root, 2.0).copy(QRect(area.topLeft() * 2, area.size() * 2));
+      cut.setDevicePixelRatio(1.0);
+      cuts.append(cut);
+    }
+    int height = 0;
+    for (const QImage& cut : cuts)
+      height += cut.height();
+    QImage strip(cuts.first().width(), height, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    {
+      QPainter p(&strip);
+      int y = 0;
+      for (const QImage& cut : cuts) {
+        p.drawImage(0, y, cut);
+        y += cut.height();
+      }
+    }
+    test::savePng(strip, u"service-card-"_s + tag());
+  }
+};
+
+DAVAD_UI_TEST_MAIN(SettingsLooksTest)
+#include "tst_settingslooks.moc"
