@@ -55,6 +55,20 @@ const QSet<QString>& supportedSchemes() {
   return schemes;
 }
 
+// Schemes are ASCII, so ASCII case folding is the whole of it.
+bool equalsIgnoringAsciiCase(QStringView text, QStringView lower) {
+  if (text.size() != lower.size())
+    return false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char16_t unit = text.at(i).unicode();
+    if (unit >= u'A' && unit <= u'Z')
+      unit += 32;
+    if (unit != lower.at(i).unicode())
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Profile> parseLink(const QString& link, const QString& groupId) {
@@ -62,9 +76,9 @@ std::optional<Profile> parseLink(const QString& link, const QString& groupId) {
   const qint64 length = detail::shareSchemeLength(trimmed);
   if (length == 0)
     return std::nullopt;
-  const QString scheme = dart::toLower(trimmed.left(length));
+  const QStringView scheme = QStringView(trimmed).left(length);
   for (const Scheme& row : schemeTable()) {
-    if (row.name != scheme)
+    if (!equalsIgnoringAsciiCase(scheme, row.name))
       continue;
     Profile profile = row.parse(trimmed);
     if (hasControlCharacter(profile.server))

@@ -25,7 +25,7 @@ void completeProfile(Profile& profile, const QString& link, const QString& group
   profile.source = link;
   // The fragment is only a display name: renaming a server keeps its id.
   const qsizetype hash = link.indexOf(QLatin1Char('#'));
-  profile.id = hashId(groupId + QLatin1Char('|') + (hash < 0 ? link : link.left(hash)));
+  profile.id = hashId({groupId, u"|", QStringView(link).left(hash < 0 ? link.size() : hash)});
   profile.name = sanitizeName(profile.name, false);
   if (profile.name.isEmpty())
     profile.name = profile.server + QLatin1Char(':') + QString::number(profile.port);

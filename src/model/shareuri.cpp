@@ -3,8 +3,6 @@
 #include "model/dart_text.h"
 #include "model/util_text.h"
 
-#include <QStringList>
-
 using namespace Qt::StringLiterals;
 
 namespace davad {
@@ -19,9 +17,13 @@ bool isAsciiDigit(QChar c) {
   return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-void parseQuery(const QString& text, QMap<QString, QString>& query) {
-  const QStringList pieces = text.split(QLatin1Char('&'), Qt::SkipEmptyParts);
-  for (const QString& piece : pieces) {
+void parseQuery(QStringView text, QMap<QString, QString>& query) {
+  while (!text.isEmpty()) {
+    const qsizetype amp = text.indexOf(QLatin1Char('&'));
+    const QStringView piece = text.left(amp < 0 ? text.size() : amp);
+    text = amp < 0 ? QStringView() : text.mid(amp + 1);
+    if (piece.isEmpty())
+      continue;
     const qsizetype eq = piece.indexOf(QLatin1Char('='));
     if (eq < 0)
       query.insert(safeDecode(piece), QString());
@@ -68,9 +70,10 @@ ShareUri parseShareUri(const QString& link) {
   if (n == 0)
     throw FormatError(u"не ссылка"_s);
 
+  // Cut as views; only the parts kept become strings.
   ShareUri uri;
   uri.scheme = dart::toLower(s.left(n));
-  QString rest = s.mid(n + 3);
+  QStringView rest = QStringView(s).mid(n + 3);
 
   if (const qsizetype hash = rest.indexOf(QLatin1Char('#')); hash >= 0) {
     uri.fragment = dart::trim(safeDecode(rest.mid(hash + 1)));
@@ -81,13 +84,13 @@ ShareUri parseShareUri(const QString& link) {
     rest.truncate(question);
   }
 
-  QString authority = rest;
+  QStringView authority = rest;
   if (const qsizetype at = rest.lastIndexOf(QLatin1Char('@')); at >= 0) {
-    uri.userInfo = rest.left(at);
+    uri.userInfo = rest.left(at).toString();
     authority = rest.mid(at + 1);
   }
   if (const qsizetype slash = authority.indexOf(QLatin1Char('/')); slash >= 0) {
-    uri.path = authority.mid(slash);
+    uri.path = authority.mid(slash).toString();
     authority.truncate(slash);
   }
 
@@ -95,19 +98,19 @@ ShareUri parseShareUri(const QString& link) {
     const qsizetype close = authority.indexOf(QLatin1Char(']'));
     if (close < 0)
       throw FormatError(u"некорректный IPv6-адрес"_s);
-    uri.host = authority.mid(1, close - 1);
+    uri.host = authority.mid(1, close - 1).toString();
     if (authority.mid(close + 1).startsWith(QLatin1Char(':')))
-      uri.port = authority.mid(close + 2);
+      uri.port = authority.mid(close + 2).toString();
   } else if (const qsizetype colon = authority.lastIndexOf(QLatin1Char(':')); colon >= 0) {
-    uri.host = authority.left(colon);
-    uri.port = authority.mid(colon + 1);
+    uri.host = authority.left(colon).toString();
+    uri.port = authority.mid(colon + 1).toString();
   } else {
-    uri.host = authority;
+    uri.host = authority.toString();
   }
   return uri;
 }
 
-std::optional<QString> ShareUri::q(const QList<QString>& keys) const {
+std::optional<QString> ShareUri::q(std::initializer_list<QString> keys) const {
   for (const QString& key : keys) {
     const auto it = query.constFind(key);
     if (it != query.cend() && !it->isEmpty())

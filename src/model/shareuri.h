@@ -4,11 +4,11 @@
 
 #include "model/errors.h"
 
-#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringView>
 
+#include <initializer_list>
 #include <optional>
 
 namespace davad {
@@ -23,7 +23,7 @@ struct ShareUri {
   QString fragment;              // percent-decoded and trimmed
 
   // Value of the first key present with a non-empty value.
-  std::optional<QString> q(const QList<QString>& keys) const;
+  std::optional<QString> q(std::initializer_list<QString> keys) const;
   // The first port of the text, 1 to 65535; throws FormatError otherwise.
   int portInt() const;
 };

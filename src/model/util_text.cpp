@@ -3,12 +3,13 @@
 #include "model/dart_text.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace davad {
 
 namespace {
 
-int hexValue(char c) {
+int hexValue(char16_t c) {
   if (c >= '0' && c <= '9')
     return c - '0';
   if (c >= 'a' && c <= 'f')
@@ -18,19 +19,26 @@ int hexValue(char c) {
   return -1;
 }
 
-// UTF-8 with every unpaired surrogate written as U+FFFD (the toolkit would write "?").
-QByteArray utf8WithReplacement(const QString& text) {
-  QString repaired;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-      repaired.append(c);
-      repaired.append(text.at(++i));
-    } else {
-      repaired.append(c.isSurrogate() ? QChar(QChar::ReplacementCharacter) : c);
-    }
+// Writes the UTF-8 of the non-ASCII unit at i, or of the pair starting there (then
+// advancing i); an unpaired surrogate becomes U+FFFD (the toolkit would write "?").
+char* writeUtf8(char* out, QStringView text, qsizetype& i) {
+  char32_t cp = text.at(i).unicode();
+  if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+    cp = QChar::surrogateToUcs4(char16_t(cp), text.at(++i).unicode());
+  else if (QChar::isSurrogate(cp))
+    cp = QChar::ReplacementCharacter;
+  if (cp < 0x800) {
+    *out++ = char(0xC0 | (cp >> 6));
+  } else if (cp < 0x10000) {
+    *out++ = char(0xE0 | (cp >> 12));
+    *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+  } else {
+    *out++ = char(0xF0 | (cp >> 18));
+    *out++ = char(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = char(0x80 | ((cp >> 6) & 0x3F));
   }
-  return repaired.toUtf8();
+  *out++ = char(0x80 | (cp & 0x3F));
+  return out;
 }
 
 bool isRemovedFromName(char16_t u, bool keepNewlines) {
@@ -40,44 +48,59 @@ bool isRemovedFromName(char16_t u, bool keepNewlines) {
          (u >= 0x2066 && u <= 0x2069);
 }
 
-}  // namespace
-
-QString safeDecode(const QString& text) {
-  if (!text.contains(QLatin1Char('%')))
-    return text;
-  const QByteArray in = utf8WithReplacement(text);
-  QByteArray out;
-  out.reserve(in.size());
-  for (qsizetype i = 0; i < in.size(); ++i) {
-    if (in.at(i) != '%') {
-      out.append(in.at(i));
+QString decodeEscapes(QStringView text) {
+  // The text is read as UTF-8 with its escapes replaced by their bytes; a unit
+  // takes at most three bytes, a surrogate pair four.
+  QByteArray out(text.size() * 3, Qt::Uninitialized);
+  char* end = out.data();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t unit = text.at(i).unicode();
+    if (unit >= 0x80) {
+      end = writeUtf8(end, text, i);
       continue;
     }
-    if (i + 2 >= in.size())
-      return text;
-    const int high = hexValue(in.at(i + 1));
-    const int low = hexValue(in.at(i + 2));
+    if (unit != u'%') {
+      *end++ = char(unit);
+      continue;
+    }
+    if (i + 2 >= text.size())
+      return text.toString();
+    const int high = hexValue(text.at(i + 1).unicode());
+    const int low = hexValue(text.at(i + 2).unicode());
     if (high < 0 || low < 0)
-      return text;
-    out.append(char(high * 16 + low));
+      return text.toString();
+    *end++ = char(high * 16 + low);
     i += 2;
   }
+  out.truncate(end - out.constData());
   const auto decoded = dart::utf8Decode(out);
   if (!decoded)
-    return text;
+    return text.toString();
   // The decoder drops a leading byte-order mark; a name may legitimately start with one.
   if (out.startsWith("\xEF\xBB\xBF"))
     return QChar(0xFEFF) + *decoded;
   return *decoded;
 }
 
+}  // namespace
+
+QString safeDecode(const QString& text) {
+  // Shared, not copied, when there is nothing to decode.
+  return text.contains(QLatin1Char('%')) ? decodeEscapes(text) : text;
+}
+
+QString safeDecode(QStringView text) {
+  return text.contains(QLatin1Char('%')) ? decodeEscapes(text) : text.toString();
+}
+
 QString sanitizeName(const QString& text, bool keepNewlines) {
+  const auto removed = [keepNewlines](QChar c) { return isRemovedFromName(c.unicode(), keepNewlines); };
+  // A clean name, the usual case, is shared rather than copied.
+  if (std::none_of(text.begin(), text.end(), removed))
+    return dart::trim(text);
   QString kept;
   kept.reserve(text.size());
-  for (const QChar c : text) {
-    if (!isRemovedFromName(c.unicode(), keepNewlines))
-      kept.append(c);
-  }
+  std::remove_copy_if(text.begin(), text.end(), std::back_inserter(kept), removed);
   return dart::trim(kept);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QStringView>
 
 namespace davad {
 
@@ -10,6 +11,7 @@ inline const QString jsonTooDeepMessage = QStringLiteral("слишком глу�
 
 // Percent-decoding as UTF-8 ("+" stays "+"); a bad escape or bad UTF-8 gives the text back unchanged.
 QString safeDecode(const QString& text);
+QString safeDecode(QStringView text);
 
 // Removes control and text-direction characters, then trims.
 QString sanitizeName(const QString& text, bool keepNewlines = false);

@@ -57,11 +57,15 @@ class Decoding : public QObject {
     QTest::addRow("bad escape after good one") << u"%20%"_s << u"%20%"_s;
     QTest::addRow("lone surrogate encoded as U+FFFD")
         << (u"%41"_s + QChar(0xD800)) << (u"A"_s + QChar(0xFFFD));
+    QTest::addRow("lone low surrogate at the end") << (u"%41"_s + QChar(0xDC00)) << (u"A"_s + QChar(0xFFFD));
+    QTest::addRow("raw pair and three-byte unit") << u"😀✓%21"_s << u"😀✓!"_s;
+    QTest::addRow("escape ends a raw lead") << u"é%C3%A9"_s << u"éé"_s;
   }
   void safeDecode() {
     QFETCH(QString, input);
     QFETCH(QString, decoded);
     QCOMPARE(davad::safeDecode(input), decoded);
+    QCOMPARE(davad::safeDecode(QStringView(input)), decoded);
   }
 
   void sanitizeName() {

@@ -24,6 +24,18 @@ class Ids : public QObject {
     QCOMPARE(davad::hashId(text), id);
   }
 
+  // Cut anywhere, the pieces give the id of the whole text.
+  void hashIdOfPieces() {
+    const QString text = u"sub|vless://"_s + QString(5, QChar(0xFFFF)) + u"😀@h:443"_s;
+    const QString whole = davad::hashId(text);
+    const QStringView view(text);
+    for (qsizetype first = 0; first <= text.size(); ++first) {
+      for (qsizetype second = first; second <= text.size(); ++second) {
+        QCOMPARE(davad::hashId({view.left(first), view.mid(first, second - first), view.mid(second)}), whole);
+      }
+    }
+  }
+
   void randomId() {
     QCOMPARE(davad::randomId(0), QString());
     QCOMPARE(davad::randomId(-3), QString());
