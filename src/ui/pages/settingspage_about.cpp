@@ -11,6 +11,7 @@
 #include "ui/pages/settingsservice.h"
 #include "ui/pages/settingsupdate.h"
 #include "ui/theme/colors.h"
+#include "ui/update/updateactions.h"
 #include "update/updateinstaller.h"
 #include "update/updater.h"
 
@@ -86,7 +87,13 @@ void SettingsPage::buildAboutCard(QVBoxLayout* card) {
   m_updateButton = pushButton(QStringLiteral("Обновить"), parent);
   m_updateButton->setObjectName(QStringLiteral("primary"));
   m_updateButton->setToolTip(QStringLiteral("Скачать новую версию, проверить и установить"));
+  connect(m_updateButton, &QPushButton::clicked, this, [this] {
+    if (const auto release = m_controller->updater()->release())
+      startUpdate(m_controller->installer(), *release);
+  });
   m_notesButton = pushButton(QStringLiteral("Что нового"), parent);
+  connect(m_notesButton, &QPushButton::clicked, this,
+          [this] { showReleaseDialog(m_controller->updater(), m_controller->installer(), window()); });
   buttons->addWidget(m_checkButton);
   buttons->addWidget(m_updateButton);
   buttons->addWidget(m_notesButton);
