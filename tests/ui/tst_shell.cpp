@@ -1,12 +1,19 @@
-#include <QDateTime>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/appcontroller.h"
 #include "controllerworld.h"
+#include "firetimer.h"
+#include "platform/os/simcontrol.h"
+#include "testmain.h"
+#include "ui/shell/mainwindow.h"
 #include "ui/shell/shell.h"
+#include "ui/theme/colors.h"
 #include "ui/theme/uistate.h"
 #include "uitestmain.h"
-#include "update/updater.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace davad::ui;
@@ -16,29 +23,88 @@ using namespace Qt::StringLiterals;
 class ShellTest : public QObject {
   Q_OBJECT
 
- private Q_SLOTS:
-  void lastUpdateCheckSurvivesARestart() {
-    ControllerWorld world;
-    const QDateTime when(QDate(2026, 11, 3), QTime(8, 15, 0), Qt::UTC);
-    uiState()->setValue(u"update/lastCheck"_s, when.toString(Qt::ISODate));
-    uiState()->setValue(u"update/lastStatus"_s, u"Установлена последняя версия"_s);
-    {
-      Shell shell;
-      Updater* updater = shell.controller().updater();
-      QCOMPARE(updater->lastCheck(), when);
-      QCOMPARE(updater->lastCheckText(), u"Установлена последняя версия"_s);
-    }
+  std::unique_ptr<ControllerWorld> m_world;
 
-    // A text that is no date restores nothing; a check that ends is written back.
-    uiState()->setValue(u"update/lastCheck"_s, u"yesterday"_s);
+ private Q_SLOTS:
+  void init() {
+    m_world = std::make_unique<ControllerWorld>();
+    uiState()->clear();
+  }
+
+  void cleanup() { m_world.reset(); }
+
+  void startShowsTheWindowUnlessHidden_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("plain") << QStringList() << true;
+    // The offscreen platform has no tray: a hidden start would leave no way back.
+    QTest::newRow("minimized without tray") << QStringList{u"--minimized"_s} << true;
+    QTest::newRow("autostart, start minimized off") << QStringList{u"--autostart"_s} << true;
+  }
+
+  void startShowsTheWindowUnlessHidden() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, shown);
     Shell shell;
-    Updater* updater = shell.controller().updater();
-    QVERIFY(!updater->lastCheck().isValid());
-    const QDateTime later = when.addDays(1);
-    updater->restoreLastCheck(later, u"Доступна версия 0.6.0"_s);
-    Q_EMIT updater->finished(false);
-    QCOMPARE(uiState()->value(u"update/lastCheck"_s).toString(), later.toString(Qt::ISODate));
-    QCOMPARE(uiState()->value(u"update/lastStatus"_s).toString(), u"Доступна версия 0.6.0"_s);
+    QVERIFY(!shell.window());
+    shell.start(QStringList{u"davad-vpn"_s} + options, QString());
+    QCOMPARE(shell.window() && shell.window()->isVisible(), shown);
+  }
+
+  void idleWindowIsDestroyedAndComesBackOnItsPage() {
+    Shell shell;
+    shell.start({u"davad-vpn"_s}, QString());
+    QPointer<MainWindow> first = shell.window();
+    first->setCurrentPage(MainWindow::Servers);
+    first->hideToTray();
+    os::sim::clearShellRequests();
+    fireTimer(shell, u"idleCleanUp"_s, 60000);
+    QVERIFY(!shell.window());
+    QTRY_VERIFY_WITH_TIMEOUT(!first, kWaitMs);
+    QCOMPARE(os::sim::shellRequests(), std::vector<std::string>{"trim-working-set"});
+
+    shell.showWindow(QString());
+    QVERIFY(shell.window() && shell.window()->isVisible());
+    QCOMPARE(shell.window()->currentPage(), int(MainWindow::Servers));
+    QVERIFY(!namedTimer(shell, u"idleCleanUp"_s)->isActive());
+  }
+
+  void modalDialogKeepsTheHiddenWindow() {
+    Shell shell;
+    shell.start({u"davad-vpn"_s}, QString());
+    QPointer<MainWindow> window = shell.window();
+    window->hideToTray();
+    QVERIFY(namedTimer(shell, u"idleCleanUp"_s)->isActive());
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    QVERIFY(QApplication::activeModalWidget());
+    fireTimer(shell, u"idleCleanUp"_s, 60000);
+    QCoreApplication::processEvents();
+    QVERIFY(window);
+    QCOMPARE(shell.window(), window.data());
+    QVERIFY(namedTimer(shell, u"idleCleanUp"_s)->isActive());
+    dialog.close();
+    fireTimer(shell, u"idleCleanUp"_s, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window, kWaitMs);
+  }
+
+  void newLookRebuildsTheWindowInPlace() {
+    Shell shell;
+    shell.start({u"davad-vpn"_s}, QString());
+    QPointer<MainWindow> old = shell.window();
+    old->setGeometry(50, 60, 460, 700);
+    old->setCurrentPage(MainWindow::Settings);
+    old->hideToTray();
+    uiState()->setValue(u"appearance/theme"_s, u"black"_s);
+    Q_EMIT old->appearanceChanged();
+    QTRY_VERIFY_WITH_TIMEOUT(!old, kWaitMs);
+    MainWindow* rebuilt = shell.window();
+    QVERIFY(rebuilt);
+    QVERIFY(!rebuilt->isVisible());
+    QCOMPARE(rebuilt->currentPage(), int(MainWindow::Settings));
+    QCOMPARE(rebuilt->geometry(), QRect(50, 60, 460, 700));
+    QCOMPARE(theme::style(), theme::Style::Black);
   }
 };
 

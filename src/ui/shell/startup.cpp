@@ -15,6 +15,7 @@
 #include "platform/urlscheme.h"
 #include "ui/shell/appearance.h"
 #include "ui/shell/commandline.h"
+#include "ui/shell/mainwindow.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/singleinstance.h"
 #include "ui/theme/fonts.h"
@@ -121,7 +122,9 @@ int qMain(int argc, char** argv) {
   setUpProcess(app);
   // A child of the application, so tools and tests find it and its timers.
   Shell shell(&app);
-  QObject::connect(&server, &InstanceServer::quitRequested, &app, &QCoreApplication::quit);
+  QObject::connect(&server, &InstanceServer::quitRequested, &app, &quitApplication);
+  QObject::connect(&server, &InstanceServer::showRequested, &shell, &Shell::showWindow);
+  shell.start(options, line.startLink);
   return QApplication::exec();
 }
 

@@ -1,0 +1,291 @@
+#include "ui/shell/mainwindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/appcontroller.h"
+#include "platform/shellsupport.h"
+#include "ui/pages/appspage.h"
+#include "ui/pages/homepage.h"
+#include "ui/pages/logspage.h"
+#include "ui/pages/serverspage.h"
+#include "ui/pages/settingspage.h"
+#include "ui/shell/screenfit.h"
+#include "ui/theme/aurora.h"
+#include "ui/theme/colors.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/logo.h"
+#include "ui/theme/rendercache.h"
+#include "ui/theme/uistate.h"
+#include "ui/widgets/navbar.h"
+#include "ui/widgets/toast.h"
+
+namespace davad::ui {
+
+namespace {
+
+constexpr int kFadeMs = 130;
+constexpr int kFirstOfferMs = 1800;
+constexpr int kOfferAfterListMs = 1500;
+constexpr int kToastBottom = 84;
+const QString kGeometryKey = QStringLiteral("window/geometry");
+
+// A page that grows up to `maxWidth` and is centred beyond it.
+QWidget* centered(QWidget* page, int maxWidth) {
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addStretch(1);
+  page->setMaximumWidth(maxWidth);
+  row->addWidget(page, 1000);
+  row->addStretch(1);
+  return box;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(AppController* controller, bool trayAvailable, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_trayAvailable(trayAvailable) {
+  setObjectName(QStringLiteral("root"));
+  setAttribute(Qt::WA_StyledBackground);
+  setAcceptDrops(true);
+  setWindowTitle(QStringLiteral("Davad VPN"));
+  setWindowIcon(theme::logoIcon());
+  setMinimumSize(380, 520);
+  resize(430, 800);
+  const QByteArray geometry = uiState()->value(kGeometryKey).toByteArray();
+  if (!geometry.isEmpty())
+    restoreGeometry(geometry);
+  fitToScreen();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(buildHeader());
+  buildPages();
+  layout->addWidget(m_stack, 1);
+  m_nav = new NavBar({{QStringLiteral("power"), QStringLiteral("Главная")},
+                      {QStringLiteral("servers"), QStringLiteral("Серверы")},
+                      {QStringLiteral("settings"), QStringLiteral("Настройки")},
+                      {QStringLiteral("logs"), QStringLiteral("Журнал")}},
+                     this);
+  m_nav->setToolTip(
+      QStringLiteral("Ctrl+1 — Главная, Ctrl+2 — Серверы, Ctrl+3 — Настройки, Ctrl+4 — Журнал"));
+  layout->addWidget(m_nav);
+  m_toast = new Toast(this);
+
+  auto* offer = new QTimer(this);
+  offer->setObjectName(QStringLiteral("serviceOffer"));
+  offer->setSingleShot(true);
+  connect(offer, &QTimer::timeout, this, &MainWindow::offerServiceOnce);
+  wire();
+}
+
+QWidget* MainWindow::buildHeader() {
+  auto* header = new QWidget;
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(18, 12, 18, 6);
+  row->setSpacing(10);
+  auto* logo = new QLabel;
+  logo->setFixedSize(30, 30);
+  logo->setPixmap(theme::logo(30, devicePixelRatioF(), false));
+  row->addWidget(logo);
+  auto* name = new QLabel(QStringLiteral("DAVAD <span style='color:%1'>VPN</span>").arg(theme::green.name()));
+  name->setTextFormat(Qt::RichText);
+  QFont font = theme::font(16, 700);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
+  name->setFont(font);
+  name->setAccessibleName(QStringLiteral("Davad VPN"));
+  row->addWidget(name);
+  row->addStretch();
+  return header;
+}
+
+void MainWindow::buildPages() {
+  m_stack = new QStackedWidget;
+  auto* home = new HomePage(m_controller, m_stack);
+  m_serversPage = new ServersPage(m_controller, m_stack);
+  auto* settings = new SettingsPage(m_controller, m_stack);
+  auto* apps = new AppsPage(m_controller, m_stack);
+  m_stack->addWidget(home);
+  m_stack->addWidget(centered(m_serversPage, 860));
+  m_stack->addWidget(centered(settings, 780));
+  m_stack->addWidget(centered(new LogsPage(m_controller, m_stack), 1280));
+  m_stack->addWidget(centered(apps, 780));
+
+  connect(home, &HomePage::openServers, this, [this] { setPage(Servers); });
+  connect(home, &HomePage::addRequested, this, [this] {
+    setPage(Servers);
+    m_serversPage->pasteFromClipboard();
+  });
+  connect(home, &HomePage::manualAddRequested, this, [this] {
+    setPage(Servers);
+    m_serversPage->showAddDialog(QString(), QString());
+  });
+  const auto openApps = [this] {
+    m_returnPage = currentPage();
+    setPage(Apps);
+  };
+  connect(home, &HomePage::openApps, this, openApps);
+  connect(settings, &SettingsPage::openApps, this, openApps);
+  connect(apps, &AppsPage::back, this, [this] { setPage(m_returnPage); });
+  connect(settings, &SettingsPage::appearanceChanged, this, &MainWindow::appearanceChanged);
+}
+
+void MainWindow::wire() {
+  connect(m_nav, &NavBar::changed, this, &MainWindow::setPage);
+  connect(m_stack, &QStackedWidget::currentChanged, m_nav, &NavBar::setCurrent);
+  for (int page = Home; page <= Logs; ++page) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + page)), this);
+    connect(shortcut, &QShortcut::activated, this, [this, page] { setPage(page); });
+  }
+  auto* paste = new QShortcut(QKeySequence::Paste, this);
+  connect(paste, &QShortcut::activated, this, [this] {
+    setPage(Servers);
+    m_serversPage->pasteFromClipboard();
+  });
+  connect(m_controller, &AppController::notice, m_toast, &Toast::showMessage);
+  connect(m_controller, &AppController::profilesChanged, this, [this] {
+    if (isVisible())
+      scheduleServiceOffer(kOfferAfterListMs);
+  });
+}
+
+int MainWindow::currentPage() const {
+  return m_stack->currentIndex();
+}
+
+void MainWindow::setCurrentPage(int index) {
+  if (index < 0 || index >= m_stack->count())
+    return;
+  m_stack->setCurrentIndex(index);
+  m_nav->setCurrent(index);
+}
+
+void MainWindow::setPage(int index) {
+  if (index == currentPage() || index < 0 || index >= m_stack->count())
+    return;
+  m_stack->setCurrentIndex(index);
+  m_nav->setCurrent(index);
+  fadeIn(m_stack->currentWidget());
+}
+
+void MainWindow::fadeIn(QWidget* page) {
+  auto* effect = new QGraphicsOpacityEffect(page);
+  effect->setOpacity(0.0);
+  page->setGraphicsEffect(effect);
+  auto* fade = new QPropertyAnimation(effect, "opacity", page);
+  fade->setObjectName(QStringLiteral("pageFade"));
+  fade->setDuration(kFadeMs);
+  fade->setStartValue(0.0);
+  fade->setEndValue(1.0);
+  fade->setEasingCurve(QEasingCurve::OutCubic);
+  // A later fade may have put its own effect on the page by now.
+  connect(fade, &QPropertyAnimation::finished, page,
+          [page, effect = QPointer<QGraphicsOpacityEffect>(effect)] {
+            if (effect && page->graphicsEffect() == effect)
+              page->setGraphicsEffect(nullptr);
+          });
+  fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MainWindow::showAndRaise() {
+  if (isMinimized())
+    showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
+void MainWindow::hideToTray() {
+  saveGeometryState();
+  hide();
+  m_controller->setForeground(false);
+  theme::releaseCaches();
+  platform::trimWorkingSet();
+  Q_EMIT hiddenToTray();
+}
+
+void MainWindow::saveGeometryState() {
+  uiState()->setValue(kGeometryKey, saveGeometry());
+}
+
+void MainWindow::fitToScreen() {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen)
+    return;
+  const QRect available = screen->availableGeometry();
+  resize(fittedSize(available, size(), minimumSize()));
+  const QRect frame = frameGeometry();
+  if (!available.contains(frame))
+    move(fittedFramePosition(available, frame));
+}
+
+void MainWindow::scheduleServiceOffer(int delayMs) {
+  auto* offer = findChild<QTimer*>(QStringLiteral("serviceOffer"), Qt::FindDirectChildrenOnly);
+  offer->start(delayMs);
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+  if (!theme::liquid()) {
+    QWidget::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  painter.setClipRect(event->rect());
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawPixmap(rect(), theme::aurora(size()));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (m_toast->isVisible())
+    m_toast->move((width() - m_toast->width()) / 2, height() - m_toast->height() - kToastBottom);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (m_trayAvailable) {
+    event->ignore();
+    hideToTray();
+    Q_EMIT closedToTray();
+    return;
+  }
+  saveGeometryState();
+  event->accept();
+  QCoreApplication::quit();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!m_shownOnce) {
+    m_shownOnce = true;
+    platform::setDarkTitleBar(winId(), theme::bgRgb());
+    fitToScreen();
+    setFocus(Qt::OtherFocusReason);
+    scheduleServiceOffer(kFirstOfferMs);
+  }
+  if (!isMinimized())
+    m_controller->setForeground(true);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange)
+    m_controller->setForeground(isVisible() && !isMinimized());
+}
+
+}  // namespace davad::ui
