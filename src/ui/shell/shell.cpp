@@ -55,6 +55,14 @@ Shell::Shell(QObject* parent)
       m_tray->showError(text);
   });
   connect(qApp, &QCoreApplication::aboutToQuit, m_controller.get(), &AppController::shutdown);
+  // A quit from the tray or a second start leaves the window where it was for the next run.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (!m_window)
+      return;
+    m_window->saveGeometryState();
+    // The store's own flush on quitting may already have run.
+    uiState()->sync();
+  });
 }
 
 Shell::~Shell() {
