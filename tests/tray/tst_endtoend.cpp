@@ -190,6 +190,8 @@ int main(int argc, char** argv) {
   if (!installFakeCores(dataDir + u"/cores"_s))
     return 1;
   platform::testhooks::setProgramFilePath(dataDir + u"/davad"_s);
+  // The one-time service question is not part of this run.
+  QSettings(dataDir + u"/ui.ini"_s, QSettings::IniFormat).setValue(u"service/offered"_s, true);
   const int exitCode = qMain(1, argv);
   QCoreApplication app(argc, argv);
   EndToEndTest test(exitCode);

@@ -47,6 +47,8 @@ struct Shown {
   QString warning;
 };
 
+const QString kOffered = u"service/offered"_s;
+
 Shown readAddDialog(QDialog* dialog) {
   Shown shown;
   if (auto* add = qobject_cast<AddDialog*>(dialog))
@@ -74,6 +76,9 @@ class MainWindowTest : public QObject {
   void init() {
     m_world = std::make_unique<ControllerWorld>();
     uiState()->clear();
+    // The one-time service question would open over any test that outlasts
+    // its timer; the tests of the offer clear this first.
+    uiState()->setValue(kOffered, true);
     uiState()->sync();
   }
 
@@ -338,6 +343,7 @@ class MainWindowTest : public QObject {
   }
 
   void serviceIsOfferedOnceUnasked() {
+    uiState()->remove(kOffered);
     MainWindow window(&controller(), true);
     controller().importText(kShare);
     QCOMPARE(controller().profiles().size(), 1);
@@ -352,12 +358,12 @@ class MainWindowTest : public QObject {
     fireTimer(window, u"serviceOffer"_s, 1800);
     QCOMPARE(namedTimer(window, u"serviceOffer"_s)->interval(), 3000);
     QVERIFY(namedTimer(window, u"serviceOffer"_s)->isActive());
-    QVERIFY(!uiState()->value(u"service/offered"_s).toBool());
+    QVERIFY(!uiState()->value(kOffered).toBool());
     other.close();
 
     bool offeredWhileAsking = false;
     DialogAnswerer answerer([&offeredWhileAsking](QDialog* d) {
-      offeredWhileAsking = uiState()->value(u"service/offered"_s).toBool();
+      offeredWhileAsking = uiState()->value(kOffered).toBool();
       d->reject();
     });
     fireTimer(window, u"serviceOffer"_s, 3000);
@@ -369,6 +375,7 @@ class MainWindowTest : public QObject {
   }
 
   void noOfferOutsideTun() {
+    uiState()->remove(kOffered);
     controller().updateSettings(QJsonObject{{u"mode"_s, u"proxy"_s}});
     controller().importText(kShare);
     MainWindow window(&controller(), true);
@@ -376,7 +383,7 @@ class MainWindowTest : public QObject {
     DialogAnswerer answerer(QDialog::Rejected);
     window.offerServiceOnce();
     QCOMPARE(answerer.answered(), 0);
-    QVERIFY(!uiState()->value(u"service/offered"_s).toBool());
+    QVERIFY(!uiState()->value(kOffered).toBool());
   }
 
   void windowDestroyedDuringTheQuestion() {

@@ -35,6 +35,8 @@ class WindowLooksTest : public QObject {
     theme::loadFonts();
     QApplication::setFont(theme::font(13, 400));
     m_world = std::make_unique<ControllerWorld>();
+    // The one-time service question would open over a page in a slow run.
+    uiState()->setValue(u"service/offered"_s, true);
     m_world->controller().importText(
         u"vless://0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@de.example.com:443?security=tls#🇩🇪 Германия\n"
         "trojan://secret@nl.example.com:443#🇳🇱 Нидерланды"_s);
