@@ -84,8 +84,12 @@ void TrafficStreamServer::send(const QByteArray& bytes) {
 
 void TrafficStreamServer::dropStreams() {
   const QList<QTcpSocket*> streams = std::exchange(m_streams, {});
-  for (QTcpSocket* stream : streams)
-    stream->abort();
+  // A finished body rather than a reset: on a reset Qt may send the request
+  // again on the same reply, which is not the reopening under test.
+  for (QTcpSocket* stream : streams) {
+    stream->write("0\r\n\r\n");
+    stream->disconnectFromHost();
+  }
 }
 
 MetricsServer::MetricsServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this)) {

@@ -27,7 +27,7 @@ class TrafficStreamServer : public QObject {
 
   // `bytes` as one chunk on every open stream.
   void send(const QByteArray& bytes);
-  // Ends every open stream by closing its connection.
+  // Ends every open stream: its last chunk, then the connection closes.
   void dropStreams();
 
  Q_SIGNALS:
