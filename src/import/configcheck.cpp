@@ -28,6 +28,12 @@ std::optional<QString> configKeyProblem(const QJsonValue& value) {
     if (seen.contains(lower))
       return u"Повторяющееся поле «%1» в конфигурации"_s.arg(lower.left(40));
     seen.insert(lower);
+    // No core knows a protocol spelled outside printable ASCII; the filter refuses it.
+    if (lower == "protocol"_L1 && it.value().isString()) {
+      for (const QChar c : it.value().toString())
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+          return u"Недопустимый протокол в конфигурации"_s;
+    }
     if (std::optional<QString> problem = configKeyProblem(it.value()))
       return problem;
   }

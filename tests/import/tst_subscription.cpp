@@ -186,6 +186,10 @@ class SubscriptionBody : public QObject {
     QTest::addRow("xhttp extra with keys alike ignoring case")
         << u"[\""_s + vless + u"&type=xhttp&extra=%7B%22a%22%3A%7B%22Max%22%3A1%2C%22max%22%3A2%7D%7D\"]"_s
         << QStringList() << QStringList{u"Повторяющееся поле «max» в конфигурации"_s};
+    QTest::addRow("xray protocol outside ASCII")
+        << uR"([{"remarks": "P", "outbounds": [{"protocol": "vless", "settings": {"vnext": [{"address": "p.example", "port": 1}]}},)"
+           uR"({"protocol": "blackոle"}]}])"_s
+        << QStringList() << QStringList{u"Недопустимый протокол в конфигурации"_s};
     QTest::addRow("xray server with NUL")
         << uR"([{"remarks": "N", "outbounds": [{"protocol": "vless", "settings": {"vnext": [{"address": "h\u0000.example", "port": 1}]}}]},
                {"remarks": "OK", "outbounds": [{"protocol": "vless", "settings": {"vnext": [{"address": "h.example", "port": 1}]}}]}])"_s
