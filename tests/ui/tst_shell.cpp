@@ -61,7 +61,9 @@ class ShellTest : public QObject {
     fireTimer(shell, u"idleCleanUp"_s, 60000);
     QVERIFY(!shell.window());
     QTRY_VERIFY_WITH_TIMEOUT(!first, kWaitMs);
-    QCOMPARE(os::sim::shellRequests(), std::vector<std::string>{"trim-working-set"});
+    // Trimmed after the window is gone, so that its memory is given back too.
+    QTRY_COMPARE_WITH_TIMEOUT(os::sim::shellRequests(), std::vector<std::string>{"trim-working-set"},
+                              kWaitMs);
 
     shell.showWindow(QString());
     QVERIFY(shell.window() && shell.window()->isVisible());

@@ -22,6 +22,7 @@
 #include "ui/widgets/pinggraph.h"
 #include "ui/widgets/segmented.h"
 #include "ui/widgets/speedgraph.h"
+#include "ui/widgets/visibility.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +55,7 @@ void HomePage::refresh() {
   m_connectButton->setStatus(m_controller->status());
   refreshStatus();
   const ConnStatus status = m_controller->status();
-  m_latencyPanel->setVisible(status == ConnStatus::Connected);
+  setShown(m_latencyPanel, status == ConnStatus::Connected);
   m_connectButton->setAccessibleDescription(m_statusTitle->text() + u". "_s + m_statusDetail->text());
   if (status == ConnStatus::Connecting || status == ConnStatus::Connected)
     m_tickTimer->start();
@@ -136,8 +137,8 @@ void HomePage::resetLiveStats() {
 
 void HomePage::refreshServer() {
   const Profile* profile = m_controller->profileById(m_controller->selectedId());
-  m_serverCard->setVisible(profile != nullptr);
-  m_emptyCard->setVisible(m_controller->profiles().isEmpty());
+  setShown(m_serverCard, profile != nullptr);
+  setShown(m_emptyCard, m_controller->profiles().isEmpty());
   if (!profile)
     return;
 
@@ -177,7 +178,7 @@ void HomePage::refreshService() {
   const ServiceOffer offer = serviceOffer(facts);
   m_serviceButton->setText(offer.text);
   m_serviceButton->setEnabled(offer.enabled);
-  m_serviceButton->setVisible(offer.visible);
+  setShown(m_serviceButton, offer.visible);
 }
 
 void HomePage::onActiveLatency(int ms) {

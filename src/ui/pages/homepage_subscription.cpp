@@ -6,6 +6,7 @@
 #include "ui/pages/announcebanner.h"
 #include "ui/pages/subscriptioncard.h"
 #include "ui/theme/uistate.h"
+#include "ui/widgets/visibility.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,11 +35,11 @@ void HomePage::refreshSubscription() {
 
   const bool bannerShown =
       !text.isEmpty() && uiState()->value(kDismissedKey).toString() != m_announceId && !m_twoColumn;
-  m_announceBanner->setVisible(bannerShown);
+  setShown(m_announceBanner, bannerShown);
   if (!text.isEmpty())
     m_announceBanner->setText(text);
 
-  m_subscriptionCard->setVisible(subscription != nullptr);
+  setShown(m_subscriptionCard, subscription != nullptr);
   if (!subscription)
     return;
   m_subscriptionCard->setSubscription(*subscription, m_controller->settings().subUpdateHours,

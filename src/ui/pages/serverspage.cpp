@@ -27,6 +27,7 @@
 #include "ui/theme/colors.h"
 #include "ui/theme/icons.h"
 #include "ui/widgets/iconlabel.h"
+#include "ui/widgets/visibility.h"
 
 namespace davad::ui {
 
@@ -191,9 +192,9 @@ void ServersPage::pasteFromClipboard() {
 
 void ServersPage::refreshEmptyState() {
   const bool empty = m_controller->profiles().isEmpty() && m_controller->subscriptions().isEmpty();
-  m_emptyState->setVisible(empty);
-  m_list->setVisible(!empty);
-  m_searchRow->setVisible(!empty);
+  setShown(m_emptyState, empty);
+  setShown(m_list, !empty);
+  setShown(m_searchRow, !empty);
 }
 
 void ServersPage::onClicked(const QModelIndex& index) {

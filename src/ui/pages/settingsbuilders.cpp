@@ -1,9 +1,8 @@
 #include "ui/pages/settingsbuilders_p.h"
 
-#include <QComboBox>
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QVBoxLayout>
 
 #include "ui/pages/pageparts_p.h"
@@ -90,17 +89,23 @@ void addStackedRow(QVBoxLayout* card, const QString& title, const QString& hint,
   card->addLayout(block);
 }
 
-QComboBox* makeCombo(const QList<ComboItem>& items, QWidget* parent) {
-  auto* combo = new QComboBox(parent);
-  auto* list = new QListView(combo);
-  list->setCursor(Qt::PointingHandCursor);
-  combo->setView(list);
-  // A popup of its own must be see-through, or the rounded list of the style
-  // sheet shows a square backing at its corners.
-  if (QWidget* container = list->parentWidget(); container && container->isWindow()) {
-    container->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    container->setAttribute(Qt::WA_TranslucentBackground);
+void PopupCombo::showPopup() {
+  if (!m_popupReady) {
+    m_popupReady = true;
+    QAbstractItemView* list = view();
+    list->setCursor(Qt::PointingHandCursor);
+    // A popup of its own must be see-through, or the rounded list of the style
+    // sheet shows a square backing at its corners.
+    if (QWidget* container = list->parentWidget(); container && container->isWindow()) {
+      container->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+      container->setAttribute(Qt::WA_TranslucentBackground);
+    }
   }
+  QComboBox::showPopup();
+}
+
+QComboBox* makeCombo(const QList<ComboItem>& items, QWidget* parent) {
+  auto* combo = new PopupCombo(parent);
   for (const ComboItem& item : items)
     combo->addItem(QIcon(), item.text, item.value);
   combo->setMinimumWidth(170);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QList>
 #include <QPlainTextEdit>
 #include <QString>
@@ -7,7 +8,6 @@
 #include <QVariant>
 #include <functional>
 
-class QComboBox;
 class QVBoxLayout;
 
 // The settings page's rows and cards.
@@ -24,6 +24,21 @@ class CommitEdit : public QPlainTextEdit {
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
+};
+
+// A combo whose popup is made ready when it first opens: Qt builds the popup
+// window on first use, and building it for every combo of the page at once
+// slows down the window's start.
+class PopupCombo : public QComboBox {
+  Q_OBJECT
+
+ public:
+  using QComboBox::QComboBox;
+
+  void showPopup() override;
+
+ private:
+  bool m_popupReady = false;
 };
 
 struct ComboItem {

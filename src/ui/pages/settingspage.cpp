@@ -82,7 +82,9 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
     });
   }
 
+  // In place before it is filled: moving a filled tree re-styles all of it.
   auto* content = new QWidget(scroll);
+  scroll->setWidget(content);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(16, 4, 16, 20);
   column->setSpacing(8);
@@ -92,24 +94,24 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
   const DeviceInfo& device = m_controller->deviceInfo();
 
   QVBoxLayout* card = addSection(column, QStringLiteral("Приложение"));
-  m_autoStartSwitch = new Switch(content);
+  m_autoStartSwitch = new Switch(card->parentWidget());
   addRow(card, QStringLiteral("Запускать вместе с системой"), {}, m_autoStartSwitch);
-  m_minimizedSwitch = new Switch(content);
+  m_minimizedSwitch = new Switch(card->parentWidget());
   addRow(card, QStringLiteral("Запускать свёрнутым в трей"), {}, m_minimizedSwitch);
-  auto* notifySwitch = new Switch(content);
+  auto* notifySwitch = new Switch(card->parentWidget());
   notifySwitch->setChecked(uiState()->value(QStringLiteral("notifications"), true).toBool());
   connect(notifySwitch, &Switch::toggled, this,
           [](bool on) { uiState()->setValue(QStringLiteral("notifications"), on); });
   addRow(card, QStringLiteral("Уведомления"),
          QStringLiteral("О подключении, отключении, скором окончании подписки и новых версиях"),
          notifySwitch);
-  m_autoConnectSwitch = new Switch(content);
+  m_autoConnectSwitch = new Switch(card->parentWidget());
   addRow(card, QStringLiteral("Подключаться при запуске"), {}, m_autoConnectSwitch);
 
   card = addSection(column, QStringLiteral("Оформление"));
   QComboBox* themeCombo = makeCombo({{QStringLiteral("Зелёная"), QStringLiteral("green")},
                                      {QStringLiteral("Чёрная"), QStringLiteral("black")}},
-                                    content);
+                                    card->parentWidget());
   themeCombo->setCurrentIndex(theme::style() == theme::Style::Black ? 1 : 0);
   connect(themeCombo, &QComboBox::activated, this, [this, themeCombo] {
     const QString chosen = themeCombo->currentData().toString();
@@ -120,7 +122,7 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
     Q_EMIT appearanceChanged();
   });
   addRow(card, QStringLiteral("Тема"), {}, themeCombo);
-  auto* glassSwitch = new Switch(content);
+  auto* glassSwitch = new Switch(card->parentWidget());
   glassSwitch->setChecked(theme::liquid());
   connect(glassSwitch, &Switch::toggled, this, [this](bool on) {
     uiState()->setValue(QStringLiteral("appearance/liquid"), on);
@@ -138,21 +140,21 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
   m_routingCombo = makeCombo({{QStringLiteral("Все сайты"), routing::global},
                               {QStringLiteral("Все, кроме локальной сети"), routing::bypassLan},
                               {QStringLiteral("Все, кроме российских сайтов"), routing::bypassRu}},
-                             content);
+                             card->parentWidget());
   m_routingCombo->setMinimumWidth(230);
   addRow(card, QStringLiteral("Какие сайты через VPN"),
          QStringLiteral("«Все, кроме российских сайтов» — российские сайты открываются напрямую"),
          m_routingCombo);
-  m_routingNote = noteLabel(QStringLiteral("routingNote"), theme::warn, content);
+  m_routingNote = noteLabel(QStringLiteral("routingNote"), theme::warn, card->parentWidget());
   m_routingNote->setText(
       QStringLiteral("У выбранного сервера маршруты и DNS задаёт подписка сервиса — на него эта настройка и "
                      "«Свои правила» не действуют."));
   card->addWidget(m_routingNote);
-  auto* appsButton = new QPushButton(QStringLiteral("Настроить"), content);
+  auto* appsButton = new QPushButton(QStringLiteral("Настроить"), card->parentWidget());
   appsButton->setCursor(Qt::PointingHandCursor);
   connect(appsButton, &QPushButton::clicked, this, &SettingsPage::openApps);
   addRow(card, QStringLiteral("Приложения"), {}, appsButton);
-  m_appsNote = noteLabel(QStringLiteral("appsNote"), theme::faint, content);
+  m_appsNote = noteLabel(QStringLiteral("appsNote"), theme::faint, card->parentWidget());
   card->addWidget(m_appsNote);
   card->addSpacing(8);
   m_intervalCombo = makeCombo({{QStringLiteral("Выключено"), 0},
@@ -160,7 +162,7 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
                                {QStringLiteral("Каждые 6 ч"), 6},
                                {QStringLiteral("Каждые 12 ч"), 12},
                                {QStringLiteral("Раз в сутки"), 24}},
-                              content);
+                              card->parentWidget());
   addRow(card, QStringLiteral("Обновлять подписку"), QStringLiteral("Если подписка не задаёт свой интервал"),
          m_intervalCombo);
 
@@ -176,61 +178,61 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
   m_coreCombo = makeCombo({{QStringLiteral("Авто"), QStringLiteral("auto")},
                            {QStringLiteral("sing-box"), QStringLiteral("sing-box")},
                            {QStringLiteral("Xray"), QStringLiteral("xray")}},
-                          m_advancedBox);
+                          card->parentWidget());
   addRow(card, QStringLiteral("Ядро"),
          QStringLiteral("Если сервер не поддерживается выбранным ядром, подберётся подходящее"), m_coreCombo);
   m_tunStackCombo = makeCombo({{QStringLiteral("Смешанный (mixed)"), QStringLiteral("mixed")},
                                {QStringLiteral("Совместимый (gvisor)"), QStringLiteral("gvisor")},
                                {QStringLiteral("Системный (system)"), QStringLiteral("system")}},
-                              m_advancedBox);
+                              card->parentWidget());
   addRow(card, QStringLiteral("Стек TUN"),
          QStringLiteral(
              "Если «Весь трафик» подключается, но сайты не открываются — выберите «Совместимый (gvisor)»"),
          m_tunStackCombo);
-  m_mtuSpin = makeSpin(1280, 9000, 100, m_advancedBox);
+  m_mtuSpin = makeSpin(1280, 9000, 100, card->parentWidget());
   addRow(card, QStringLiteral("MTU туннеля"),
          QStringLiteral("При проблемах с Wi-Fi, антивирусом или старыми драйверами снизьте до 1500"),
          m_mtuSpin);
-  m_portSpin = makeSpin(1024, 65535, 1, m_advancedBox);
+  m_portSpin = makeSpin(1024, 65535, 1, card->parentWidget());
   addRow(card, QStringLiteral("Локальный порт"), QStringLiteral("SOCKS5 и HTTP на 127.0.0.1"), m_portSpin);
   addStackedRow(
       card, QStringLiteral("Пароль локального порта"),
       QStringLiteral("Локальный порт (SOCKS5 и HTTP) пускает только с этим логином и паролем — так им не "
                      "воспользуются посторонние программы. По умолчанию пароль создаёт приложение; можно "
                      "задать свой или стереть оба поля."),
-      buildCredentials());
-  m_authNote = noteLabel(QStringLiteral("authNote"), theme::faint, m_advancedBox);
+      buildCredentials(card->parentWidget()));
+  m_authNote = noteLabel(QStringLiteral("authNote"), theme::faint, card->parentWidget());
   card->addWidget(m_authNote);
-  m_lanSwitch = new Switch(m_advancedBox);
+  m_lanSwitch = new Switch(card->parentWidget());
   addRow(card, QStringLiteral("Доступ из локальной сети"),
          QStringLiteral("Другие устройства смогут использовать этот прокси"), m_lanSwitch);
-  m_ipv6Switch = new Switch(m_advancedBox);
+  m_ipv6Switch = new Switch(card->parentWidget());
   addRow(card, QStringLiteral("IPv6"), {}, m_ipv6Switch);
 
   card = addSection(advanced, QStringLiteral("Подписки"));
-  m_hwidSwitch = new Switch(m_advancedBox);
+  m_hwidSwitch = new Switch(card->parentWidget());
   addRow(card, QStringLiteral("Отправлять идентификатор устройства"),
          QStringLiteral("HWID нужен сервису для учёта числа устройств. ID: %1").arg(device.hwid),
          m_hwidSwitch);
   m_userAgentEdit =
-      makeEdit(QStringLiteral("VodevUVO/%1 (%2)").arg(device.appVersion, device.os), m_advancedBox);
+      makeEdit(QStringLiteral("VodevUVO/%1 (%2)").arg(device.appVersion, device.os), card->parentWidget());
   addStackedRow(card, QStringLiteral("User-Agent"),
                 QStringLiteral("Оставьте пустым, если не знаете, зачем это менять"), m_userAgentEdit);
 
   card = addSection(advanced, QStringLiteral("Свои правила"));
-  m_rulesDirectEdit = makeRuleEdit(m_advancedBox);
+  m_rulesDirectEdit = makeRuleEdit(card->parentWidget());
   addStackedRow(card, QStringLiteral("Напрямую, мимо VPN"),
                 QStringLiteral("Домены и IP-адреса, по одному в строке"), m_rulesDirectEdit);
-  m_rulesProxyEdit = makeRuleEdit(m_advancedBox);
+  m_rulesProxyEdit = makeRuleEdit(card->parentWidget());
   addStackedRow(card, QStringLiteral("Всегда через VPN"), {}, m_rulesProxyEdit);
-  m_rulesBlockEdit = makeRuleEdit(m_advancedBox);
+  m_rulesBlockEdit = makeRuleEdit(card->parentWidget());
   addStackedRow(card, QStringLiteral("Блокировать"), {}, m_rulesBlockEdit);
 
   card = addSection(advanced, QStringLiteral("DNS"));
-  m_dnsRemoteEdit =
-      makeEdit(QStringLiteral("Например https://1.1.1.1/dns-query или tls://dns.google"), m_advancedBox);
+  m_dnsRemoteEdit = makeEdit(QStringLiteral("Например https://1.1.1.1/dns-query или tls://dns.google"),
+                             card->parentWidget());
   addStackedRow(card, QStringLiteral("Через VPN"), {}, m_dnsRemoteEdit);
-  m_dnsDirectEdit = makeEdit(QStringLiteral("local — DNS вашей системы"), m_advancedBox);
+  m_dnsDirectEdit = makeEdit(QStringLiteral("local — DNS вашей системы"), card->parentWidget());
   addStackedRow(card, QStringLiteral("Напрямую"), {}, m_dnsDirectEdit);
 
   card = addSection(advanced, QStringLiteral("Диагностика"));
@@ -238,7 +240,7 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
                                {QStringLiteral("Предупреждения"), QStringLiteral("warn")},
                                {QStringLiteral("Подробный"), QStringLiteral("info")},
                                {QStringLiteral("Отладка"), QStringLiteral("debug")}},
-                              m_advancedBox);
+                              card->parentWidget());
   addRow(card, QStringLiteral("Журнал"), {}, m_logLevelCombo);
 
   const bool open = uiState()->value(kAdvancedKey, false).toBool();
@@ -249,7 +251,6 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
 
   buildAboutCard(addSection(column, QStringLiteral("О программе")));
   column->addStretch(1);
-  scroll->setWidget(content);
 
   bindSwitch(m_autoStartSwitch, QStringLiteral("autoStart"));
   bindSwitch(m_minimizedSwitch, QStringLiteral("startMinimized"));
@@ -303,8 +304,8 @@ SettingsPage::~SettingsPage() {
     edit->commit = nullptr;
 }
 
-QWidget* SettingsPage::buildCredentials() {
-  auto* block = new QWidget(m_advancedBox);
+QWidget* SettingsPage::buildCredentials(QWidget* parent) {
+  auto* block = new QWidget(parent);
   auto* rows = new QVBoxLayout(block);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(8);

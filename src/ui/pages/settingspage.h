@@ -42,7 +42,7 @@ class SettingsPage : public QWidget {
   void appearanceChanged();
 
  private:
-  QWidget* buildCredentials();
+  QWidget* buildCredentials(QWidget* parent);
   void buildServiceCard(QVBoxLayout* card);
   void buildAboutCard(QVBoxLayout* card);
   void buildAdvancedHeader(QVBoxLayout* content);

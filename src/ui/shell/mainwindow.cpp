@@ -43,17 +43,22 @@ constexpr int kOfferAfterListMs = 1500;
 constexpr int kToastBottom = 84;
 const QString kGeometryKey = QStringLiteral("window/geometry");
 
-// A page that grows up to `maxWidth` and is centred beyond it.
-QWidget* centered(QWidget* page, int maxWidth) {
-  auto* box = new QWidget;
+// Adds a page that grows up to `maxWidth` and is centred beyond it. The box
+// is in place before the page is made inside it: moving a built page into a
+// new parent would re-style every widget of it.
+template <typename Page>
+Page* centered(QStackedWidget* stack, AppController* controller, int maxWidth) {
+  auto* box = new QWidget(stack);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   row->addStretch(1);
+  auto* page = new Page(controller, box);
   page->setMaximumWidth(maxWidth);
   row->addWidget(page, 1000);
   row->addStretch(1);
-  return box;
+  stack->addWidget(box);
+  return page;
 }
 
 }  // namespace
@@ -96,16 +101,18 @@ MainWindow::MainWindow(AppController* controller, bool trayAvailable, QWidget* p
 }
 
 QWidget* MainWindow::buildHeader() {
-  auto* header = new QWidget;
+  auto* header = new QWidget(this);
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(18, 12, 18, 6);
   row->setSpacing(10);
-  auto* logo = new QLabel;
+  auto* logo = new QLabel(header);
   logo->setFixedSize(30, 30);
   logo->setPixmap(theme::logo(30, devicePixelRatioF(), false));
   row->addWidget(logo);
-  auto* name = new QLabel(QStringLiteral("DAVAD <span style='color:%1'>VPN</span>").arg(theme::green.name()));
+  auto* name = new QLabel(header);
+  // The format first, so that the text is parsed once.
   name->setTextFormat(Qt::RichText);
+  name->setText(QStringLiteral("DAVAD <span style='color:%1'>VPN</span>").arg(theme::green.name()));
   QFont font = theme::font(16, 700);
   font.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
   name->setFont(font);
@@ -116,16 +123,13 @@ QWidget* MainWindow::buildHeader() {
 }
 
 void MainWindow::buildPages() {
-  m_stack = new QStackedWidget;
+  m_stack = new QStackedWidget(this);
   auto* home = new HomePage(m_controller, m_stack);
-  m_serversPage = new ServersPage(m_controller, m_stack);
-  auto* settings = new SettingsPage(m_controller, m_stack);
-  auto* apps = new AppsPage(m_controller, m_stack);
   m_stack->addWidget(home);
-  m_stack->addWidget(centered(m_serversPage, 860));
-  m_stack->addWidget(centered(settings, 780));
-  m_stack->addWidget(centered(new LogsPage(m_controller, m_stack), 1280));
-  m_stack->addWidget(centered(apps, 780));
+  m_serversPage = centered<ServersPage>(m_stack, m_controller, 860);
+  auto* settings = centered<SettingsPage>(m_stack, m_controller, 780);
+  centered<LogsPage>(m_stack, m_controller, 1280);
+  auto* apps = centered<AppsPage>(m_stack, m_controller, 780);
 
   connect(home, &HomePage::openServers, this, [this] { setPage(Servers); });
   connect(home, &HomePage::addRequested, this, [this] {

@@ -154,11 +154,13 @@ void Shell::cleanUpWhenIdle() {
     return;
   }
   m_savedPage = m_window->currentPage();
+  // Trimmed once the window is really gone, so that its memory goes too.
+  connect(m_window, &QObject::destroyed, this,
+          [this] { QTimer::singleShot(0, this, [] { platform::trimWorkingSet(); }); });
   m_window->deleteLater();
   m_window = nullptr;
   QPixmapCache::clear();
   theme::releaseCaches();
-  platform::trimWorkingSet();
 }
 
 void Shell::start(const QStringList& options, const QString& startLink) {

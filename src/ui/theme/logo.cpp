@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <memory>
 
 #include "ui/theme/rendercache_p.h"
 #include "ui/theme/resources_p.h"
@@ -27,7 +28,9 @@ void makeGrey(QImage& image) {
   }
 }
 
-QPixmap renderLogo(const QString& path, int size, double dpr, bool grey) {
+// `renderer` is loaded on the first miss and kept for the caller's next sizes.
+QPixmap renderLogo(const QString& path, int size, double dpr, bool grey,
+                   std::unique_ptr<QSvgRenderer>& renderer) {
   const QString key = QStringLiteral("%1|%2@%3%4")
                           .arg(path)
                           .arg(size)
@@ -35,14 +38,17 @@ QPixmap renderLogo(const QString& path, int size, double dpr, bool grey) {
   if (const QPixmap* cached = logoCache().find(key))
     return *cached;
 
-  initResources();
+  if (!renderer) {
+    initResources();
+    renderer = std::make_unique<QSvgRenderer>(path);
+  }
   const int side = devicePixels(size, dpr);
   QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   if (!image.isNull()) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QSvgRenderer(path).render(&painter, QRectF(image.rect()));
+    renderer->render(&painter, QRectF(image.rect()));
   }
   if (grey)
     makeGrey(image);
@@ -54,15 +60,17 @@ QPixmap renderLogo(const QString& path, int size, double dpr, bool grey) {
 
 QIcon iconOf(const QString& path, std::initializer_list<int> sizes, bool grey) {
   QIcon result;
+  std::unique_ptr<QSvgRenderer> renderer;
   for (int size : sizes)
-    result.addPixmap(renderLogo(path, size, 1.0, grey), QIcon::Normal, QIcon::Off);
+    result.addPixmap(renderLogo(path, size, 1.0, grey, renderer), QIcon::Normal, QIcon::Off);
   return result;
 }
 
 }  // namespace
 
 QPixmap logo(int size, double dpr, bool grey) {
-  return renderLogo(kLogoPath, size, dpr, grey);
+  std::unique_ptr<QSvgRenderer> renderer;
+  return renderLogo(kLogoPath, size, dpr, grey, renderer);
 }
 
 QIcon logoIcon() {

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cstdio>
 #include <fstream>
 
@@ -35,6 +39,10 @@ std::optional<std::vector<std::wstring>> commandLineArguments() {
 
 void trimWorkingSet() {
   record("trim-working-set");
+#ifdef __GLIBC__
+  // The nearest thing here: freed heap pages go back to the system.
+  malloc_trim(0);
+#endif
 }
 
 void setDarkTitleBar(std::uintptr_t window, std::uint32_t rgb) {
