@@ -39,6 +39,16 @@ void openLink(const QString& link) {
   QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
 }
 
+// Runs a menu of the page and gives the chosen action, or null when nothing
+// was chosen or the page, and with it the menu, went away meanwhile.
+QAction* runMenu(const QPointer<QMenu>& menu, const QPoint& globalPos) {
+  QAction* chosen = menu->exec(globalPos);
+  if (!menu)
+    return nullptr;
+  menu->deleteLater();
+  return chosen;
+}
+
 QPushButton* pillButton(const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setCursor(Qt::PointingHandCursor);
@@ -247,10 +257,7 @@ void ServersPage::showServerMenu(const QString& id, const QPoint& globalPos) {
     menu->addSeparator();
     remove = menu->addAction(QStringLiteral("Удалить"));
   }
-  QAction* chosen = menu->exec(globalPos);
-  if (!menu)
-    return;
-  menu->deleteLater();
+  QAction* chosen = runMenu(menu, globalPos);
   if (!chosen)
     return;
   if (chosen == connectAction) {
@@ -285,10 +292,7 @@ void ServersPage::showGroupMenu(const QString& id, const QPoint& globalPos) {
   QAction* notice = announce.isEmpty() ? nullptr : menu->addAction(QStringLiteral("Объявление"));
   menu->addSeparator();
   QAction* remove = menu->addAction(QStringLiteral("Удалить подписку"));
-  QAction* chosen = menu->exec(globalPos);
-  if (!menu)
-    return;
-  menu->deleteLater();
+  QAction* chosen = runMenu(menu, globalPos);
   if (!chosen)
     return;
 
