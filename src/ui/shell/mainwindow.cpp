@@ -43,6 +43,27 @@ constexpr int kOfferAfterListMs = 1500;
 constexpr int kToastBottom = 84;
 const QString kGeometryKey = QStringLiteral("window/geometry");
 
+// A page stack that sizes itself by the page on show. QStackedWidget asks
+// every page, which lays out all the text of the hidden pages before the
+// window first appears; the stack takes the window's remaining height anyway.
+class PageStack : public QStackedWidget {
+ public:
+  explicit PageStack(QWidget* parent) : QStackedWidget(parent) {
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+  }
+
+  QSize sizeHint() const override {
+    const QWidget* page = currentWidget();
+    return page ? page->sizeHint() : QSize();
+  }
+
+  QSize minimumSizeHint() const override {
+    const QWidget* page = currentWidget();
+    return page ? page->minimumSizeHint() : QSize();
+  }
+};
+
 // Adds a page that grows up to `maxWidth` and is centred beyond it. The box
 // is in place before the page is made inside it: moving a built page into a
 // new parent would re-style every widget of it.
@@ -123,7 +144,7 @@ QWidget* MainWindow::buildHeader() {
 }
 
 void MainWindow::buildPages() {
-  m_stack = new QStackedWidget(this);
+  m_stack = new PageStack(this);
   auto* home = new HomePage(m_controller, m_stack);
   m_stack->addWidget(home);
   m_serversPage = centered<ServersPage>(m_stack, m_controller, 860);
