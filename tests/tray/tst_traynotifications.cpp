@@ -54,12 +54,6 @@ void writeStore(const test::ControllerWorld& world, const QList<Subscription>& s
                                 {{u"mode"_s, u"proxy"_s}, {u"mixedPort"_s, test::freePort()}}});
 }
 
-QByteArray seed(const QString& name) {
-  const QJsonObject fixtures =
-      QJsonDocument::fromJson(test::readFixture(u"update/fixtures/ed25519.json"_s)).object();
-  return QByteArray::fromHex(fixtures.value(u"seeds"_s).toObject().value(name).toString().toLatin1());
-}
-
 QSystemTrayIcon* icon(const ui::TrayHost& host) {
   return host.findChild<QSystemTrayIcon*>();
 }
@@ -73,7 +67,7 @@ auto serveRelease(test::UpdateSite& site, const QString& version, bool critical)
                             {u"notes"_s, u"Исправления"_s},
                             {u"critical"_s, critical}};
   const QByteArray manifest = QJsonDocument(QJsonObject{{u"windows"_s, section}}).toJson();
-  const test::Ed25519Signer publisher(seed(u"publisher"_s));
+  const test::Ed25519Signer publisher(test::fixtureSeed(u"publisher"_s));
   site.serve(u"/vodevuvo/latest.json"_s, manifest);
   site.serve(u"/vodevuvo/latest.json.sig"_s, publisher.signatureFile(manifest));
   netpolicy::testhooks::setTrustedDomains({u"127.0.0.1"_s, netpolicy::kSiteDomain});
