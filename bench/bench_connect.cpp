@@ -1,5 +1,4 @@
 #include "app/appcontroller.h"
-#include "platform/os/process.h"
 #include "platform/testhooks_p.h"
 #include "runtime/corerunner.h"
 
@@ -9,47 +8,30 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include <benchmark/benchmark.h>
 
+#include "clientfolder_p.h"
 #include "paired_p.h"
+#include "setup_p.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-int freePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost);
-  return probe.serverPort();
-}
-
 // A data folder with one Shadowsocks server in proxy mode and a program folder
 // whose cores are the fake core, which listens at once.
-struct Setup {
+struct Setup : davad::bench::ClientFolder {
   Setup() {
-    static int argc = 1;
-    static char name[] = "bench_connect";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-      new QCoreApplication(argc, argv);
-    qputenv("DAVAD_DATA_DIR", tmp.filePath(u"data"_s).toUtf8());
-    qputenv("DAVAD_SIM_ROOT", tmp.filePath(u"sim"_s).toUtf8());
-    qputenv("DAVAD_SERVICE_PIPE", tmp.filePath(u"service.sock"_s).toUtf8());
-    qputenv("DAVAD_NO_SYSTEM_PROXY", "1");
+    davad::bench::ensureApplication("bench_connect");
     davad::platform::testhooks::setProgramFilePath(tmp.filePath(u"program/davad"_s));
     const QString cores = tmp.filePath(u"program/cores"_s);
     QDir().mkpath(cores);
-    QDir().mkpath(tmp.filePath(u"data"_s));
     core = davad::CoreRunner::corePath(cores, davad::CoreKind::Xray);
     QFile::copy(QStringLiteral(DAVAD_FAKECORE), core);
-    mixedPort = freePort();
+    mixedPort = davad::bench::freePort();
     const QJsonObject server{{u"id"_s, u"a"_s},
                              {u"name"_s, u"A"_s},
                              {u"protocol"_s, u"shadowsocks"_s},
@@ -63,13 +45,8 @@ struct Setup {
         {u"localAuthInit"_s, true},
         {u"profiles"_s, QJsonArray{server}},
         {u"selectedId"_s, u"a"_s}};
-    QFile file(tmp.filePath(u"data/store.dat"_s));
-    file.open(QIODevice::WriteOnly);
-    file.write("PLAIN1" + QJsonDocument(store).toJson());
-    file.close();
-    controller = std::make_unique<davad::AppController>();
-    if (auto* startup = controller->findChild<QTimer*>(u"startupTimer"_s))
-      startup->stop();
+    writeStore("PLAIN1" + QJsonDocument(store).toJson());
+    controller = makeController();
 
     bareConfig = tmp.filePath(u"bare.json"_s);
     const QJsonObject inbound{{u"listen"_s, u"127.0.0.1"_s}, {u"port"_s, mixedPort}};
@@ -77,7 +54,6 @@ struct Setup {
     bare.open(QIODevice::WriteOnly);
     bare.write(QJsonDocument(QJsonObject{{u"inbounds"_s, QJsonArray{inbound}}}).toJson());
   }
-  QTemporaryDir tmp;
   QString core;
   QString bareConfig;
   int mixedPort = 0;
@@ -110,10 +86,7 @@ void BM_ConnectToConnected(benchmark::State& state) {
     QProcess process;
     process.start(s.core, {u"run"_s, u"-c"_s, s.bareConfig});
     ok = ok && process.waitForStarted();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (ok && !davad::os::ownsIpv4Listener(process.processId(), s.mixedPort) &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ok = ok && davad::bench::waitListening(process.processId(), s.mixedPort);
     process.kill();
     process.waitForFinished();
   };

@@ -1,47 +1,29 @@
-#include "platform/os/process.h"
 #include "runtime/corerunner.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTemporaryDir>
-#include <chrono>
-#include <thread>
 
 #include <benchmark/benchmark.h>
+
+#include "setup_p.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // A cores folder holding the fake core as "sing-box"; it listens at once.
-struct Setup {
-  Setup() {
-    static int argc = 1;
-    static char name[] = "bench_corerunner";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-      new QCoreApplication(argc, argv);
-    cores = tmp.filePath(u"cores"_s);
-    work = tmp.filePath(u"run"_s);
-    QDir().mkpath(cores);
-    QDir().mkpath(work);
-    QFile::copy(QStringLiteral(DAVAD_FAKECORE), davad::CoreRunner::corePath(cores, davad::CoreKind::SingBox));
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    port = probe.serverPort();
+struct Setup : davad::bench::CoreFolders {
+  Setup() : CoreFolders(QStringLiteral(DAVAD_FAKECORE), davad::CoreKind::SingBox) {
+    davad::bench::ensureApplication("bench_corerunner");
+    port = davad::bench::freePort();
     const QJsonObject inbound{
         {u"type"_s, u"mixed"_s}, {u"listen"_s, u"127.0.0.1"_s}, {u"listen_port"_s, port}};
     config = {{u"inbounds"_s, QJsonArray{inbound}}};
   }
-  QTemporaryDir tmp;
-  QString cores;
-  QString work;
   int port = 0;
   QJsonObject config;
 };
@@ -87,12 +69,7 @@ void BM_BareSpawnAndListen(benchmark::State& state) {
       state.SkipWithError("the fake core did not start");
       break;
     }
-    // Bounded, so a core that cannot take the port ends the run instead of hanging it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!davad::os::ownsIpv4Listener(process.processId(), s.port) &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (!davad::os::ownsIpv4Listener(process.processId(), s.port)) {
+    if (!davad::bench::waitListening(process.processId(), s.port)) {
       state.SkipWithError("the fake core did not listen");
       break;
     }

@@ -3,7 +3,6 @@
 #include "runtime/delaytester.h"
 #include "runtime/testhooks_p.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -16,7 +15,6 @@
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -24,6 +22,8 @@
 #include <functional>
 
 #include <benchmark/benchmark.h>
+
+#include "setup_p.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,26 +48,11 @@ QJsonObject probeConfig(int port) {
   return {{u"inbounds"_s, QJsonArray{inbound}}, {u"outbounds"_s, QJsonArray{outbound}}};
 }
 
-int freePort() {
-  QTcpServer listener;
-  listener.listen(QHostAddress::LocalHost);
-  return listener.serverPort();
-}
-
 // A cores folder holding the fake core as "xray"; as "probe" it is a proxy
 // that answers 204 at once, through TLS with the test certificate.
-struct Setup {
-  Setup() {
-    static int argc = 1;
-    static char name[] = "bench_delaytester";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-      new QCoreApplication(argc, argv);
-    cores = tmp.filePath(u"cores"_s);
-    work = tmp.filePath(u"run"_s);
-    QDir().mkpath(cores);
-    QDir().mkpath(work);
-    QFile::copy(QStringLiteral(DAVAD_FAKECORE), davad::CoreRunner::corePath(cores, davad::CoreKind::Xray));
+struct Setup : davad::bench::CoreFolders {
+  Setup() : CoreFolders(QStringLiteral(DAVAD_FAKECORE), davad::CoreKind::Xray) {
+    davad::bench::ensureApplication("bench_delaytester");
     const QJsonObject proxy{{u"cert"_s, certFile("updatesite-cert.pem")},
                             {u"key"_s, certFile("updatesite-key.pem")},
                             {u"steps"_s, QJsonArray()}};
@@ -85,9 +70,6 @@ struct Setup {
     QSslConfiguration::setDefaultConfiguration(ssl);
     davad::testhooks::setDelayProbeUrl(kUrl);
   }
-  QTemporaryDir tmp;
-  QString cores;
-  QString work;
   double bareMs = 0;  // mean wall time of the bare rounds, the baseline
 };
 
@@ -106,7 +88,7 @@ int limitFor(int remaining) {
 // One bare round: spawn the core, watch it closely until it listens, send the
 // probe's two requests through it, kill it.
 void bareRound(const QString& dir, std::function<void()> done) {
-  const int port = freePort();
+  const int port = davad::bench::freePort();
   const QString path = QDir(dir).filePath(u"probe-xray.json"_s);
   QFile file(path);
   file.open(QIODevice::WriteOnly | QIODevice::Truncate);

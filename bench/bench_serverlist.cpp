@@ -1,12 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QList>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -17,6 +12,9 @@
 #include "platform/protecteddata.h"
 #include "ui/pages/serverlistmodel.h"
 #include "ui/pages/serverlistrows.h"
+
+#include "clientfolder_p.h"
+#include "setup_p.h"
 
 using namespace davad;
 using namespace davad::ui;
@@ -120,32 +118,17 @@ BENCHMARK(BM_LatencySortToggle)->Unit(benchmark::kMillisecond);
 // A controller in a temporary data folder whose store holds the lists. The
 // controller has measured nothing, so the latency order keeps the list order:
 // the toggle costs the sort, the comparison and a repaint of all rows.
-struct ModelSetup {
+struct ModelSetup : davad::bench::ClientFolder {
   ModelSetup() {
-    static int argc = 1;
-    static char name[] = "bench_serverlist";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-      new QCoreApplication(argc, argv);
-    qputenv("DAVAD_DATA_DIR", tmp.filePath(u"data"_s).toUtf8());
-    qputenv("DAVAD_SIM_ROOT", tmp.filePath(u"sim"_s).toUtf8());
-    qputenv("DAVAD_SERVICE_PIPE", tmp.filePath(u"service.sock"_s).toUtf8());
-    qputenv("DAVAD_NO_SYSTEM_PROXY", "1");
-    QDir().mkpath(tmp.filePath(u"data"_s));
+    davad::bench::ensureApplication("bench_serverlist");
     StoreDocument document;
     document.subscriptions = lists().subscriptions;
     document.profiles = lists().profiles;
-    QFile file(tmp.filePath(u"data/store.dat"_s));
-    if (file.open(QIODevice::WriteOnly))
-      file.write(platform::protectData(storeJson(document)));
-    file.close();
-    controller = std::make_unique<AppController>();
-    if (auto* startup = controller->findChild<QTimer*>(u"startupTimer"_s))
-      startup->stop();
+    writeStore(platform::protectData(storeJson(document)));
+    controller = makeController();
     model = std::make_unique<ServerListModel>(controller.get());
   }
 
-  QTemporaryDir tmp;
   std::unique_ptr<AppController> controller;
   std::unique_ptr<ServerListModel> model;
 };

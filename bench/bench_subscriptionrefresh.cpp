@@ -3,8 +3,8 @@
 #include "import/subscription.h"
 #include "paired_p.h"
 #include "platform/protecteddata.h"
+#include "setup_p.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -20,14 +20,6 @@ using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QCoreApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_subscriptionrefresh";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
 
 QByteArray body(int servers) {
   QStringList lines;
@@ -80,7 +72,7 @@ QByteArray fetch(QNetworkAccessManager& network, const QUrl& url) {
 // merge over the previous servers and the store's write. The floor
 // downloads the same body and parses each line as a URL.
 void refresh(benchmark::State& state) {
-  application();
+  bench::ensureApplication("bench_subscriptionrefresh");
   const int servers = int(state.range(0));
   Site site(body(servers));
   const QUrl url(u"http://127.0.0.1:%1/sub"_s.arg(site.serverPort()));

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "controllerfixture.h"
 #include "controllerworld.h"
 #include "jsonfile.h"
 #include "platform/systemproxy.h"
@@ -28,14 +29,6 @@ void fireStartup(AppController& controller) {
   QCOMPARE(timer->interval(), 1500);
   QVERIFY(timer->isSingleShot() && timer->isActive());
   QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
-}
-
-bool logHas(const AppController& controller, const QString& text) {
-  for (const QString& line : controller.logLines()) {
-    if (line.endsWith(text))
-      return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -186,7 +179,7 @@ class ControllerTest : public QObject {
     AppController& controller = world.controller();
     fireStartup(controller);
     QVERIFY(!platform::isStaleSystemProxy());
-    QVERIFY(logHas(controller, u"Убран системный прокси, оставшийся от прошлого запуска"_s));
+    QVERIFY(test::logHas(controller, u"Убран системный прокси, оставшийся от прошлого запуска"_s));
   }
 
   void resumeMarkerIsReadOnceAndRemoved_data() {
@@ -205,7 +198,7 @@ class ControllerTest : public QObject {
     world.writeData(u"resume-after-update"_s, content);
     AppController& controller = world.controller();
     fireStartup(controller);
-    QCOMPARE(logHas(controller, kResumeLine), resumes);
+    QCOMPARE(test::logHas(controller, kResumeLine), resumes);
     QVERIFY(!QFile::exists(world.dataPath(u"resume-after-update"_s)));
   }
 

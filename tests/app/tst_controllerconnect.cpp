@@ -7,8 +7,9 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include "controllerfixture.h"
 #include "controllerworld.h"
-#include "firetimer.h"
+#include "freeport.h"
 #include "platform/os/simcontrol.h"
 #include "platform/systemproxy.h"
 #include "runtime/localbackend.h"
@@ -22,47 +23,6 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 const QString kTunError = u"Не удалось создать сетевой интерфейс VPN"_s;
-
-int freePort() {
-  QTcpServer server;
-  server.listen(QHostAddress::LocalHost, 0);
-  return server.serverPort();
-}
-
-Profile profile(const QString& id) {
-  Profile p;
-  p.id = id;
-  p.name = u"Server "_s + id;
-  p.protocol = proto::shadowsocks;
-  p.server = u"example.com"_s;
-  p.port = 443;
-  p.method = u"aes-128-gcm"_s;
-  p.password = u"secret"_s;
-  return p;
-}
-
-// A store with servers "a" and "b", "a" selected, in `mode` on a free mixed
-// port; with `lanAutoLogin` it asks for LAN access and leaves the login to the client.
-int writeStore(test::ControllerWorld& world, const QString& mode, bool lanAutoLogin = false) {
-  const int port = freePort();
-  const QJsonObject store{
-      {u"version"_s, 1},
-      {u"settings"_s, QJsonObject{{u"mode"_s, mode}, {u"mixedPort"_s, port}, {u"allowLan"_s, lanAutoLogin}}},
-      {u"localAuthInit"_s, !lanAutoLogin},
-      {u"profiles"_s, QJsonArray{profile(u"a"_s).toJson(), profile(u"b"_s).toJson()}},
-      {u"selectedId"_s, u"a"_s},
-  };
-  world.writeData(u"store.dat"_s, "PLAIN1" + QJsonDocument(store).toJson());
-  return port;
-}
-
-bool logHas(const AppController& controller, const QString& text) {
-  for (const QString& line : controller.logLines()) {
-    if (line.endsWith(text))
-      return true;
-  }
-  return false;
-}
 
 QTimer* timer(const AppController& controller, const QString& name) {
   return controller.findChild<QTimer*>(name);
@@ -79,18 +39,6 @@ void coreFails(test::ControllerWorld& world, int exitAfterMs) {
   world.setCoreControl(QJsonObject{{u"xray"_s, QJsonObject{{u"main"_s, main}}}});
 }
 
-// The timer runs out now: it stops and its timeout is delivered.
-void expire(const AppController& controller, const QString& name, int intervalMs) {
-  timer(controller, name)->stop();
-  test::fireTimer(controller, name, intervalMs);
-}
-
-FakeService& serviceUp(test::ControllerWorld& world) {
-  FakeService& service = world.startService();
-  service.setReplies(u"hello"_s, {FakeService::helloEvent(true)});
-  return service;
-}
-
 }  // namespace
 
 class ControllerConnectTest : public QObject {
@@ -99,13 +47,13 @@ class ControllerConnectTest : public QObject {
  private Q_SLOTS:
   void proxyConnectsAndDisconnectsThroughTheLocalCore() {
     test::ControllerWorld world;
-    const int port = writeStore(world, u"proxy"_s);
+    const int port = test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
     AppController& controller = world.controller();
 
     controller.toggleConnection();
     QCOMPARE(controller.status(), ConnStatus::Connecting);
     QCOMPARE(controller.activeProfileId(), u"a"_s);
-    QVERIFY(logHas(controller, u"Подключение: Server a · ядро xray · системный прокси"_s));
+    QVERIFY(test::logHas(controller, u"Подключение: Server a · ядро xray · системный прокси"_s));
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
     QVERIFY(platform::isStaleSystemProxy());
     QCOMPARE(controller.requestProxy().port(), port);
@@ -114,13 +62,13 @@ class ControllerConnectTest : public QObject {
     controller.toggleConnection();
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
     QVERIFY(!platform::isStaleSystemProxy());
-    QVERIFY(logHas(controller, u"Отключено"_s));
+    QVERIFY(test::logHas(controller, u"Отключено"_s));
     QCOMPARE(controller.requestProxy().type(), QNetworkProxy::NoProxy);
   }
 
   void aSystemProxyThatCannotBeSetIsReported() {
     test::ControllerWorld world;
-    const int port = writeStore(world, u"proxy"_s);
+    const int port = test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
     // The stand-in's Internet Settings key cannot be written.
     QVERIFY(
         QDir(world.simRoot())
@@ -135,16 +83,16 @@ class ControllerConnectTest : public QObject {
     QCOMPARE(notices.count(), 1);
     QCOMPARE(notices.at(0).at(0).toString(), text);
     QVERIFY(notices.at(0).at(1).toBool());
-    QVERIFY(logHas(controller, text));
+    QVERIFY(test::logHas(controller, text));
     QCOMPARE(controller.requestProxy().port(), port);
   }
 
   void aFreshResumeMarkerConnectsWithoutAutoConnect() {
     test::ControllerWorld world;
-    writeStore(world, u"proxy"_s);
+    test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
     world.writeData(u"resume-after-update"_s, QByteArray::number(QDateTime::currentMSecsSinceEpoch() - 1000));
     AppController& controller = world.controller();
-    expire(controller, u"startupTimer"_s, 1500);
+    test::expire(controller, u"startupTimer"_s, 1500);
     QCOMPARE(controller.status(), ConnStatus::Connecting);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
     controller.disconnectNow();
@@ -153,13 +101,14 @@ class ControllerConnectTest : public QObject {
 
   void lanAccessNeedsTheUsersOwnLogin() {
     test::ControllerWorld world;
-    const int port = writeStore(world, u"proxy"_s, true);
+    const int port =
+        test::writeStore(world, {{u"mode"_s, u"proxy"_s}, {u"allowLan"_s, true}}, test::StoreLogin::Unmade);
     AppController& controller = world.controller();
     QVERIFY(controller.localAuthAuto());
     controller.connectSelected();
-    QVERIFY(logHas(controller,
-                   u"Доступ из локальной сети не включён: в режиме «Только браузер» для него нужен "
-                   u"свой логин и пароль локального порта"_s));
+    QVERIFY(test::logHas(controller,
+                         u"Доступ из локальной сети не включён: в режиме «Только браузер» для него нужен "
+                         u"свой логин и пароль локального порта"_s));
     QVERIFY(!controller.connectionSettings().allowLan);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
     QVERIFY(controller.requestProxy().user().isEmpty());
@@ -168,7 +117,7 @@ class ControllerConnectTest : public QObject {
 
   void selectingAnotherServerSwitchesTheConnection() {
     test::ControllerWorld world;
-    writeStore(world, u"proxy"_s);
+    test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
     AppController& controller = world.controller();
     controller.connectSelected();
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
@@ -182,7 +131,7 @@ class ControllerConnectTest : public QObject {
     QCOMPARE(controller.selectedId(), u"b"_s);
     QTRY_COMPARE_WITH_TIMEOUT(controller.activeProfileId(), u"b"_s, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
-    QVERIFY(logHas(controller, u"Подключение: Server b · ядро xray · системный прокси"_s));
+    QVERIFY(test::logHas(controller, u"Подключение: Server b · ядро xray · системный прокси"_s));
   }
 
   void noSelectedServerIsANotice() {
@@ -197,7 +146,7 @@ class ControllerConnectTest : public QObject {
 
   void aProfileNoCoreRunsIsAnError() {
     test::ControllerWorld world;
-    Profile odd = profile(u"a"_s);
+    Profile odd = test::storeProfile(u"a"_s);
     odd.protocol = u"carrier-pigeon"_s;
     world.writeData(u"store.dat"_s, "PLAIN1" + QJsonDocument(QJsonObject{
                                                                  {u"version"_s, 1},
@@ -216,7 +165,7 @@ class ControllerConnectTest : public QObject {
 
   void reconnectBacksOffAndGivesUpAfterTwelveAttempts() {
     test::ControllerWorld world;
-    writeStore(world, u"proxy"_s);
+    test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
     coreFails(world, 300);
     AppController& controller = world.controller();
     QTimer* reconnect = timer(controller, u"reconnectTimer"_s);
@@ -232,32 +181,33 @@ class ControllerConnectTest : public QObject {
       QCOMPARE(reconnect->interval(), delay * 1000);
       QCOMPARE(controller.status(), ConnStatus::Connecting);
       QVERIFY(controller.pendingText().startsWith(u"Повтор через "_s));
-      QVERIFY(logHas(controller, u" — переподключение через %1 с (попытка %2)"_s.arg(delay).arg(attempt)));
+      QVERIFY(
+          test::logHas(controller, u" — переподключение через %1 с (попытка %2)"_s.arg(delay).arg(attempt)));
       reason = controller.statusText();
       QVERIFY(controller.logLines().last().contains(u"Соединение прервано: %1 — "_s.arg(reason)));
-      expire(controller, u"reconnectTimer"_s, delay * 1000);
+      test::expire(controller, u"reconnectTimer"_s, delay * 1000);
     }
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
     QVERIFY(!reconnect->isActive());
     QVERIFY(!reason.isEmpty());
     QCOMPARE(controller.statusText(), reason);
-    QVERIFY(!logHas(controller, u"(попытка 13)"_s));
+    QVERIFY(!test::logHas(controller, u"(попытка 13)"_s));
   }
 
   void aStableConnectionStartsTheScheduleAgain() {
     test::ControllerWorld world;
-    writeStore(world, u"proxy"_s);
+    test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
     coreFails(world, 300);
     AppController& controller = world.controller();
     QTimer* reconnect = timer(controller, u"reconnectTimer"_s);
     controller.connectSelected();
     QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive(), kWaitMs);
-    expire(controller, u"reconnectTimer"_s, 1000);
+    test::expire(controller, u"reconnectTimer"_s, 1000);
     QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive() && reconnect->interval() == 2000, kWaitMs);
-    expire(controller, u"reconnectTimer"_s, 2000);
+    test::expire(controller, u"reconnectTimer"_s, 2000);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
-    QVERIFY(logHas(controller, u"Подключение восстановлено"_s));
-    expire(controller, u"stableTimer"_s, 60000);
+    QVERIFY(test::logHas(controller, u"Подключение восстановлено"_s));
+    test::expire(controller, u"stableTimer"_s, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive(), kWaitMs);
     QCOMPARE(reconnect->interval(), 1000);
     QVERIFY(controller.logLines().last().endsWith(u"(попытка 1)"_s));
@@ -270,7 +220,7 @@ class ControllerConnectTest : public QObject {
 
   void aBusyMixedPortStopsAFreshConnectAndDelaysAReconnect() {
     test::ControllerWorld world;
-    const int port = writeStore(world, u"proxy"_s);
+    const int port = test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
     AppController& controller = world.controller();
     const QString busy = u"Порт %1 занят другой программой — измените его в настройках"_s.arg(port);
     {
@@ -287,7 +237,7 @@ class ControllerConnectTest : public QObject {
     QTcpServer holder;
     QTRY_VERIFY_WITH_TIMEOUT(
         holder.isListening() || holder.listen(QHostAddress::LocalHost, static_cast<quint16>(port)), kWaitMs);
-    expire(controller, u"reconnectTimer"_s, 1000);
+    test::expire(controller, u"reconnectTimer"_s, 1000);
     QCOMPARE(controller.status(), ConnStatus::Connecting);
     QCOMPARE(controller.statusText(), busy);
     QCOMPARE(timer(controller, u"reconnectTimer"_s)->interval(), 2000);
@@ -295,7 +245,7 @@ class ControllerConnectTest : public QObject {
 
   void tunWithoutServiceOrRightsAsksForTheService() {
     test::ControllerWorld world;
-    writeStore(world, u"tun"_s);
+    test::writeStore(world, {{u"mode"_s, u"tun"_s}});
     AppController& controller = world.controller();
     QSignalSpy required(&controller, &AppController::serviceRequired);
     controller.connectSelected();
@@ -305,7 +255,7 @@ class ControllerConnectTest : public QObject {
 
   void anInstalledButSilentServiceIsAwaitedFifteenSeconds() {
     test::ControllerWorld world;
-    writeStore(world, u"tun"_s);
+    test::writeStore(world, {{u"mode"_s, u"tun"_s}});
     AppController& controller = world.controller();
     // The service is registered but its pipe stays silent.
     const QByteArray pipe = qgetenv("DAVAD_SERVICE_PIPE");
@@ -318,7 +268,7 @@ class ControllerConnectTest : public QObject {
     QCOMPARE(controller.status(), ConnStatus::Connecting);
     QCOMPARE(controller.pendingText(), waiting);
     QCOMPARE(controller.logLines().filter(waiting).size(), 1);
-    expire(controller, u"serviceWaitTimer"_s, 15000);
+    test::expire(controller, u"serviceWaitTimer"_s, 15000);
     QCOMPARE(controller.status(), ConnStatus::Error);
     QCOMPARE(
         controller.statusText(),
@@ -334,8 +284,8 @@ class ControllerConnectTest : public QObject {
 
   void serviceEventsOutsideTheRoutine() {
     test::ControllerWorld world;
-    writeStore(world, u"tun"_s);
-    FakeService& service = serviceUp(world);
+    test::writeStore(world, {{u"mode"_s, u"tun"_s}});
+    FakeService& service = test::serviceUp(world);
     service.setReplies(u"start"_s, {FakeService::event(u"started"_s)});
     service.setReplies(u"stop"_s, {FakeService::failedEvent(u"не остановилось"_s)});
     AppController& controller = world.controller();
@@ -369,11 +319,11 @@ class ControllerConnectTest : public QObject {
 
   void tunConnectsThroughTheService() {
     test::ControllerWorld world;
-    writeStore(world, u"tun"_s);
+    test::writeStore(world, {{u"mode"_s, u"tun"_s}});
     const QString adapter = u"Подключение по локальной сети"_s;
     os::sim::setAdapters({{2, L"Intel(R) Ethernet Connection", adapter.toStdWString(), 6, true, true, 25}});
     os::sim::setBestInterface(2);
-    FakeService& service = serviceUp(world);
+    FakeService& service = test::serviceUp(world);
     service.setReplies(u"start"_s, {FakeService::event(u"started"_s)});
     service.setReplies(u"stop"_s, {FakeService::event(u"stopped"_s)});
     AppController& controller = world.controller();
@@ -382,10 +332,10 @@ class ControllerConnectTest : public QObject {
     controller.toggleConnection();
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
     QCOMPARE(controller.activeMode(), u"tun"_s);
-    QVERIFY(
-        logHas(controller,
-               u"Подключение: Server a · ядро xray · TUN (mixed, MTU 9000) · адаптер %1 · через службу"_s.arg(
-                   adapter)));
+    QVERIFY(test::logHas(
+        controller,
+        u"Подключение: Server a · ядро xray · TUN (mixed, MTU 9000) · адаптер %1 · через службу"_s.arg(
+            adapter)));
     QVERIFY(!platform::isStaleSystemProxy());
     QJsonObject start;
     for (const QJsonObject& command : service.commands()) {
@@ -416,8 +366,8 @@ class ControllerConnectTest : public QObject {
 
   void aTunInterfaceFailureIsRetriedTwice() {
     test::ControllerWorld world;
-    writeStore(world, u"tun"_s);
-    FakeService& service = serviceUp(world);
+    test::writeStore(world, {{u"mode"_s, u"tun"_s}});
+    FakeService& service = test::serviceUp(world);
     service.setReplies(u"start"_s, {FakeService::failedEvent(kTunError)});
     AppController& controller = world.controller();
     QTRY_VERIFY_WITH_TIMEOUT(controller.serviceAvailable(), kWaitMs);
@@ -427,7 +377,7 @@ class ControllerConnectTest : public QObject {
     for (const int delayMs : {1000, 2000}) {
       QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive(), kWaitMs);
       QCOMPARE(reconnect->interval(), delayMs);
-      expire(controller, u"reconnectTimer"_s, delayMs);
+      test::expire(controller, u"reconnectTimer"_s, delayMs);
     }
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
     QCOMPARE(controller.statusText(), kTunError);
@@ -436,7 +386,7 @@ class ControllerConnectTest : public QObject {
     controller.connectSelected();
     QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive(), kWaitMs);
     service.setReplies(u"start"_s, {FakeService::failedEvent(u"другая беда"_s)});
-    expire(controller, u"reconnectTimer"_s, 1000);
+    test::expire(controller, u"reconnectTimer"_s, 1000);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
     QCOMPARE(controller.statusText(), u"другая беда"_s);
     QVERIFY(!reconnect->isActive());
@@ -444,10 +394,10 @@ class ControllerConnectTest : public QObject {
 
   void aRunningServiceConnectionIsAdopted() {
     test::ControllerWorld world;
-    const int port = writeStore(world, u"proxy"_s);
+    const int port = test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
     const QJsonObject tag{{u"profileId"_s, u"gone"_s}, {u"core"_s, u"xray"_s},
                           {u"mode"_s, u"proxy"_s},     {u"mixedPort"_s, port},
-                          {u"stats"_s, u"clash"_s},    {u"clashPort"_s, freePort()},
+                          {u"stats"_s, u"clash"_s},    {u"clashPort"_s, test::freePort()},
                           {u"clashSecret"_s, u"s"_s},  {u"since"_s, qint64{1700000000000}}};
     FakeService& service = world.startService();
     service.setReplies(u"hello"_s, {FakeService::helloEvent(true, true, tag)});
@@ -455,7 +405,7 @@ class ControllerConnectTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
     QCOMPARE(controller.activeProfileId(), u"gone"_s);
     QCOMPARE(controller.connectedSince().toMSecsSinceEpoch(), qint64{1700000000000});
-    QVERIFY(logHas(controller, u"Подключение продолжается (его держит служба)"_s));
+    QVERIFY(test::logHas(controller, u"Подключение продолжается (его держит служба)"_s));
     QVERIFY(platform::isStaleSystemProxy());
     for (const QJsonObject& command : service.commands())
       QVERIFY(command.value(u"cmd"_s) != u"start"_s);

@@ -3,6 +3,7 @@
 
 #include "app/storedocument.h"
 #include "app/testhooks_p.h"
+#include "controllerfixture.h"
 #include "controllerworld.h"
 #include "firetimer.h"
 #include "generate204server.h"
@@ -107,12 +108,6 @@ struct CheckSite {
   qsizetype requests() const { return site.requests().size(); }
 };
 
-// The single-shot timer `name` runs out now instead of later.
-void expire(const QObject& root, const QString& name, int intervalMs) {
-  namedTimer(root, name)->stop();
-  fireTimer(root, name, intervalMs);
-}
-
 }  // namespace
 
 class ControllerLatencyTest : public QObject {
@@ -134,7 +129,7 @@ class ControllerLatencyTest : public QObject {
     f.adopt(u"a"_s, check.relay.port());
     QVERIFY(namedTimer(f.controller(), u"firstMeasureTimer"_s)->isActive());
     QVERIFY(!namedTimer(f.controller(), u"measureTimer"_s)->isActive());
-    expire(f.controller(), u"firstMeasureTimer"_s, 700);
+    test::expire(f.controller(), u"firstMeasureTimer"_s, 700);
     QVERIFY(active.wait(kWaitMs));
     const int ms = active.last().at(0).toInt();
     QVERIFY2(ms >= 1, qPrintable(QString::number(ms)));
@@ -171,7 +166,7 @@ class ControllerLatencyTest : public QObject {
     Fixture f({server(u"a"_s)});
     QSignalSpy active(&f.controller(), &AppController::activeLatencyChanged);
     f.adopt(u"a"_s, check.relay.port());
-    expire(f.controller(), u"firstMeasureTimer"_s, 700);
+    test::expire(f.controller(), u"firstMeasureTimer"_s, 700);
     QVERIFY(active.wait(kWaitMs));
     const int ms = active.last().at(0).toInt();
     QVERIFY2(ms >= atLeast && ms < below, qPrintable(QString::number(ms)));
@@ -215,7 +210,7 @@ class ControllerLatencyTest : public QObject {
     AppController& controller = f.controller();
     f.adopt(u"a"_s, check.relay.port());
     QSignalSpy arrived(&check.site, &LocalHttpServer::requestReceived);
-    expire(controller, u"firstMeasureTimer"_s, 700);
+    test::expire(controller, u"firstMeasureTimer"_s, 700);
     QVERIFY(arrived.wait(kWaitMs));
 
     controller.disconnectNow();

@@ -131,8 +131,9 @@ class ControllerSettingsTest : public QObject {
 
   void newCredentialsAreTheUsersOwnAndRestartOnce() {
     test::ControllerWorld world;
-    test::writeStore(
-        world, {{u"mode"_s, u"proxy"_s}, {u"proxyUser"_s, u"davad"_s}, {u"proxyPass"_s, u"gen"_s}}, true);
+    test::writeStore(world,
+                     {{u"mode"_s, u"proxy"_s}, {u"proxyUser"_s, u"davad"_s}, {u"proxyPass"_s, u"gen"_s}},
+                     test::StoreLogin::Generated);
     AppController& controller = world.controller();
     QVERIFY(controller.localAuthAuto());
     connectNow(controller);

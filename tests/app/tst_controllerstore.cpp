@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/storedocument.h"
+#include "controllerfixture.h"
 #include "controllerworld.h"
 #include "platform/os/simcontrol.h"
 #include "platform/protecteddata.h"
@@ -44,14 +45,6 @@ Profile profile(const QString& id) {
   p.server = u"example.com"_s;
   p.port = 443;
   return p;
-}
-
-bool logHas(const AppController& controller, const QString& text) {
-  for (const QString& line : controller.logLines()) {
-    if (line.endsWith(text))
-      return true;
-  }
-  return false;
 }
 
 int fileMode(const QString& path) {
@@ -100,7 +93,7 @@ class ControllerStoreTest : public QObject {
     AppController& controller = world.controller();
 
     QCOMPARE(world.readData(u"store.dat.bad"_s), content);
-    QVERIFY(logHas(controller, u"app       "_s + kSetAside));
+    QVERIFY(test::logHas(controller, u"app       "_s + kSetAside));
     QVERIFY(controller.profiles().isEmpty());
     QVERIFY(controller.subscriptions().isEmpty());
     QVERIFY(controller.selectedId().isEmpty());
@@ -199,7 +192,7 @@ class ControllerStoreTest : public QObject {
     QVERIFY(QDir(world.dataDir()).mkpath(u"store.dat.bad/held"_s));
     AppController& controller = world.controller();
     QSignalSpy notices(&controller, &AppController::notice);
-    QVERIFY(!logHas(controller, kSetAside));
+    QVERIFY(!test::logHas(controller, kSetAside));
     QVERIFY(
         controller.logLines().first().contains(u"Не удалось прочитать сохранённые данные и отложить их"_s));
 

@@ -165,14 +165,7 @@ class HostileRoads : public QObject {
     }
     QVERIFY(started.wait(kWaitMs));
     QCOMPARE(failed.count(), 0);
-    const QJsonObject sent = service.commands()
-                                 .at(1)
-                                 .value(u"processes"_s)
-                                 .toArray()
-                                 .at(0)
-                                 .toObject()
-                                 .value(u"config"_s)
-                                 .toObject();
+    const QJsonObject sent = service.startedConfig();
     const QByteArray text = QJsonDocument(sent).toJson(QJsonDocument::Compact);
     QVERIFY2(!text.contains(gone), text.constData());
     QVERIFY2(text.contains(kept), text.constData());

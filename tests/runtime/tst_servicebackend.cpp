@@ -204,14 +204,7 @@ class ServiceBackendTest : public QObject {
                                    .object();
     backend->start({{CoreKind::Xray, u"main"_s, config, 2080}}, kTag);
     QTRY_COMPARE_WITH_TIMEOUT(log.entries(), QStringList{u"started"_s}, kWaitMs);
-    const QJsonObject sent = service.commands()
-                                 .at(1)
-                                 .value(u"processes"_s)
-                                 .toArray()
-                                 .at(0)
-                                 .toObject()
-                                 .value(u"config"_s)
-                                 .toObject();
+    const QJsonObject sent = service.startedConfig();
     QCOMPARE(sent, QJsonDocument::fromJson(R"({"log": {"loglevel": "debug"},
         "outbounds": [{"protocol": "vless", "streamSettings": {"sockopt": {"interface": "eth0"}}}]})")
                        .object());

@@ -47,20 +47,43 @@ struct SampleLog {
   }
 };
 
-// An Xray monitor with one sample of (100, 50) taken, whose next poll the
-// server holds unanswered.
-struct StalledXrayPoll {
+// A monitor reading the Clash stream of a local server with the right secret.
+struct ClashStream {
+  TrafficStreamServer server{kSecret};
+  TrafficMonitor monitor;
+  SampleLog log{monitor};
+  QSignalSpy opened{&server, &TrafficStreamServer::streamOpened};
+
+  // Starts the monitor; false when the server saw no stream open.
+  bool open() {
+    monitor.startClash(server.port(), kSecret);
+    return opened.wait(kWaitMs);
+  }
+};
+
+// A monitor polling the Xray metrics of a local server on a stopped tick.
+struct XrayPolls {
   MetricsServer server;
   TrafficMonitor monitor;
   SampleLog log{monitor};
   QTimer* tick = nullptr;
+
+  // Starts the monitor; false when it has no one-second tick running.
+  bool start() {
+    monitor.startXray(server.port());
+    tick = takeTick(monitor);
+    return tick != nullptr;
+  }
+};
+
+// An Xray monitor with one sample of (100, 50) taken, whose next poll the
+// server holds unanswered.
+struct StalledXrayPoll : XrayPolls {
   std::unique_ptr<QSignalSpy> dropped;
 
   // False when a step failed; the test has then already recorded why.
   bool start() {
-    monitor.startXray(server.port());
-    tick = takeTick(monitor);
-    if (!tick)
+    if (!XrayPolls::start())
       return false;
     server.setCounters(100, 50);
     fire(tick);
@@ -111,61 +134,49 @@ class TrafficMonitorTest : public QObject {
   void clashStreamLines() {
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(Samples, expected);
-    TrafficStreamServer server(kSecret);
-    TrafficMonitor monitor;
-    SampleLog log(monitor);
-    QSignalSpy opened(&server, &TrafficStreamServer::streamOpened);
-    monitor.startClash(server.port(), kSecret);
-    QVERIFY(opened.wait(kWaitMs));
-    QCOMPARE(server.requestLines(), QList<QByteArray>{"GET /traffic HTTP/1.1"});
-    QCOMPARE(server.authorizations(), QList<QByteArray>{"Bearer s3cr3t"});
+    ClashStream f;
+    QVERIFY(f.open());
+    QCOMPARE(f.server.requestLines(), QList<QByteArray>{"GET /traffic HTTP/1.1"});
+    QCOMPARE(f.server.authorizations(), QList<QByteArray>{"Bearer s3cr3t"});
 
     for (const QByteArray& chunk : chunks)
-      server.send(chunk);
-    server.send("{\"end\":true}\n");
-    QTRY_VERIFY_WITH_TIMEOUT(log.samples.size() > expected.size(), kWaitMs);
-    QCOMPARE(log.samples.size(), expected.size() + 1);
-    log.samples.removeLast();
-    QCOMPARE(log.samples, expected);
+      f.server.send(chunk);
+    f.server.send("{\"end\":true}\n");
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.samples.size() > expected.size(), kWaitMs);
+    QCOMPARE(f.log.samples.size(), expected.size() + 1);
+    f.log.samples.removeLast();
+    QCOMPARE(f.log.samples, expected);
   }
 
   void clashBufferPastOneMebibyteIsDropped() {
-    TrafficStreamServer server(kSecret);
-    TrafficMonitor monitor;
-    SampleLog log(monitor);
-    QSignalSpy opened(&server, &TrafficStreamServer::streamOpened);
-    monitor.startClash(server.port(), kSecret);
-    QVERIFY(opened.wait(kWaitMs));
+    ClashStream f;
+    QVERIFY(f.open());
 
     // Kept whole, the line would be valid JSON with trailing blanks.
-    server.send("{\"up\":7,\"down\":7}" + QByteArray(1024 * 1024, ' '));
-    QTRY_VERIFY_WITH_TIMEOUT((server.send("\n{\"up\":1,\"down\":2}\n"), !log.samples.isEmpty()), kWaitMs);
-    QCOMPARE(log.samples.first(), (Sample{1, 2, 1, 2}));
+    f.server.send("{\"up\":7,\"down\":7}" + QByteArray(1024 * 1024, ' '));
+    QTRY_VERIFY_WITH_TIMEOUT((f.server.send("\n{\"up\":1,\"down\":2}\n"), !f.log.samples.isEmpty()), kWaitMs);
+    QCOMPARE(f.log.samples.first(), (Sample{1, 2, 1, 2}));
   }
 
   void clashStreamReopensWithinATick() {
-    TrafficStreamServer server(kSecret);
-    TrafficMonitor monitor;
-    SampleLog log(monitor);
-    QSignalSpy opened(&server, &TrafficStreamServer::streamOpened);
-    monitor.startClash(server.port(), kSecret);
-    QVERIFY(opened.wait(kWaitMs));
-    server.send("{\"up\":10,\"down\":20}\n");
-    QTRY_COMPARE_WITH_TIMEOUT(log.samples.size(), 1, kWaitMs);
+    ClashStream f;
+    QVERIFY(f.open());
+    f.server.send("{\"up\":10,\"down\":20}\n");
+    QTRY_COMPARE_WITH_TIMEOUT(f.log.samples.size(), 1, kWaitMs);
 
-    auto* tick = monitor.findChild<QTimer*>(u"trafficTick"_s);
+    auto* tick = f.monitor.findChild<QTimer*>(u"trafficTick"_s);
     QVERIFY(tick);
     QCOMPARE(tick->interval(), 1000);
     QVERIFY(tick->isActive());
-    server.dropStreams();
-    QVERIFY(opened.wait(kWaitMs));
-    QCOMPARE(server.requestLines().size(), 2);
-    QCOMPARE(server.requestLines().last(), server.requestLines().first());
-    QCOMPARE(server.authorizations().last(), server.authorizations().first());
+    f.server.dropStreams();
+    QVERIFY(f.opened.wait(kWaitMs));
+    QCOMPARE(f.server.requestLines().size(), 2);
+    QCOMPARE(f.server.requestLines().last(), f.server.requestLines().first());
+    QCOMPARE(f.server.authorizations().last(), f.server.authorizations().first());
 
-    server.send("{\"up\":1,\"down\":2}\n");
-    QTRY_COMPARE_WITH_TIMEOUT(log.samples.size(), 2, kWaitMs);
-    QCOMPARE(log.samples.last(), (Sample{1, 2, 11, 22}));
+    f.server.send("{\"up\":1,\"down\":2}\n");
+    QTRY_COMPARE_WITH_TIMEOUT(f.log.samples.size(), 2, kWaitMs);
+    QCOMPARE(f.log.samples.last(), (Sample{1, 2, 11, 22}));
   }
 
   void clashWrongSecretGivesNoSamples() {
@@ -182,41 +193,33 @@ class TrafficMonitorTest : public QObject {
   }
 
   void clashStopSilencesTheStream() {
-    TrafficStreamServer server(kSecret);
-    TrafficMonitor monitor;
-    SampleLog log(monitor);
-    QSignalSpy opened(&server, &TrafficStreamServer::streamOpened);
-    monitor.startClash(server.port(), kSecret);
-    QVERIFY(opened.wait(kWaitMs));
-    server.send("{\"up\":10,\"down\":20}\n");
-    QTRY_COMPARE_WITH_TIMEOUT(log.samples.size(), 1, kWaitMs);
+    ClashStream f;
+    QVERIFY(f.open());
+    f.server.send("{\"up\":10,\"down\":20}\n");
+    QTRY_COMPARE_WITH_TIMEOUT(f.log.samples.size(), 1, kWaitMs);
 
-    monitor.stop();
-    server.send("{\"up\":1,\"down\":1}\n");
-    QVERIFY(!monitor.findChild<QTimer*>(u"trafficTick"_s)->isActive());
-    monitor.startClash(server.port(), kSecret);
-    QVERIFY(opened.wait(kWaitMs));
-    server.send("{\"up\":3,\"down\":4}\n");
-    QTRY_COMPARE_WITH_TIMEOUT(log.samples.size(), 2, kWaitMs);
-    QCOMPARE(log.samples.last(), (Sample{3, 4, 3, 4}));
+    f.monitor.stop();
+    f.server.send("{\"up\":1,\"down\":1}\n");
+    QVERIFY(!f.monitor.findChild<QTimer*>(u"trafficTick"_s)->isActive());
+    f.monitor.startClash(f.server.port(), kSecret);
+    QVERIFY(f.opened.wait(kWaitMs));
+    f.server.send("{\"up\":3,\"down\":4}\n");
+    QTRY_COMPARE_WITH_TIMEOUT(f.log.samples.size(), 2, kWaitMs);
+    QCOMPARE(f.log.samples.last(), (Sample{3, 4, 3, 4}));
   }
 
   void xrayPollsGiveDifferences() {
-    MetricsServer server;
-    TrafficMonitor monitor;
-    SampleLog log(monitor);
-    monitor.startXray(server.port());
-    QTimer* tick = takeTick(monitor);
-    QVERIFY(tick);
-    QCOMPARE(server.requestCount(), 0);
+    XrayPolls f;
+    QVERIFY(f.start());
+    QCOMPARE(f.server.requestCount(), 0);
 
     const QList<std::pair<qint64, qint64>> counters{{100, 50}, {300, 80}, {10, 5}};
     for (qsizetype poll = 0; poll < counters.size(); ++poll) {
-      server.setCounters(counters[poll].first, counters[poll].second);
-      fire(tick);
-      QTRY_COMPARE_WITH_TIMEOUT(log.samples.size(), poll + 1, kWaitMs);
+      f.server.setCounters(counters[poll].first, counters[poll].second);
+      fire(f.tick);
+      QTRY_COMPARE_WITH_TIMEOUT(f.log.samples.size(), poll + 1, kWaitMs);
     }
-    QCOMPARE(log.samples, (Samples{{0, 0, 100, 50}, {200, 30, 300, 80}, {0, 0, 10, 5}}));
+    QCOMPARE(f.log.samples, (Samples{{0, 0, 100, 50}, {200, 30, 300, 80}, {0, 0, 10, 5}}));
   }
 
   void xrayBadBodies_data() {
@@ -235,21 +238,17 @@ class TrafficMonitorTest : public QObject {
   void xrayBadBodies() {
     QFETCH(QByteArray, body);
     QFETCH(Samples, expected);
-    MetricsServer server;
-    TrafficMonitor monitor;
-    SampleLog log(monitor);
-    monitor.startXray(server.port());
-    QTimer* tick = takeTick(monitor);
-    QVERIFY(tick);
+    XrayPolls f;
+    QVERIFY(f.start());
 
-    server.setBody(body);
-    fire(tick);
-    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 1, kWaitMs);
-    server.setCounters(400, 90);
+    f.server.setBody(body);
+    fire(f.tick);
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.requestCount(), 1, kWaitMs);
+    f.server.setCounters(400, 90);
     // The bad reply has been read once the next request may go out.
-    QTRY_VERIFY_WITH_TIMEOUT((fire(tick), server.requestCount() == 2), kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(log.samples.size(), expected.size(), kWaitMs);
-    QCOMPARE(log.samples, expected);
+    QTRY_VERIFY_WITH_TIMEOUT((fire(f.tick), f.server.requestCount() == 2), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.log.samples.size(), expected.size(), kWaitMs);
+    QCOMPARE(f.log.samples, expected);
   }
 
   void xrayOnePollInFlightDroppedAfter900ms() {

@@ -1,13 +1,14 @@
 #include <QAction>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
-#include <QTcpServer>
 
+#include "controllerfixture.h"
 #include "controllerworld.h"
+#include "freeport.h"
+#include "plainstore.h"
 #include "runtime/testhooks_p.h"
 #include "ui/shell/trayhost.h"
 #include "uitestmain.h"
@@ -17,42 +18,16 @@
 using namespace davad;
 using namespace Qt::StringLiterals;
 using test::kWaitMs;
+using test::storeProfile;
 
 Q_DECLARE_METATYPE(davad::ConnStatus)
 
 namespace {
 
-int freePort() {
-  QTcpServer server;
-  server.listen(QHostAddress::LocalHost, 0);
-  return server.serverPort();
-}
-
-Profile server(const QString& id, const QString& name = {}) {
-  Profile p;
-  p.id = id;
-  p.name = name.isEmpty() ? u"Server "_s + id : name;
-  p.protocol = proto::shadowsocks;
-  p.server = u"example.com"_s;
-  p.port = 443;
-  p.method = u"aes-128-gcm"_s;
-  p.password = u"secret"_s;
-  return p;
-}
-
 // A store in proxy mode on a free port with these servers, `selected` chosen.
-void writeStore(test::ControllerWorld& world, const QList<Profile>& profiles, const QString& selected) {
-  QJsonArray list;
-  for (const Profile& profile : profiles)
-    list.append(profile.toJson());
-  const QJsonObject store{
-      {u"version"_s, 1},
-      {u"settings"_s, QJsonObject{{u"mode"_s, u"proxy"_s}, {u"mixedPort"_s, freePort()}}},
-      {u"localAuthInit"_s, true},
-      {u"profiles"_s, list},
-      {u"selectedId"_s, selected},
-  };
-  world.writeData(u"store.dat"_s, "PLAIN1" + QJsonDocument(store).toJson());
+void writeStore(const test::ControllerWorld& world, const QList<Profile>& profiles, const QString& selected) {
+  test::writePlainStore(
+      world, {{}, profiles, selected, {{u"mode"_s, u"proxy"_s}, {u"mixedPort"_s, test::freePort()}}});
 }
 
 QSystemTrayIcon* icon(const ui::TrayHost& host) {
@@ -108,7 +83,7 @@ class TrayHostTest : public QObject {
 
   void followsTheConnection() {
     test::ControllerWorld world;
-    writeStore(world, {server(u"a"_s, u"\U0001F1E9\U0001F1EA Berlin"_s)}, u"a"_s);
+    writeStore(world, {storeProfile(u"a"_s, u"\U0001F1E9\U0001F1EA Berlin"_s)}, u"a"_s);
     AppController& controller = world.controller();
     ui::TrayHost host(&controller);
     QSystemTrayIcon* tray = icon(host);
@@ -157,7 +132,7 @@ class TrayHostTest : public QObject {
     test::ControllerWorld world;
     QList<Profile> profiles;
     for (int i = 0; i < 25; ++i)
-      profiles.append(server(QString::number(i)));
+      profiles.append(storeProfile(QString::number(i)));
     profiles[1].name = u"A & B"_s;
     writeStore(world, profiles, u"24"_s);
     ui::TrayHost host(&world.controller());
@@ -194,9 +169,9 @@ class TrayHostTest : public QObject {
     world.setCoreControl(
         QJsonObject{{u"xray"_s, QJsonObject{{u"main"_s, QJsonObject{{u"proxy"_s, proxy}}}}}});
     // No core takes "odd": its measurement fails.
-    Profile odd = server(u"odd"_s);
+    Profile odd = storeProfile(u"odd"_s);
     odd.protocol = u"carrier-pigeon"_s;
-    writeStore(world, {server(u"a"_s), odd, server(u"b"_s), server(u"c"_s)}, u"c"_s);
+    writeStore(world, {storeProfile(u"a"_s), odd, storeProfile(u"b"_s), storeProfile(u"c"_s)}, u"c"_s);
     AppController& controller = world.controller();
     ui::TrayHost host(&controller);
 
@@ -232,7 +207,7 @@ class TrayHostTest : public QObject {
     QFETCH(ConnStatus, from);
     QFETCH(ConnStatus, after);
     test::ControllerWorld world;
-    writeStore(world, {server(u"a"_s), server(u"b"_s)}, u"a"_s);
+    writeStore(world, {storeProfile(u"a"_s), storeProfile(u"b"_s)}, u"a"_s);
     AppController& controller = world.controller();
     ui::TrayHost host(&controller);
     if (from != ConnStatus::Disconnected)
@@ -246,7 +221,7 @@ class TrayHostTest : public QObject {
 
   void choosingWhileStoppingOnlySelects() {
     test::ControllerWorld world;
-    writeStore(world, {server(u"a"_s), server(u"b"_s)}, u"a"_s);
+    writeStore(world, {storeProfile(u"a"_s), storeProfile(u"b"_s)}, u"a"_s);
     AppController& controller = world.controller();
     ui::TrayHost host(&controller);
     controller.toggleConnection();

@@ -8,6 +8,7 @@
 
 #include "balloonwatcher.h"
 #include "capture.h"
+#include "controllerfixture.h"
 #include "controllerworld.h"
 #include "ui/shell/trayhost.h"
 #include "ui/theme/colors.h"
@@ -79,18 +80,6 @@ QRect panelArea() {
   return area;
 }
 
-Profile server(const QString& id, const QString& name) {
-  Profile p;
-  p.id = id;
-  p.name = name;
-  p.protocol = proto::shadowsocks;
-  p.server = u"example.com"_s;
-  p.port = 443;
-  p.method = u"aes-128-gcm"_s;
-  p.password = u"secret"_s;
-  return p;
-}
-
 QSystemTrayIcon* icon(const ui::TrayHost& host) {
   return host.findChild<QSystemTrayIcon*>();
 }
@@ -113,9 +102,10 @@ class TrayLooksTest : public QObject {
     test::ControllerWorld world;
     const QJsonObject store{
         {u"version"_s, 1},
-        {u"profiles"_s, QJsonArray{server(u"a"_s, u"\U0001F1E9\U0001F1EA Германия · Франкфурт"_s).toJson(),
-                                   server(u"b"_s, u"\U0001F1F3\U0001F1F1 Нидерланды & Амстердам"_s).toJson(),
-                                   server(u"c"_s, u"\U0001F1EB\U0001F1EE Финляндия"_s).toJson()}},
+        {u"profiles"_s,
+         QJsonArray{test::storeProfile(u"a"_s, u"\U0001F1E9\U0001F1EA Германия · Франкфурт"_s).toJson(),
+                    test::storeProfile(u"b"_s, u"\U0001F1F3\U0001F1F1 Нидерланды & Амстердам"_s).toJson(),
+                    test::storeProfile(u"c"_s, u"\U0001F1EB\U0001F1EE Финляндия"_s).toJson()}},
         {u"selectedId"_s, u"a"_s},
     };
     world.writeData(u"store.dat"_s, "PLAIN1" + QJsonDocument(store).toJson());

@@ -4,15 +4,17 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
-#include <QTcpServer>
 #include <QTimer>
 
 #include "balloonwatcher.h"
+#include "controllerfixture.h"
 #include "controllerworld.h"
 #include "ed25519signer.h"
 #include "firetimer.h"
+#include "freeport.h"
 #include "import/netpolicy.h"
 #include "import/netpolicy_p.h"
+#include "plainstore.h"
 #include "testmain.h"
 #include "ui/shell/trayhost.h"
 #include "ui/theme/uistate.h"
@@ -32,24 +34,6 @@ const QString kDisconnectedTimer = u"disconnectedBalloonTimer"_s;
 const QString kConnected = u"VPN подключён | Server a · только браузер"_s;
 const QString kDisconnected = u"VPN отключён | Трафик идёт напрямую, без защиты"_s;
 
-int freePort() {
-  QTcpServer server;
-  server.listen(QHostAddress::LocalHost, 0);
-  return server.serverPort();
-}
-
-Profile server(const QString& id) {
-  Profile p;
-  p.id = id;
-  p.name = u"Server "_s + id;
-  p.protocol = proto::shadowsocks;
-  p.server = u"example.com"_s;
-  p.port = 443;
-  p.method = u"aes-128-gcm"_s;
-  p.password = u"secret"_s;
-  return p;
-}
-
 Subscription subscription(const QString& id, std::optional<qint64> expiresIn) {
   Subscription s;
   s.id = id;
@@ -63,25 +47,11 @@ Subscription subscription(const QString& id, std::optional<qint64> expiresIn) {
 }
 
 // A store in proxy mode on a free port with server "a" selected and these subscriptions.
-void writeStore(test::ControllerWorld& world, const QList<Subscription>& subscriptions = {}) {
-  QJsonArray list;
-  for (const Subscription& s : subscriptions)
-    list.append(s.toJson());
-  const QJsonObject store{
-      {u"version"_s, 1},
-      {u"settings"_s, QJsonObject{{u"mode"_s, u"proxy"_s}, {u"mixedPort"_s, freePort()}}},
-      {u"localAuthInit"_s, true},
-      {u"profiles"_s, QJsonArray{server(u"a"_s).toJson()}},
-      {u"selectedId"_s, u"a"_s},
-      {u"subscriptions"_s, list},
-  };
-  world.writeData(u"store.dat"_s, "PLAIN1" + QJsonDocument(store).toJson());
-}
-
-QByteArray seed(const QString& name) {
-  const QJsonObject fixtures =
-      QJsonDocument::fromJson(test::readFixture(u"update/fixtures/ed25519.json"_s)).object();
-  return QByteArray::fromHex(fixtures.value(u"seeds"_s).toObject().value(name).toString().toLatin1());
+void writeStore(const test::ControllerWorld& world, const QList<Subscription>& subscriptions = {}) {
+  test::writePlainStore(world, {subscriptions,
+                                {test::storeProfile(u"a"_s)},
+                                u"a"_s,
+                                {{u"mode"_s, u"proxy"_s}, {u"mixedPort"_s, test::freePort()}}});
 }
 
 QSystemTrayIcon* icon(const ui::TrayHost& host) {
@@ -97,7 +67,7 @@ auto serveRelease(test::UpdateSite& site, const QString& version, bool critical)
                             {u"notes"_s, u"Исправления"_s},
                             {u"critical"_s, critical}};
   const QByteArray manifest = QJsonDocument(QJsonObject{{u"windows"_s, section}}).toJson();
-  const test::Ed25519Signer publisher(seed(u"publisher"_s));
+  const test::Ed25519Signer publisher(test::fixtureSeed(u"publisher"_s));
   site.serve(u"/vodevuvo/latest.json"_s, manifest);
   site.serve(u"/vodevuvo/latest.json.sig"_s, publisher.signatureFile(manifest));
   netpolicy::testhooks::setTrustedDomains({u"127.0.0.1"_s, netpolicy::kSiteDomain});

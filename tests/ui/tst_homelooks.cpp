@@ -17,6 +17,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/theme/uistate.h"
+#include "uitestmain.h"
 
 using namespace davad;
 using namespace davad::ui;
@@ -90,10 +91,7 @@ class HomeLooksTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() { theme::loadFonts(); }
-  void cleanup() {
-    qApp->setStyleSheet(QString());
-    theme::apply(theme::Style::Green, false);
-  }
+  void cleanup() { test::resetLook(); }
 
   void states_data() {
     QTest::addColumn<theme::Style>("style");
@@ -124,8 +122,7 @@ class HomeLooksTest : public QObject {
     QFETCH(bool, glass);
     QFETCH(QString, state);
     QFETCH(QSize, size);
-    test::applyLook(style, glass);
-    qApp->setStyleSheet(theme::styleSheet());
+    test::applyStyledLook(style, glass);
     uiState()->remove(u"dismissedAnnounce"_s);
 
     test::ControllerWorld world;
@@ -161,16 +158,10 @@ class HomeLooksTest : public QObject {
     }
     // Let the layouts take in the last texts before the picture.
     QCoreApplication::processEvents();
-    test::savePng(test::capture(&root, 2.0), u"home-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    test::savePng(test::capture(&root, 2.0), u"home-"_s + test::dataTag());
     controller.disconnectNow();
   }
 };
 
-int main(int argc, char** argv) {
-  qputenv("QT_SCALE_FACTOR", "2");
-  QApplication app(argc, argv);
-  davad::test::prepareEnvironment();
-  HomeLooksTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+DAVAD_UI_LOOKS_MAIN(HomeLooksTest)
 #include "tst_homelooks.moc"

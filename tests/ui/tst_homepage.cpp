@@ -13,6 +13,7 @@
 
 #include "app/appcontroller.h"
 #include "app/storedocument.h"
+#include "controllerfixture.h"
 #include "controllerworld.h"
 #include "firetimer.h"
 #include "freeport.h"
@@ -46,19 +47,6 @@ QString sheet(const QColor& colour) {
   return u"color: %1;"_s.arg(colour.name());
 }
 
-Profile server(const QString& id, const QString& group = Profile::manualGroup, const QString& name = {}) {
-  Profile p;
-  p.id = id;
-  p.groupId = group;
-  p.name = name.isEmpty() ? u"Server "_s + id : name;
-  p.protocol = proto::shadowsocks;
-  p.server = u"example.com"_s;
-  p.port = 443;
-  p.method = u"aes-128-gcm"_s;
-  p.password = u"secret"_s;
-  return p;
-}
-
 Subscription subscription(const QString& id, const QString& announce = {}) {
   Subscription s;
   s.id = id;
@@ -80,7 +68,9 @@ StoreDocument twoServers() {
   document.settings.mode = connmode::proxy;
   document.settings.mixedPort = test::freePort();
   document.localAuthInit = true;
-  document.profiles = {server(u"a"_s), server(u"b"_s, u"s1"_s)};
+  Profile b = test::storeProfile(u"b"_s);
+  b.groupId = u"s1"_s;
+  document.profiles = {test::storeProfile(u"a"_s), b};
   document.subscriptions = {subscription(u"s1"_s)};
   document.selectedId = u"a"_s;
   return document;

@@ -42,8 +42,7 @@ class LogsLooksTest : public QObject {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
     QFETCH(bool, filled);
-    applyLook(style, glass);
-    qApp->setStyleSheet(theme::styleSheet());
+    test::applyStyledLook(style, glass);
 
     test::ControllerWorld world;
     AppController& controller = world.controller();
@@ -65,18 +64,11 @@ class LogsLooksTest : public QObject {
     root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&root));
     QCOMPARE(root.devicePixelRatioF(), 2.0);
-    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString tag = test::dataTag();
     davad::test::savePng(davad::test::capture(&root, 2.0), u"logs-"_s + tag);
-    qApp->setStyleSheet(QString());
-    theme::apply(theme::Style::Green, false);
+    test::resetLook();
   }
 };
 
-int main(int argc, char** argv) {
-  qputenv("QT_SCALE_FACTOR", "2");
-  QApplication app(argc, argv);
-  davad::test::prepareEnvironment();
-  LogsLooksTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+DAVAD_UI_LOOKS_MAIN(LogsLooksTest)
 #include "tst_logslooks.moc"

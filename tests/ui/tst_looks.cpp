@@ -191,7 +191,7 @@ class LooksTest : public QObject {
 
     const QImage image = davad::test::capture(&root, 2.0);
     QCOMPARE(image.size(), QSize(640, 1120));
-    davad::test::savePng(image, u"controls-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    davad::test::savePng(image, u"controls-"_s + davad::test::dataTag());
     qApp->setStyleSheet(QString());
     apply(Style::Green, false);
   }

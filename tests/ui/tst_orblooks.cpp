@@ -66,17 +66,11 @@ class OrbLooksTest : public QObject {
     focused->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(focused->hasFocus());
 
-    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString tag = test::dataTag();
     davad::test::savePng(davad::test::capture(&root, 2.0), u"orb-"_s + tag);
-    theme::apply(theme::Style::Green, false);
+    resetLook();
   }
 };
 
-int main(int argc, char** argv) {
-  qputenv("QT_SCALE_FACTOR", "2");
-  QApplication app(argc, argv);
-  davad::test::prepareEnvironment();
-  OrbLooksTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+DAVAD_UI_LOOKS_MAIN(OrbLooksTest)
 #include "tst_orblooks.moc"

@@ -65,8 +65,7 @@ class PartLooksTest : public QObject {
   void sheet() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    applyLook(style, glass);
-    qApp->setStyleSheet(theme::styleSheet());
+    test::applyStyledLook(style, glass);
 
     Backdrop root;
     auto* column = new QVBoxLayout(&root);
@@ -121,18 +120,11 @@ class PartLooksTest : public QObject {
     clickable->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(clickable->hasFocus());
 
-    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString tag = test::dataTag();
     davad::test::savePng(davad::test::capture(&root, 2.0), u"parts-"_s + tag);
-    qApp->setStyleSheet(QString());
-    theme::apply(theme::Style::Green, false);
+    test::resetLook();
   }
 };
 
-int main(int argc, char** argv) {
-  qputenv("QT_SCALE_FACTOR", "2");
-  QApplication app(argc, argv);
-  davad::test::prepareEnvironment();
-  PartLooksTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+DAVAD_UI_LOOKS_MAIN(PartLooksTest)
 #include "tst_partlooks.moc"

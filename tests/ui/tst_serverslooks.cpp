@@ -25,6 +25,7 @@
 #include "ui/theme/colors.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/stylesheet.h"
+#include "uitestmain.h"
 
 using namespace davad;
 using namespace davad::ui;
@@ -33,23 +34,7 @@ using namespace Qt::StringLiterals;
 // Renders the server list, the servers page, the add dialog and the
 // per-application page in the green glass and the black plain look. Set
 // DAVAD_UI_PNG_DIR to a folder to get them as PNG files.
-namespace {
-
-QString tag() {
-  return QString::fromLatin1(QTest::currentDataTag());
-}
-
-void applyLook(theme::Style style, bool glass) {
-  test::applyLook(style, glass);
-  qApp->setStyleSheet(theme::styleSheet());
-}
-
-void resetLook() {
-  qApp->setStyleSheet(QString());
-  theme::apply(theme::Style::Green, false);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class ServersLooksTest : public QObject {
   Q_OBJECT
@@ -64,7 +49,7 @@ class ServersLooksTest : public QObject {
   void rows() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    applyLook(style, glass);
+    test::applyStyledLook(style, glass);
 
     struct Line {
       GroupHeader header;
@@ -115,8 +100,8 @@ class ServersLooksTest : public QObject {
       }
     }
     p.end();
-    davad::test::savePng(image, u"server-rows-"_s + tag());
-    resetLook();
+    davad::test::savePng(image, u"server-rows-"_s + test::dataTag());
+    test::resetLook();
   }
 
   void page_data() { test::addLookRows(test::LookSet::Review); }
@@ -126,7 +111,7 @@ class ServersLooksTest : public QObject {
   void page() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    applyLook(style, glass);
+    test::applyStyledLook(style, glass);
     test::ControllerWorld world;
     Subscription good;
     good.id = u"s1"_s;
@@ -153,15 +138,15 @@ class ServersLooksTest : public QObject {
     root.resize(440, 640);
     root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&root));
-    davad::test::savePng(davad::test::capture(&root, 2.0), u"servers-page-"_s + tag());
+    davad::test::savePng(davad::test::capture(&root, 2.0), u"servers-page-"_s + test::dataTag());
 
     world.controller().removeSubscription(u"s1"_s);
     world.controller().removeSubscription(u"s2"_s);
     world.controller().removeProfile(u"m"_s);
     QTRY_VERIFY(page->findChild<QListView*>()->isHidden());
-    davad::test::savePng(davad::test::capture(&root, 2.0), u"servers-empty-"_s + tag());
+    davad::test::savePng(davad::test::capture(&root, 2.0), u"servers-empty-"_s + test::dataTag());
     delete page;
-    resetLook();
+    test::resetLook();
   }
 
   void addDialog_data() { test::addLookRows(test::LookSet::Review); }
@@ -169,15 +154,15 @@ class ServersLooksTest : public QObject {
   void addDialog() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    applyLook(style, glass);
+    test::applyStyledLook(style, glass);
     AddDialog dialog;
     dialog.setText(u"vless://0f1e2d3c-aaaa-bbbb-cccc-1234567890ab@203.0.113.5:443?security=reality#Deep"_s);
     dialog.setWarning(
         u"Ссылка открыта из браузера. Добавляйте только то, что получили от своего провайдера."_s);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    davad::test::savePng(davad::test::capture(&dialog, 2.0), u"add-dialog-"_s + tag());
-    resetLook();
+    davad::test::savePng(davad::test::capture(&dialog, 2.0), u"add-dialog-"_s + test::dataTag());
+    test::resetLook();
   }
 
   void apps_data() { test::addLookRows(test::LookSet::Review); }
@@ -187,7 +172,7 @@ class ServersLooksTest : public QObject {
   void apps() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    applyLook(style, glass);
+    test::applyStyledLook(style, glass);
     test::ControllerWorld world;
     const QString present = world.dataPath(u"Telegram.exe"_s);
     QFile file(present);
@@ -215,25 +200,19 @@ class ServersLooksTest : public QObject {
     root.resize(440, 600);
     root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&root));
-    davad::test::savePng(davad::test::capture(&root, 2.0), u"apps-page-"_s + tag());
+    davad::test::savePng(davad::test::capture(&root, 2.0), u"apps-page-"_s + test::dataTag());
 
     test::DialogAnswerer answerer([&](QDialog* dialog) {
       dialog->findChild<QListWidget*>()->item(1)->setCheckState(Qt::Checked);
-      davad::test::savePng(davad::test::capture(dialog, 2.0), u"apps-picker-"_s + tag());
+      davad::test::savePng(davad::test::capture(dialog, 2.0), u"apps-picker-"_s + test::dataTag());
       dialog->reject();
     });
     page->pickRunning();
     QCOMPARE(answerer.answered(), 1);
     delete page;
-    resetLook();
+    test::resetLook();
   }
 };
 
-int main(int argc, char** argv) {
-  qputenv("QT_SCALE_FACTOR", "2");
-  QApplication app(argc, argv);
-  davad::test::prepareEnvironment();
-  ServersLooksTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+DAVAD_UI_LOOKS_MAIN(ServersLooksTest)
 #include "tst_serverslooks.moc"

@@ -32,10 +32,6 @@ using namespace Qt::Literals::StringLiterals;
 // DAVAD_UI_PNG_DIR to a folder to get them as PNG files.
 namespace {
 
-QString tag() {
-  return QString::fromLatin1(QTest::currentDataTag());
-}
-
 // A tall image in pieces a person can view at full size.
 void savePieces(const QImage& image, const QString& name) {
   const int piece = 1400;
@@ -60,11 +56,6 @@ class SettingsLooksTest : public QObject {
  private:
   std::unique_ptr<test::ControllerWorld> m_world;
 
-  static void applyLook(theme::Style style, bool glass) {
-    test::applyLook(style, glass);
-    qApp->setStyleSheet(theme::styleSheet());
-  }
-
  private Q_SLOTS:
   void initTestCase() {
     theme::loadFonts();
@@ -72,8 +63,7 @@ class SettingsLooksTest : public QObject {
   }
 
   void cleanupTestCase() {
-    qApp->setStyleSheet(QString());
-    theme::apply(theme::Style::Green, false);
+    test::resetLook();
     m_world.reset();
   }
 
@@ -82,7 +72,7 @@ class SettingsLooksTest : public QObject {
   void page() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    applyLook(style, glass);
+    test::applyStyledLook(style, glass);
     for (bool advanced : {false, true}) {
       uiState()->setValue(u"settings/advanced"_s, advanced);
       test::Backdrop root;
@@ -94,7 +84,7 @@ class SettingsLooksTest : public QObject {
       root.show();
       QVERIFY(QTest::qWaitForWindowExposed(&root));
       savePieces(test::capture(&root, 2.0),
-                 u"settings-%1-%2"_s.arg(advanced ? u"advanced"_s : u"top"_s, tag()));
+                 u"settings-%1-%2"_s.arg(advanced ? u"advanced"_s : u"top"_s, test::dataTag()));
     }
     uiState()->remove(u"settings/advanced"_s);
   }
@@ -106,7 +96,7 @@ class SettingsLooksTest : public QObject {
   void comboPopup() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    applyLook(style, glass);
+    test::applyStyledLook(style, glass);
     test::Backdrop root;
     auto* layout = new QVBoxLayout(&root);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -137,7 +127,8 @@ class SettingsLooksTest : public QObject {
     const QRect comboArea(combo->mapTo(&root, QPoint(0, 0)), combo->size());
     const QRect listArea(root.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->size());
     const QRect around = comboArea.united(listArea).adjusted(-40, -30, 40, 30) & root.rect();
-    test::savePng(shot.copy(QRect(around.topLeft() * 2, around.size() * 2)), u"combo-popup-"_s + tag());
+    test::savePng(shot.copy(QRect(around.topLeft() * 2, around.size() * 2)),
+                  u"combo-popup-"_s + test::dataTag());
     combo->hidePopup();
   }
 
@@ -146,7 +137,7 @@ class SettingsLooksTest : public QObject {
   void checkBox() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    applyLook(style, glass);
+    test::applyStyledLook(style, glass);
     test::Backdrop root;
     auto* layout = new QVBoxLayout(&root);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -157,7 +148,7 @@ class SettingsLooksTest : public QObject {
     root.resize(220, 90);
     root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&root));
-    test::savePng(test::capture(&root, 2.0), u"checkbox-"_s + tag());
+    test::savePng(test::capture(&root, 2.0), u"checkbox-"_s + test::dataTag());
   }
 
   void serviceCard_data() { test::addLookRows(test::LookSet::Review); }
@@ -165,7 +156,7 @@ class SettingsLooksTest : public QObject {
   void serviceCard() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    applyLook(style, glass);
+    test::applyStyledLook(style, glass);
     const QList<ServiceFacts> states{
         {true, true, 0, false, u"0.5.8"_s, u"0.5.8"_s}, {true, true, 0, true, u"0.5.7"_s, u"0.5.8"_s},
         {false, true, 0, false, {}, u"0.5.8"_s},        {false, false, 0, false, {}, u"0.5.8"_s},
@@ -215,7 +206,7 @@ class SettingsLooksTest : public QObject {
         y += cut.height();
       }
     }
-    test::savePng(strip, u"service-card-"_s + tag());
+    test::savePng(strip, u"service-card-"_s + test::dataTag());
   }
 };
 

@@ -633,11 +633,7 @@ class SettingsPageTest : public QObject {
     QVERIFY(site.isListening());
     UpdateSite::trustCertificate();
     netpolicy::testhooks::setTrustedDomains({u"127.0.0.1"_s});
-    const QJsonObject seeds = QJsonDocument::fromJson(readFixture(u"update/fixtures/ed25519.json"_s))
-                                  .object()
-                                  .value(u"seeds"_s)
-                                  .toObject();
-    const Ed25519Signer publisher(QByteArray::fromHex(seeds.value(u"publisher"_s).toString().toLatin1()));
+    const Ed25519Signer publisher(fixtureSeed(u"publisher"_s));
     update::testhooks::setBuiltInKeys({publisher.publicKeyBase64()});
     update::testhooks::setManifestUrl(site.url(u"/latest.json"_s));
     const QByteArray manifest = QJsonDocument(QJsonObject{{u"windows"_s,

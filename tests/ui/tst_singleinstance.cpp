@@ -33,6 +33,17 @@ std::unique_ptr<QLocalSocket> connectTo(const InstanceServer& server) {
   return socket;
 }
 
+// A client connected to `server` that has sent `bytes`; none when either failed.
+std::unique_ptr<QLocalSocket> sendTo(const InstanceServer& server, const QByteArray& bytes) {
+  auto socket = connectTo(server);
+  if (!socket)
+    return nullptr;
+  socket->write(bytes);
+  if (!socket->waitForBytesWritten(kWaitMs))
+    return nullptr;
+  return socket;
+}
+
 }  // namespace
 
 class SingleInstanceTest : public QObject {
@@ -89,10 +100,8 @@ class SingleInstanceTest : public QObject {
     InstanceServer server;
     server.start(m_pipeFile);
     Requests requests(server);
-    auto socket = connectTo(server);
+    auto socket = sendTo(server, sent);
     QVERIFY(socket);
-    socket->write(sent);
-    QVERIFY(socket->waitForBytesWritten(kWaitMs));
     QTRY_COMPARE_WITH_TIMEOUT(requests.entries(), QStringList{action}, kWaitMs);
     // The server hangs up once it has acted, and never acts twice.
     QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QLocalSocket::UnconnectedState, kWaitMs);
@@ -106,10 +115,8 @@ class SingleInstanceTest : public QObject {
     Requests requests(server);
     QElapsedTimer clock;
     clock.start();
-    auto socket = connectTo(server);
+    auto socket = sendTo(server, "show");
     QVERIFY(socket);
-    socket->write("show");
-    QVERIFY(socket->waitForBytesWritten(kWaitMs));
     QTRY_COMPARE_WITH_TIMEOUT(requests.entries(), QStringList{u"show "_s}, kWaitMs);
     QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
   }
@@ -120,10 +127,8 @@ class SingleInstanceTest : public QObject {
     Requests requests(server);
     QElapsedTimer clock;
     clock.start();
-    auto socket = connectTo(server);
+    auto socket = sendTo(server, "show\nvless://id@host:443");
     QVERIFY(socket);
-    socket->write("show\nvless://id@host:443");
-    QVERIFY(socket->waitForBytesWritten(kWaitMs));
     socket->disconnectFromServer();
     QTRY_COMPARE_WITH_TIMEOUT(requests.entries(), QStringList{u"show vless://id@host:443"_s}, kWaitMs);
     QVERIFY(clock.elapsed() < 900);

@@ -14,6 +14,7 @@
 #include "ui/theme/uistate.h"
 #include "ui/update/releasedialog.h"
 #include "ui/update/updatebanner.h"
+#include "uitestmain.h"
 #include "updateworld.h"
 
 using namespace davad;
@@ -26,11 +27,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Download = test::UpdateWorld::Download;
-
-void applyLookWithSheet(theme::Style style, bool glass) {
-  test::applyLook(style, glass);
-  qApp->setStyleSheet(theme::styleSheet());
-}
 
 void drive(test::UpdateWorld& world, const QString& state) {
   const update::Release release = *world.updater()->release();
@@ -52,10 +48,7 @@ class UpdateLooksTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() { theme::loadFonts(); }
-  void cleanup() {
-    qApp->setStyleSheet(QString());
-    theme::apply(theme::Style::Green, false);
-  }
+  void cleanup() { test::resetLook(); }
 
   void banners_data() { test::addLookRows(test::LookSet::Review); }
 
@@ -63,7 +56,7 @@ class UpdateLooksTest : public QObject {
   void banners() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
-    applyLookWithSheet(style, glass);
+    test::applyStyledLook(style, glass);
     uiState()->remove(u"update/dismissed"_s);
 
     const QStringList states{u"idle"_s, u"critical"_s, u"unknown-size"_s, u"installing"_s, u"failed"_s};
@@ -84,8 +77,7 @@ class UpdateLooksTest : public QObject {
     root.resize(440, 980);
     root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&root));
-    test::savePng(test::capture(&root, 2.0),
-                  u"update-banners-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    test::savePng(test::capture(&root, 2.0), u"update-banners-"_s + test::dataTag());
   }
 
   void dialogs_data() {
@@ -102,7 +94,7 @@ class UpdateLooksTest : public QObject {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
     QFETCH(QString, state);
-    applyLookWithSheet(style, glass);
+    test::applyStyledLook(style, glass);
     test::UpdateWorld world;
     update::Release release = world.releaseOf(u"0.6.0"_s, state == u"critical"_s);
     release.notes = state == u"empty-notes"_s ? QString()
@@ -115,16 +107,9 @@ class UpdateLooksTest : public QObject {
     ReleaseDialog dialog(*world.updater()->release(), world.updater()->currentVersion(), world.installer());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    test::savePng(test::capture(&dialog, 2.0),
-                  u"release-dialog-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    test::savePng(test::capture(&dialog, 2.0), u"release-dialog-"_s + test::dataTag());
   }
 };
 
-int main(int argc, char** argv) {
-  qputenv("QT_SCALE_FACTOR", "2");
-  QApplication app(argc, argv);
-  davad::test::prepareEnvironment();
-  UpdateLooksTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+DAVAD_UI_LOOKS_MAIN(UpdateLooksTest)
 #include "tst_updatelooks.moc"

@@ -130,7 +130,7 @@ class WidgetLooksTest : public QObject {
 
     focused->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(focused->hasFocus());
-    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString tag = test::dataTag();
     const QImage image = davad::test::capture(&root, 2.0);
     QCOMPARE(image.size(), QSize(1200, 1120));
     davad::test::savePng(image, u"widgets-"_s + tag);
@@ -141,16 +141,9 @@ class WidgetLooksTest : public QObject {
     davad::test::savePng(
         davad::test::capture(&root, 2.0).copy(QRect(around.topLeft() * 2, around.size() * 2)),
         u"segmented-focus-"_s + tag);
-    theme::apply(theme::Style::Green, false);
+    resetLook();
   }
 };
 
-// The screen has ratio 2, so that widgets render their pictures as they would on it.
-int main(int argc, char** argv) {
-  qputenv("QT_SCALE_FACTOR", "2");
-  QApplication app(argc, argv);
-  davad::test::prepareEnvironment();
-  WidgetLooksTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+DAVAD_UI_LOOKS_MAIN(WidgetLooksTest)
 #include "tst_widgetlooks.moc"

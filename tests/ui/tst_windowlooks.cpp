@@ -65,12 +65,12 @@ class WindowLooksTest : public QObject {
       QCoreApplication::processEvents();
       const QImage image = capture(&window, 1.0);
       QVERIFY(!image.isNull());
-      savePng(image, u"window-%1-%2"_s.arg(QString::fromLatin1(QTest::currentDataTag()), names.at(page)));
+      savePng(image, u"window-%1-%2"_s.arg(test::dataTag(), names.at(page)));
     }
     window.resize(900, 700);
     window.setCurrentPage(MainWindow::Home);
     QCoreApplication::processEvents();
-    savePng(capture(&window, 1.0), u"window-wide-home-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    savePng(capture(&window, 1.0), u"window-wide-home-"_s + test::dataTag());
   }
 
   void toastOverAPage() {

@@ -15,10 +15,6 @@ QJsonObject keyFixtures() {
   return QJsonDocument::fromJson(test::readFixture(u"update/fixtures/ed25519.json"_s)).object();
 }
 
-QByteArray seed(const QString& name) {
-  return QByteArray::fromHex(keyFixtures().value(u"seeds"_s).toObject().value(name).toString().toLatin1());
-}
-
 QJsonObject rfcVector(int index) {
   return keyFixtures().value(u"rfc8032"_s).toArray().at(index).toObject();
 }
@@ -90,7 +86,7 @@ class Signature : public QObject {
     const QByteArray key = hexField(rfc1, u"public"_s);
     const QByteArray signature = hexField(rfc1, u"signature"_s);
     const QByteArray file = signature.toBase64();
-    const QByteArray foreign = test::Ed25519Signer(seed(u"foreign"_s)).publicKey();
+    const QByteArray foreign = test::Ed25519Signer(test::fixtureSeed(u"foreign"_s)).publicKey();
     const QList<QByteArray> keys{key};
 
     QTest::addRow("rfc 8032 test 1") << QByteArray() << file << keys << 0 << QString();
@@ -132,7 +128,7 @@ class Signature : public QObject {
   }
 
   void anySingleByteChangeBreaksTheSignature() {
-    const test::Ed25519Signer signer(seed(u"publisher"_s));
+    const test::Ed25519Signer signer(test::fixtureSeed(u"publisher"_s));
     const QByteArray manifest = "{\"windows\":{\"version\":\"0.6.0\"}}\n";
     const QByteArray file = signer.signatureFile(manifest);
     QVERIFY(update::verifyManifest(manifest, file, {signer.publicKey()}).ok);
@@ -155,8 +151,8 @@ class Signature : public QObject {
   }
 
   void decodeKeys_data() {
-    const QString key = test::Ed25519Signer(seed(u"publisher"_s)).publicKeyBase64();
-    const QString other = test::Ed25519Signer(seed(u"foreign"_s)).publicKeyBase64();
+    const QString key = test::Ed25519Signer(test::fixtureSeed(u"publisher"_s)).publicKeyBase64();
+    const QString other = test::Ed25519Signer(test::fixtureSeed(u"foreign"_s)).publicKeyBase64();
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("kept");  // base64 of the kept keys
     QTest::addRow("one key") << QStringList{key} << QStringList{key};
@@ -210,7 +206,7 @@ class Signature : public QObject {
   }
 
   void builtInKeysAreASeam() {
-    const test::Ed25519Signer signer(seed(u"publisher"_s));
+    const test::Ed25519Signer signer(test::fixtureSeed(u"publisher"_s));
     update::testhooks::setBuiltInKeys({signer.publicKeyBase64()});
     QCOMPARE(update::trustedKeys(), QList<QByteArray>{signer.publicKey()});
     update::testhooks::setBuiltInKeys({});

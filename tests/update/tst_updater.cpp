@@ -24,12 +24,6 @@ const QString kSignaturePath = u"/vodevuvo/latest.json.sig"_s;
 const QString kSha = u"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"_s;
 constexpr int kWaitMs = 15000;
 
-QByteArray seed(const QString& name) {
-  const QJsonObject fixtures =
-      QJsonDocument::fromJson(test::readFixture(u"update/fixtures/ed25519.json"_s)).object();
-  return QByteArray::fromHex(fixtures.value(u"seeds"_s).toObject().value(name).toString().toLatin1());
-}
-
 QByteArray manifestFor(const QString& version, bool critical = false) {
   const QJsonObject section{{u"version"_s, version},
                             {u"url"_s, u"https://davad.example/dl/setup-%1.exe"_s.arg(version)},
@@ -45,8 +39,8 @@ class UpdaterTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<test::UpdateSite> m_site;
-  test::Ed25519Signer m_publisher{seed(u"publisher"_s)};
-  test::Ed25519Signer m_foreign{seed(u"foreign"_s)};
+  test::Ed25519Signer m_publisher{test::fixtureSeed(u"publisher"_s)};
+  test::Ed25519Signer m_foreign{test::fixtureSeed(u"foreign"_s)};
 
   void publish(const QByteArray& manifest, const test::Ed25519Signer& signer) {
     m_site->serve(kManifestPath, manifest);

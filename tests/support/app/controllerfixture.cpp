@@ -14,10 +14,10 @@ using namespace Qt::StringLiterals;
 
 namespace davad::test {
 
-Profile storeProfile(const QString& id) {
+Profile storeProfile(const QString& id, const QString& name) {
   Profile p;
   p.id = id;
-  p.name = u"Server "_s + id;
+  p.name = name.isEmpty() ? u"Server "_s + id : name;
   p.protocol = proto::shadowsocks;
   p.server = u"example.com"_s;
   p.port = 443;
@@ -26,15 +26,15 @@ Profile storeProfile(const QString& id) {
   return p;
 }
 
-int writeStore(const ControllerWorld& world, const QJsonObject& settings, bool generatedLogin) {
+int writeStore(const ControllerWorld& world, const QJsonObject& settings, StoreLogin login) {
   QJsonObject all = settings;
   if (!all.contains(u"mixedPort"_s))
     all.insert(u"mixedPort"_s, freePort());
   const QJsonObject store{
       {u"version"_s, 1},
       {u"settings"_s, all},
-      {u"localAuthInit"_s, true},
-      {u"localAuthAuto"_s, generatedLogin},
+      {u"localAuthInit"_s, login != StoreLogin::Unmade},
+      {u"localAuthAuto"_s, login == StoreLogin::Generated},
       {u"profiles"_s, QJsonArray{storeProfile(u"a"_s).toJson(), storeProfile(u"b"_s).toJson()}},
       {u"selectedId"_s, u"a"_s},
   };

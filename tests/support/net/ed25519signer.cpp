@@ -2,7 +2,11 @@
 
 #include <sodium.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
+
+#include "testmain.h"
 
 namespace davad::test {
 
@@ -38,6 +42,13 @@ QByteArray Ed25519Signer::sign(const QByteArray& message) const {
 
 QByteArray Ed25519Signer::signatureFile(const QByteArray& message) const {
   return sign(message).toBase64() + '\n';
+}
+
+QByteArray fixtureSeed(const QString& name) {
+  const QJsonObject fixtures =
+      QJsonDocument::fromJson(readFixture(QStringLiteral("update/fixtures/ed25519.json"))).object();
+  return QByteArray::fromHex(
+      fixtures.value(QStringLiteral("seeds")).toObject().value(name).toString().toLatin1());
 }
 
 }  // namespace davad::test

@@ -24,4 +24,8 @@ class Ed25519Signer {
   QByteArray m_secretKey;
 };
 
+// The fixed seed `name` ("publisher", "foreign") of the update tests' key
+// fixtures; fails the running test when the fixtures cannot be read.
+QByteArray fixtureSeed(const QString& name);
+
 }  // namespace davad::test

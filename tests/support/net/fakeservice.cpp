@@ -1,5 +1,6 @@
 #include "fakeservice.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -89,6 +90,11 @@ QList<QJsonObject> FakeService::commands() const {
   for (const QByteArray& line : m_lines)
     result.append(QJsonDocument::fromJson(line).object());
   return result;
+}
+
+QJsonObject FakeService::startedConfig() const {
+  const QJsonArray processes = commands().at(1).value(u"processes"_s).toArray();
+  return processes.at(0).toObject().value(u"config"_s).toObject();
 }
 
 void FakeService::onNewConnection() {

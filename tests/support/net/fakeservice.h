@@ -48,6 +48,9 @@ class FakeService : public QObject {
   // Every line received from the current and earlier clients, in order.
   QList<QByteArray> lines() const { return m_lines; }
   QList<QJsonObject> commands() const;
+  // The config of the first process in the second command: the start that
+  // follows the greeting.
+  QJsonObject startedConfig() const;
 
  Q_SIGNALS:
   void clientConnected();

@@ -29,24 +29,6 @@ QString LocalHttpServer::url(const QString& path, const QString& host) const {
   return u"http://%1:%2%3"_s.arg(host).arg(port()).arg(path);
 }
 
-void LocalHttpServer::serve(const QString& path, const QByteArray& body, int status) {
-  Response response;
-  response.status = status;
-  response.body = body;
-  m_routes.insert(path, response);
-}
-
-void LocalHttpServer::setResponse(const QString& path, const Response& response) {
-  m_routes.insert(path, response);
-}
-
-void LocalHttpServer::redirect(const QString& path, const QString& location, int status) {
-  Response response;
-  response.status = status;
-  response.headers.append({"Location", location.toUtf8()});
-  m_routes.insert(path, response);
-}
-
 void LocalHttpServer::enqueue(const QString& path, const Response& response) {
   m_queued[path].enqueue(response);
 }
@@ -62,10 +44,7 @@ LocalHttpServer::Response LocalHttpServer::responseFor(const QString& path) {
   QQueue<Response>& queued = m_queued[path];
   if (!queued.isEmpty())
     return queued.dequeue();
-  Response notFound;
-  notFound.status = 404;
-  notFound.body = "not found";
-  return m_routes.value(path, notFound);
+  return route(path);
 }
 
 void LocalHttpServer::onReadyRead(QTcpSocket* socket) {

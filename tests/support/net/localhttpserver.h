@@ -9,26 +9,29 @@
 #include <QString>
 
 #include "httprequest.h"
+#include "httproutes.h"
 
 class QTcpServer;
 class QTcpSocket;
 
 namespace davad::test {
 
+// One reply of the local HTTP site.
+struct LocalHttpResponse {
+  int status = 200;
+  QList<QPair<QByteArray, QByteArray>> headers;
+  QByteArray body;
+  int delayMs = 0;     // wait this long before answering
+  bool stall = false;  // send the headers with the body's length, then nothing more
+};
+
 // A scripted plain-HTTP site on 127.0.0.1, one reply per connection. Each
 // path has a fixed reply; replies queued for a path are used first, once each.
-// Unknown paths answer 404.
-class LocalHttpServer : public QObject {
+class LocalHttpServer : public QObject, public HttpRoutes<LocalHttpResponse> {
   Q_OBJECT
 
  public:
-  struct Response {
-    int status = 200;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-    int delayMs = 0;     // wait this long before answering
-    bool stall = false;  // send the headers with the body's length, then nothing more
-  };
+  using Response = LocalHttpResponse;
   using Request = HttpRequest;
 
   explicit LocalHttpServer(QObject* parent = nullptr);
@@ -39,9 +42,6 @@ class LocalHttpServer : public QObject {
   // "http://<host>:<port><path>"
   QString url(const QString& path, const QString& host = QStringLiteral("127.0.0.1")) const;
 
-  void serve(const QString& path, const QByteArray& body, int status = 200);
-  void setResponse(const QString& path, const Response& response);
-  void redirect(const QString& path, const QString& location, int status = 302);
   // A reply for the next request of `path` only.
   void enqueue(const QString& path, const Response& response);
 
@@ -57,7 +57,6 @@ class LocalHttpServer : public QObject {
   static void answer(QTcpSocket* socket, const Request& request, const Response& response);
 
   QTcpServer* m_server;
-  QHash<QString, Response> m_routes;
   QHash<QString, QQueue<Response>> m_queued;
   QList<Request> m_requests;
 };

@@ -56,28 +56,6 @@ QString UpdateSite::url(const QString& path, const QString& host) const {
   return u"https://%1:%2%3"_s.arg(host).arg(port()).arg(path);
 }
 
-void UpdateSite::serve(const QString& path, const QByteArray& body, int status) {
-  Response response;
-  response.status = status;
-  response.body = body;
-  m_routes.insert(path, response);
-}
-
-void UpdateSite::setResponse(const QString& path, const Response& response) {
-  m_routes.insert(path, response);
-}
-
-void UpdateSite::redirect(const QString& path, const QString& location, int status) {
-  Response response;
-  response.status = status;
-  response.headers.append({"Location", location.toUtf8()});
-  m_routes.insert(path, response);
-}
-
-void UpdateSite::remove(const QString& path) {
-  m_routes.remove(path);
-}
-
 void UpdateSite::accept() {
   while (QTcpSocket* socket = m_server->nextPendingConnection()) {
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
@@ -101,10 +79,7 @@ void UpdateSite::onReadyRead(QTcpSocket* socket) {
 }
 
 void UpdateSite::answer(QTcpSocket* socket, const Request& request) {
-  Response response;
-  response.status = 404;
-  response.body = "not found";
-  response = m_routes.value(QString::fromUtf8(request.path), response);
+  Response response = route(QString::fromUtf8(request.path));
 
   if (response.compressing && request.headers.value("accept-encoding").contains("deflate")) {
     response.body = qCompress(response.body).mid(4);  // a zlib stream without Qt's length prefix

@@ -9,28 +9,32 @@
 #include <QString>
 
 #include "httprequest.h"
+#include "httproutes.h"
 
 class QSslServer;
 class QTcpSocket;
 
 namespace davad::test {
 
+// One reply of the update site.
+struct UpdateSiteResponse {
+  int status = 200;
+  QByteArray body;
+  QList<QPair<QByteArray, QByteArray>> headers;
+  qint64 contentLength = -1;  // announced length; -1 announces the body's own
+  bool stall = false;         // send the headers, then nothing more
+  bool chunked = false;       // send the body as one chunk, without announcing its length
+  qsizetype stallAfter = -1;  // send only this many bytes of the body, then nothing more
+  bool compressing = false;   // deflate the body for a client that accepts it
+};
+
 // A scripted HTTPS site on 127.0.0.1 with the committed test certificate,
-// which is valid for "127.0.0.1" and "localhost". Unknown paths answer 404.
-class UpdateSite : public QObject {
+// which is valid for "127.0.0.1" and "localhost".
+class UpdateSite : public QObject, public HttpRoutes<UpdateSiteResponse> {
   Q_OBJECT
 
  public:
-  struct Response {
-    int status = 200;
-    QByteArray body;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    qint64 contentLength = -1;  // announced length; -1 announces the body's own
-    bool stall = false;         // send the headers, then nothing more
-    bool chunked = false;       // send the body as one chunk, without announcing its length
-    qsizetype stallAfter = -1;  // send only this many bytes of the body, then nothing more
-    bool compressing = false;   // deflate the body for a client that accepts it
-  };
+  using Response = UpdateSiteResponse;
   using Request = HttpRequest;
 
   explicit UpdateSite(QObject* parent = nullptr);
@@ -45,11 +49,6 @@ class UpdateSite : public QObject {
   // "https://<host>:<port><path>"
   QString url(const QString& path, const QString& host = QStringLiteral("127.0.0.1")) const;
 
-  void serve(const QString& path, const QByteArray& body, int status = 200);
-  void setResponse(const QString& path, const Response& response);
-  void redirect(const QString& path, const QString& location, int status = 302);
-  void remove(const QString& path);
-
   QList<Request> requests() const { return m_requests; }
 
  private:
@@ -58,7 +57,6 @@ class UpdateSite : public QObject {
   void answer(QTcpSocket* socket, const Request& request);
 
   QSslServer* m_server;
-  QHash<QString, Response> m_routes;
   QHash<QTcpSocket*, QByteArray> m_buffers;
   QList<Request> m_requests;
 };

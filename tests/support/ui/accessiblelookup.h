@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QWidget>
-#include <QtTest>
+
+#include "onlyone.h"
 
 namespace davad::test {
 
@@ -12,18 +12,9 @@ namespace davad::test {
 // when there is none or more than one.
 template <typename T>
 T* findAccessible(const QWidget* root, const QString& name) {
-  QList<T*> found;
-  for (T* widget : root->findChildren<T*>())
-    if (widget->accessibleName() == name)
-      found.append(widget);
-  if (found.size() != 1) {
-    QTest::qFail(qPrintable(QStringLiteral("expected one %1 with the accessible name \"%2\", found %3")
-                                .arg(QString::fromLatin1(T::staticMetaObject.className()), name)
-                                .arg(found.size())),
-                 __FILE__, __LINE__);
-    return nullptr;
-  }
-  return found.first();
+  return onlyOne<T>(
+      root, [&name](const T* candidate) { return candidate->accessibleName() == name; },
+      QStringLiteral("with the accessible name \"%1\"").arg(name));
 }
 
 }  // namespace davad::test

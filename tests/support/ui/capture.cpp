@@ -29,4 +29,8 @@ QString savePng(const QImage& image, const QString& name) {
   return path;
 }
 
+QString dataTag() {
+  return QString::fromLatin1(QTest::currentDataTag());
+}
+
 }  // namespace davad::test

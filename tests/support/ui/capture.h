@@ -15,4 +15,7 @@ QImage capture(QWidget* widget, double dpr = 1.0);
 // Returns the file written, or an empty text.
 QString savePng(const QImage& image, const QString& name);
 
+// The tag of the running data row, for the names of its pictures.
+QString dataTag();
+
 }  // namespace davad::test

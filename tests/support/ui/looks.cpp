@@ -6,6 +6,7 @@
 
 #include "ui/theme/aurora.h"
 #include "ui/theme/fonts.h"
+#include "ui/theme/stylesheet.h"
 
 namespace davad::test {
 
@@ -31,6 +32,16 @@ void addLookRows(LookSet set) {
 void applyLook(theme::Style style, bool glass) {
   theme::apply(style, glass);
   qApp->setFont(theme::font(13));
+}
+
+void applyStyledLook(theme::Style style, bool glass) {
+  applyLook(style, glass);
+  qApp->setStyleSheet(theme::styleSheet());
+}
+
+void resetLook() {
+  qApp->setStyleSheet(QString());
+  theme::apply(theme::Style::Green, false);
 }
 
 }  // namespace davad::test

@@ -23,5 +23,9 @@ void addLookRows(LookSet set);
 
 // Makes `style` in the glass or plain look current, with the application font.
 void applyLook(theme::Style style, bool glass);
+// As applyLook, with the application style sheet on top.
+void applyStyledLook(theme::Style style, bool glass);
+// Back to the green plain look without a style sheet, where the next test starts.
+void resetLook();
 
 }  // namespace davad::test

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtTest>
 
+#include "onlyone.h"
+
 namespace davad::test {
 
 // The one descendant of `root` of type T (a label or a button) showing
@@ -12,22 +14,9 @@ namespace davad::test {
 // none or more than one.
 template <typename T>
 T* findByText(const QObject* root, const QString& text) {
-  T* match = nullptr;
-  int count = 0;
-  for (T* candidate : root->findChildren<T*>()) {
-    if (candidate->text() == text) {
-      match = candidate;
-      ++count;
-    }
-  }
-  if (count != 1) {
-    QTest::qFail(qPrintable(QStringLiteral("expected one %1 showing \"%2\", found %3")
-                                .arg(QString::fromLatin1(T::staticMetaObject.className()), text)
-                                .arg(count)),
-                 __FILE__, __LINE__);
-    return nullptr;
-  }
-  return match;
+  return onlyOne<T>(
+      root, [&text](const T* candidate) { return candidate->text() == text; },
+      QStringLiteral("showing \"%1\"").arg(text));
 }
 
 // Whether some descendant of type T shows `text`.

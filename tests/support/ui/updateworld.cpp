@@ -21,13 +21,6 @@ namespace {
 const QString kManifestPath = u"/vodevuvo/latest.json"_s;
 constexpr int kWaitMs = 15000;
 
-QByteArray publisherSeed() {
-  const QJsonObject fixtures =
-      QJsonDocument::fromJson(readFixture(u"update/fixtures/ed25519.json"_s)).object();
-  return QByteArray::fromHex(
-      fixtures.value(u"seeds"_s).toObject().value(u"publisher"_s).toString().toLatin1());
-}
-
 QByteArray installerBody() {
   QFile file(QStringLiteral(DAVAD_FAKE_INSTALLER));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -39,7 +32,7 @@ QString installerPath(const QString& version) {
 
 }  // namespace
 
-UpdateWorld::UpdateWorld() : m_publisher(publisherSeed()), m_body(installerBody()) {
+UpdateWorld::UpdateWorld() : m_publisher(fixtureSeed(u"publisher"_s)), m_body(installerBody()) {
   UpdateSite::trustCertificate();
   netpolicy::testhooks::setTrustedDomains({u"127.0.0.1"_s, netpolicy::kSiteDomain});
   update::testhooks::setManifestUrl(m_site.url(kManifestPath));

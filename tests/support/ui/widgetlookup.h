@@ -2,7 +2,8 @@
 
 #include <QObject>
 #include <QString>
-#include <QtTest>
+
+#include "onlyone.h"
 
 namespace davad::test {
 
@@ -10,15 +11,9 @@ namespace davad::test {
 // the running test (and returns nullptr) when there is none or more than one.
 template <typename T>
 T* findNamed(const QObject* root, const QString& name) {
-  const QList<T*> found = root->findChildren<T*>(name);
-  if (found.size() != 1) {
-    QTest::qFail(qPrintable(QStringLiteral("expected one %1 named \"%2\", found %3")
-                                .arg(QString::fromLatin1(T::staticMetaObject.className()), name)
-                                .arg(found.size())),
-                 __FILE__, __LINE__);
-    return nullptr;
-  }
-  return found.first();
+  return onlyOne<T>(
+      root, [&name](const T* candidate) { return candidate->objectName() == name; },
+      QStringLiteral("named \"%1\"").arg(name));
 }
 
 }  // namespace davad::test
