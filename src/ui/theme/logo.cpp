@@ -1,7 +1,10 @@
 #include "ui/theme/logo.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <memory>
 
@@ -58,12 +61,65 @@ QPixmap renderLogo(const QString& path, int size, double dpr, bool grey,
   return picture;
 }
 
-QIcon iconOf(const QString& path, std::initializer_list<int> sizes, bool grey) {
-  QIcon result;
-  std::unique_ptr<QSvgRenderer> renderer;
-  for (int size : sizes)
-    result.addPixmap(renderLogo(path, size, 1.0, grey, renderer), QIcon::Normal, QIcon::Off);
-  return result;
+// An icon of the logo at fixed sizes, each rendered when it is first asked
+// for: a window or tray icon is shown at one or two of them, and rendering
+// every size up front was the costliest step of the start-up before the window.
+// Other sizes are served like a pixmap icon does: the smallest size not below
+// the one asked for, scaled down to fit, or the largest.
+class LogoIconEngine final : public QIconEngine {
+ public:
+  LogoIconEngine(QString path, QList<int> sizes, bool grey)
+      : m_path(std::move(path)), m_sizes(std::move(sizes)), m_grey(grey) {}
+
+  QIconEngine* clone() const override { return new LogoIconEngine(*this); }
+
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    QList<QSize> sizes;
+    if (mode == QIcon::Normal && state == QIcon::Off)
+      for (const int side : m_sizes)
+        sizes.append(QSize(side, side));
+    return sizes;
+  }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int side = qMin(bestSide(size), qMin(size.width(), size.height()));
+    return QSize(side, side);
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+    std::unique_ptr<QSvgRenderer> renderer;
+    QPixmap picture = renderLogo(m_path, bestSide(size), 1.0, m_grey, renderer);
+    const int fit = qMin(size.width(), size.height());
+    if (fit > 0 && picture.width() > fit)
+      picture = picture.scaled(fit, fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (mode == QIcon::Disabled && qobject_cast<QApplication*>(QCoreApplication::instance()))
+      picture = QApplication::style()->generatedIconPixmap(QIcon::Disabled, picture, nullptr);
+    return picture;
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap picture = pixmap(rect.size() * dpr, mode, state);
+    picture.setDevicePixelRatio(dpr);
+    painter->drawPixmap(rect, picture);
+  }
+
+ private:
+  int bestSide(const QSize& size) const {
+    const int wanted = qMax(size.width(), size.height());
+    for (const int side : m_sizes)
+      if (side >= wanted)
+        return side;
+    return m_sizes.last();
+  }
+
+  QString m_path;
+  QList<int> m_sizes;
+  bool m_grey;
+};
+
+QIcon iconOf(const QString& path, QList<int> sizes, bool grey) {
+  return QIcon(new LogoIconEngine(path, std::move(sizes), grey));
 }
 
 }  // namespace
