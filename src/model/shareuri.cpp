@@ -3,6 +3,8 @@
 #include "model/dart_text.h"
 #include "model/util_text.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace davad {
@@ -17,7 +19,8 @@ bool isAsciiDigit(QChar c) {
   return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-void parseQuery(QStringView text, QMap<QString, QString>& query) {
+void parseQuery(QStringView text, QList<std::pair<QString, QString>>& query) {
+  query.reserve(text.count(QLatin1Char('&')) + 1);
   while (!text.isEmpty()) {
     const qsizetype amp = text.indexOf(QLatin1Char('&'));
     const QStringView piece = text.left(amp < 0 ? text.size() : amp);
@@ -26,9 +29,9 @@ void parseQuery(QStringView text, QMap<QString, QString>& query) {
       continue;
     const qsizetype eq = piece.indexOf(QLatin1Char('='));
     if (eq < 0)
-      query.insert(safeDecode(piece), QString());
+      query.emplaceBack(safeDecode(piece), QString());
     else
-      query.insert(safeDecode(piece.left(eq)), safeDecode(piece.mid(eq + 1)));
+      query.emplaceBack(safeDecode(piece.left(eq)), safeDecode(piece.mid(eq + 1)));
   }
 }
 
@@ -112,9 +115,10 @@ ShareUri parseShareUri(const QString& link) {
 
 std::optional<QString> ShareUri::q(std::initializer_list<QString> keys) const {
   for (const QString& key : keys) {
-    const auto it = query.constFind(key);
-    if (it != query.cend() && !it->isEmpty())
-      return *it;
+    const auto last =
+        std::find_if(query.crbegin(), query.crend(), [&](const auto& entry) { return entry.first == key; });
+    if (last != query.crend() && !last->second.isEmpty())
+      return last->second;
   }
   return std::nullopt;
 }

@@ -51,6 +51,8 @@ class ShareUriTest : public QObject {
                                  << QString()
                                  << Query{{u"a"_s, u"2"_s}, {u"b"_s, QString()}, {QString(), u"v"_s}}
                                  << QString();
+    QTest::addRow("escaped keys") << u"x://h?%61=1&a=2&%2=3"_s << u"x"_s << QString() << u"h"_s << QString()
+                                  << QString() << Query{{u"a"_s, u"2"_s}, {u"%2"_s, u"3"_s}} << QString();
     QTest::addRow("query decoding")
         << u"x://h?a=%ZZ&b=%E2%9C%93&c=1+2&d=x=y"_s << u"x"_s << QString() << u"h"_s << QString() << QString()
         << Query{{u"a"_s, u"%ZZ"_s}, {u"b"_s, u"✓"_s}, {u"c"_s, u"1+2"_s}, {u"d"_s, u"x=y"_s}} << QString();
@@ -69,7 +71,10 @@ class ShareUriTest : public QObject {
     QTEST(uri.host, "host");
     QTEST(uri.port, "port");
     QTEST(uri.path, "path");
-    QTEST(uri.query, "query");
+    Query query;  // what a lookup sees: the last value of a repeated key
+    for (const auto& [key, value] : uri.query)
+      query.insert(key, value);
+    QTEST(query, "query");
     QTEST(uri.fragment, "fragment");
   }
 
