@@ -19,7 +19,16 @@ bool isAsciiDigit(QChar c) {
   return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-void parseQuery(QStringView text, QList<std::pair<QString, QString>>& query) {
+// Keys stay views unless they hold escapes: most links carry many parameters.
+QStringView decodedKey(QStringView key, QStringList& decodedKeys) {
+  if (!key.contains(QLatin1Char('%')))
+    return key;
+  decodedKeys.append(safeDecode(key));
+  return decodedKeys.constLast();
+}
+
+void parseQuery(QStringView text, ShareUri& uri) {
+  auto& query = uri.query;
   query.reserve(text.count(QLatin1Char('&')) + 1);
   while (!text.isEmpty()) {
     const qsizetype amp = text.indexOf(QLatin1Char('&'));
@@ -29,9 +38,9 @@ void parseQuery(QStringView text, QList<std::pair<QString, QString>>& query) {
       continue;
     const qsizetype eq = piece.indexOf(QLatin1Char('='));
     if (eq < 0)
-      query.emplaceBack(safeDecode(piece), QString());
+      query.emplaceBack(decodedKey(piece, uri.decodedKeys), QString());
     else
-      query.emplaceBack(safeDecode(piece.left(eq)), safeDecode(piece.mid(eq + 1)));
+      query.emplaceBack(decodedKey(piece.left(eq), uri.decodedKeys), safeDecode(piece.mid(eq + 1)));
   }
 }
 
@@ -68,13 +77,14 @@ std::optional<int> parsePortDigits(QStringView text) {
 }  // namespace detail
 
 ShareUri parseShareUri(const QString& link) {
-  const QString s = dart::trim(link);
+  ShareUri uri;
+  uri.text = dart::trim(link);
+  const QString& s = uri.text;
   const qint64 n = detail::shareSchemeLength(s);
   if (n == 0)
     throw FormatError(u"не ссылка"_s);
 
   // Cut as views; only the parts kept become strings.
-  ShareUri uri;
   uri.scheme = dart::toLower(s.left(n));
   QStringView rest = QStringView(s).mid(n + 3);
 
@@ -83,7 +93,7 @@ ShareUri parseShareUri(const QString& link) {
     rest.truncate(hash);
   }
   if (const qsizetype question = rest.indexOf(QLatin1Char('?')); question >= 0) {
-    parseQuery(rest.mid(question + 1), uri.query);
+    parseQuery(rest.mid(question + 1), uri);
     rest.truncate(question);
   }
 

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <initializer_list>
@@ -20,9 +21,13 @@ struct ShareUri {
   QString host;      // brackets of an IPv6 literal removed
   QString port;      // raw, may be a list or range such as "443,8443-8450"
   QString path;      // raw, with its leading "/"
-  // Percent-decoded keys and values in link order; of a repeated key the last counts.
-  QList<std::pair<QString, QString>> query;
+  // Percent-decoded keys and values in link order; of a repeated key the last
+  // counts. A key views the link's text, or decodedKeys when it held escapes.
+  QList<std::pair<QStringView, QString>> query;
   QString fragment;  // percent-decoded and trimmed
+
+  QString text;             // the trimmed link, which the keys view
+  QStringList decodedKeys;  // keys that held escapes, decoded
 
   // Value of the first key present with a non-empty value.
   std::optional<QString> q(std::initializer_list<QString> keys) const;

@@ -73,7 +73,7 @@ class ShareUriTest : public QObject {
     QTEST(uri.path, "path");
     Query query;  // what a lookup sees: the last value of a repeated key
     for (const auto& [key, value] : uri.query)
-      query.insert(key, value);
+      query.insert(key.toString(), value);
     QTEST(query, "query");
     QTEST(uri.fragment, "fragment");
   }
@@ -103,6 +103,25 @@ class ShareUriTest : public QObject {
     QCOMPARE(uri.q({u"b"_s}), std::nullopt);
     QCOMPARE(uri.q({u"sni"_s, u"peer"_s, u"host"_s}), std::optional<QString>(u"p"_s));
     QCOMPARE(uri.q({u"Host"_s}), std::nullopt);
+  }
+
+  // The keys point into the parsed text: a copy must keep answering after the
+  // link it came from is changed and both are gone.
+  void qOnCopyOutlivingTheLink_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addRow("text shared with the link") << u"x://h?sni=a&%73ni=b&fp=c"_s;
+    QTest::addRow("text trimmed from the link") << u"  x://h?sni=a&%73ni=b&fp=c\n"_s;
+  }
+  void qOnCopyOutlivingTheLink() {
+    QFETCH(QString, link);
+    ShareUri copy;
+    {
+      const ShareUri uri = parseShareUri(link);
+      copy = uri;
+      link.fill(u'z');
+    }
+    QCOMPARE(copy.q({u"sni"_s}), std::optional<QString>(u"b"_s));
+    QCOMPARE(copy.q({u"fp"_s}), std::optional<QString>(u"c"_s));
   }
 
   void portInt_data() {
