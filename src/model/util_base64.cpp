@@ -2,6 +2,8 @@
 #include "model/dart_json.h"
 #include "model/dart_text.h"
 
+#include <QVarLengthArray>
+
 #include <array>
 
 namespace davad {
@@ -54,7 +56,8 @@ std::optional<QString> tryB64(const QString& text) {
       --end;
   }
 
-  QByteArray bytes((end - begin) / 4 * 3 + 2, Qt::Uninitialized);
+  // Short texts, such as one link, are decoded on the stack.
+  QVarLengthArray<char, 512> bytes((end - begin) / 4 * 3 + 2);
   char* out = bytes.data();
   quint32 bits = 0;
   int count = 0;
@@ -86,8 +89,7 @@ std::optional<QString> tryB64(const QString& text) {
       return std::nullopt;
     *out++ = char((bits >> 4) & 0xFF);
   }
-  bytes.truncate(out - bytes.constData());
-  return dart::utf8Decode(bytes);
+  return dart::utf8Decode(QByteArrayView(bytes.constData(), out - bytes.constData()));
 }
 
 }  // namespace davad
