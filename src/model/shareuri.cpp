@@ -29,7 +29,6 @@ QStringView decodedKey(QStringView key, QStringList& decodedKeys) {
 
 void parseQuery(QStringView text, ShareUri& uri) {
   auto& query = uri.query;
-  query.reserve(text.count(QLatin1Char('&')) + 1);
   while (!text.isEmpty()) {
     const qsizetype amp = text.indexOf(QLatin1Char('&'));
     const QStringView piece = text.left(amp < 0 ? text.size() : amp);
@@ -38,9 +37,9 @@ void parseQuery(QStringView text, ShareUri& uri) {
       continue;
     const qsizetype eq = piece.indexOf(QLatin1Char('='));
     if (eq < 0)
-      query.emplaceBack(decodedKey(piece, uri.decodedKeys), QString());
+      query.emplace_back(decodedKey(piece, uri.decodedKeys), QString());
     else
-      query.emplaceBack(decodedKey(piece.left(eq), uri.decodedKeys), safeDecode(piece.mid(eq + 1)));
+      query.emplace_back(decodedKey(piece.left(eq), uri.decodedKeys), safeDecode(piece.mid(eq + 1)));
   }
 }
 
@@ -113,10 +112,10 @@ ShareUri parseShareUri(const QString& link) {
       throw FormatError(u"некорректный IPv6-адрес"_s);
     uri.host = authority.mid(1, close - 1).toString();
     if (authority.mid(close + 1).startsWith(QLatin1Char(':')))
-      uri.port = authority.mid(close + 2).toString();
+      uri.port = authority.mid(close + 2);
   } else if (const qsizetype colon = authority.lastIndexOf(QLatin1Char(':')); colon >= 0) {
     uri.host = authority.left(colon).toString();
-    uri.port = authority.mid(colon + 1).toString();
+    uri.port = authority.mid(colon + 1);
   } else {
     uri.host = authority.toString();
   }
@@ -141,9 +140,9 @@ int ShareUri::portInt() const {
       break;
     }
   }
-  const auto value = detail::parsePortDigits(QStringView(port).left(end));
+  const auto value = detail::parsePortDigits(port.left(end));
   if (!value || *value < 1 || *value > 65535)
-    throw FormatError(u"некорректный порт «"_s + port + u"»"_s);
+    throw FormatError(u"некорректный порт «"_s + port.toString() + u"»"_s);
   return *value;
 }
 

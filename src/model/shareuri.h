@@ -4,10 +4,10 @@
 
 #include "model/errors.h"
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <initializer_list>
 #include <optional>
@@ -19,11 +19,11 @@ struct ShareUri {
   QString scheme;    // lower-cased, without "://"
   QString userInfo;  // raw text before the last "@"
   QString host;      // brackets of an IPv6 literal removed
-  QString port;      // raw, may be a list or range such as "443,8443-8450"
+  QStringView port;  // raw, may be a list or range such as "443,8443-8450"; views text
   QString path;      // raw, with its leading "/"
   // Percent-decoded keys and values in link order; of a repeated key the last
   // counts. A key views the link's text, or decodedKeys when it held escapes.
-  QList<std::pair<QStringView, QString>> query;
+  QVarLengthArray<std::pair<QStringView, QString>, 16> query;
   QString fragment;  // percent-decoded and trimmed
 
   QString text;             // the trimmed link, which the keys view

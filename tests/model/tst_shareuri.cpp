@@ -69,7 +69,7 @@ class ShareUriTest : public QObject {
     QTEST(uri.scheme, "scheme");
     QTEST(uri.userInfo, "userInfo");
     QTEST(uri.host, "host");
-    QTEST(uri.port, "port");
+    QTEST(uri.port.toString(), "port");
     QTEST(uri.path, "path");
     Query query;  // what a lookup sees: the last value of a repeated key
     for (const auto& [key, value] : uri.query)
