@@ -4,7 +4,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <malloc.h>
+
 #include <functional>
+#include <limits>
 
 using namespace davad;
 using namespace Qt::StringLiterals;
@@ -61,10 +64,24 @@ void splitAndParseUrls(const QString& text) {
     benchmark::DoNotOptimize(QUrl(line));
 }
 
+// Memory a run frees stays with the process for the next run, at every size.
+// Left to itself, the allocator keeps it after runs of 1k and 10k servers but
+// hands it back after 100k, so only the largest size would pay for touching
+// fresh pages again on every run (about 15 us a page on the shared machine,
+// more than the parse itself), and the sizes would not compare.
+[[maybe_unused]] const bool memoryKept = [] {
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+  return true;
+}();
+
 // "profiles" shows how many of the lines became servers, so that a scheme the
 // link parser does not handle cannot make the time per server look better unnoticed.
 void parse(benchmark::State& state, const QString& body, const std::function<void()>& floor) {
   qsizetype profiles = 0;
+  // One untimed pair first, so that no size is timed on its first touch of memory.
+  benchmark::DoNotOptimize(parseSubscriptionBody(body, u"sub"_s));
+  floor();
   davad::bench::runPaired(
       state,
       [&] {
@@ -95,5 +112,6 @@ void base64Wrapped(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(plainLines)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(100000);
-BENCHMARK(base64Wrapped)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(100000);
+// Enough pairs at 100k for a median.
+BENCHMARK(plainLines)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(100000)->MinTime(2);
+BENCHMARK(base64Wrapped)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(100000)->MinTime(2);

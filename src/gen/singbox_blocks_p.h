@@ -21,7 +21,7 @@ QJsonObject tlsOrEnabled(const Profile& profile, bool quic);
 
 // The "transport" object, or no value when plain TCP needs none. Throws
 // UnsupportedProfile for a transport sing-box cannot carry.
-std::optional<QJsonObject> transportBlock(const std::optional<TransportOptions>& transport);
+std::optional<QJsonObject> transportBlock(const Boxed<TransportOptions>& transport);
 
 // The proxy side of a profile that carries a ready-made sing-box item.
 SingboxProxy customSingboxProxy(const CustomConfig& custom, const QString& tag);

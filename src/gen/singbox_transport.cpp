@@ -58,7 +58,7 @@ QJsonObject webSocket(const TransportOptions& transport) {
 
 }  // namespace
 
-std::optional<QJsonObject> transportBlock(const std::optional<TransportOptions>& transport) {
+std::optional<QJsonObject> transportBlock(const Boxed<TransportOptions>& transport) {
   if (!transport)
     return std::nullopt;
   const QString& type = transport->type;

@@ -61,7 +61,7 @@ QJsonObject loginServer(const Profile& profile) {
 }
 
 QJsonObject hysteriaStream(const Profile& profile) {
-  const std::optional<TlsOptions>& tls = profile.tls;
+  const Boxed<TlsOptions>& tls = profile.tls;
   QJsonObject tlsSettings{{u"serverName"_s, tls && nonEmpty(tls->sni) ? *tls->sni : profile.server}};
   tlsSettings.insert(u"alpn"_s, tls && tls->alpn && !tls->alpn->isEmpty()
                                     ? QJsonArray::fromStringList(*tls->alpn)

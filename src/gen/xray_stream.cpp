@@ -92,7 +92,7 @@ void addTransport(QJsonObject& streamSettings, const TransportOptions& transport
   }
 }
 
-void addSecurity(QJsonObject& streamSettings, const std::optional<TlsOptions>& tls) {
+void addSecurity(QJsonObject& streamSettings, const Boxed<TlsOptions>& tls) {
   if (!tls) {
     streamSettings.insert(u"security"_s, u"none"_s);
     return;

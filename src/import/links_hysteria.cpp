@@ -43,7 +43,7 @@ Profile parseHysteria2(const QString& link) {
   // A port list in the authority ("443,2000-3000") doubles as the hopping range.
   std::optional<QString> ports = uri.q({u"mport"_s, u"ports"_s});
   if (!ports && (uri.port.contains(QLatin1Char(',')) || uri.port.contains(QLatin1Char('-'))))
-    ports = uri.port;
+    ports = uri.port.toString();
   if (const auto normal = normalizePortRanges(ports))
     p.opts.insert(u"ports"_s, *normal);
 

@@ -22,9 +22,9 @@ void completeProfile(Profile& profile, const QString& link, const QString& group
 
 // TLS or Reality from the query; no value when "security" names neither.
 // defaultSecurity applies when the link has no "security".
-std::optional<TlsOptions> parseTls(const ShareUri& uri, const QString& defaultSecurity);
+Boxed<TlsOptions> parseTls(const ShareUri& uri, const QString& defaultSecurity);
 // Transport from the query; no value for plain TCP.
-std::optional<TransportOptions> parseTransport(const ShareUri& uri);
+Boxed<TransportOptions> parseTransport(const ShareUri& uri);
 // Canonical transport name ("websocket" -> "ws"); absent or empty is "tcp".
 QString normTransport(const std::optional<QString>& name);
 

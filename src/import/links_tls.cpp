@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace davad::links {
 
-std::optional<TlsOptions> parseTls(const ShareUri& uri, const QString& defaultSecurity) {
+Boxed<TlsOptions> parseTls(const ShareUri& uri, const QString& defaultSecurity) {
   const QString security = dart::toLower(uri.q({u"security"_s}).value_or(defaultSecurity));
   // "xtls" is the old name of the same TLS layer.
   const bool reality = security == u"reality"_s;

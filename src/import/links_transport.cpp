@@ -59,7 +59,7 @@ QString normTransport(const std::optional<QString>& name) {
   return *it;
 }
 
-std::optional<TransportOptions> parseTransport(const ShareUri& uri) {
+Boxed<TransportOptions> parseTransport(const ShareUri& uri) {
   TransportOptions transport;
   transport.type = normTransport(uri.q({u"type"_s, u"net"_s}));
   const std::optional<QString> headerType = uri.q({u"headerType"_s});

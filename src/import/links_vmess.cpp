@@ -35,7 +35,7 @@ int alterIdOf(const std::optional<QString>& text) {
   return dart::toInt32(dart::intTryParse(text.value_or(u"0"_s)).value_or(0));
 }
 
-std::optional<TransportOptions> jsonTransport(const QJsonObject& object) {
+Boxed<TransportOptions> jsonTransport(const QJsonObject& object) {
   TransportOptions transport;
   transport.type = normTransport(field(object, u"net"_s));
   const std::optional<QString> host = field(object, u"host"_s);
@@ -65,7 +65,7 @@ std::optional<TransportOptions> jsonTransport(const QJsonObject& object) {
   return transport;
 }
 
-std::optional<TlsOptions> jsonTls(const QJsonObject& object) {
+Boxed<TlsOptions> jsonTls(const QJsonObject& object) {
   const std::optional<QString> security = field(object, u"tls"_s);
   if (security != u"tls"_s && security != u"reality"_s)
     return std::nullopt;

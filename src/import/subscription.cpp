@@ -187,6 +187,14 @@ void dedupeIds(QStringList& ids) {
 }
 
 void dedupeProfileIds(QList<Profile>& profiles) {
+  // The usual case, no id repeated, is told without a list of the ids.
+  QSet<QString> distinct;
+  distinct.reserve(profiles.size());
+  for (const Profile& profile : std::as_const(profiles))
+    distinct.insert(profile.id);
+  if (distinct.size() == profiles.size())
+    return;
+
   QStringList ids;
   ids.reserve(profiles.size());
   for (const Profile& profile : std::as_const(profiles))

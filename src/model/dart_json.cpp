@@ -183,7 +183,7 @@ class JsonValidator {
 
 }  // namespace
 
-std::optional<QString> utf8Decode(const QByteArray& bytes) {
+std::optional<QString> utf8Decode(QByteArrayView bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
   const auto* end = p + bytes.size();
   if (bytes.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)

@@ -2,7 +2,7 @@
 
 // UTF-8 and JSON as the Dart core library decodes and prints them (see dart_text.h).
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonValue>
 #include <QString>
 
@@ -10,7 +10,7 @@
 
 namespace davad::dart {
 
-std::optional<QString> utf8Decode(const QByteArray& bytes);
+std::optional<QString> utf8Decode(QByteArrayView bytes);
 std::optional<QJsonValue> jsonDecode(const QString& text);
 QString toString(const QJsonValue& value);
 bool isNull(const QJsonValue& value);

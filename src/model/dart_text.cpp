@@ -93,20 +93,27 @@ QString toLower(const QString& text) {
 }
 
 QStringList splitLines(const QString& text) {
+  // Line feeds are found with Qt's vectorised search, then carriage returns
+  // within each line: bodies of several megabytes come through here.
   QStringList lines;
-  const qsizetype n = text.size();
+  const QStringView view(text);
+  const qsizetype n = view.size();
   qsizetype start = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t u = text.at(i).unicode();
-    if (u != u'\n' && u != u'\r')
-      continue;
-    lines.append(text.mid(start, i - start));
-    if (u == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-      ++i;
-    start = i + 1;
+  while (start < n) {
+    const qsizetype lf = view.indexOf(u'\n', start);
+    const qsizetype end = lf < 0 ? n : lf;
+    bool endsWithCr = false;
+    for (qsizetype cr = view.sliced(start, end - start).indexOf(u'\r'); cr >= 0;
+         cr = view.sliced(start, end - start).indexOf(u'\r')) {
+      lines.append(text.mid(start, cr));
+      start += cr + 1;
+      endsWithCr = start == end;
+    }
+    // "\r\n" is one break.
+    if (start < end || (lf >= 0 && !endsWithCr))
+      lines.append(text.mid(start, end - start));
+    start = end + 1;
   }
-  if (start < n)
-    lines.append(text.mid(start));
   return lines;
 }
 

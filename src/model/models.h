@@ -1,9 +1,10 @@
 #pragma once
 
 // The persisted records and the vocabulary the whole program shares. Absent
-// values are std::optional throughout, so an absent field and a present empty
-// one stay apart in memory and in JSON.
+// values are std::optional throughout (Boxed for the large parts of a profile),
+// so an absent field and a present empty one stay apart in memory and in JSON.
 
+#include "model/boxed.h"
 #include "model/corekind.h"
 
 #include <QJsonArray>
@@ -124,12 +125,12 @@ struct Profile {
   std::optional<QString> encryption;
   std::optional<int> alterId;
   std::optional<QString> packetEncoding;
-  std::optional<TlsOptions> tls;
-  std::optional<TransportOptions> transport;
+  Boxed<TlsOptions> tls;
+  Boxed<TransportOptions> transport;
   std::optional<QString> pluginName;
   std::optional<QString> pluginOpts;
   QJsonObject opts;
-  std::optional<CustomConfig> custom;
+  Boxed<CustomConfig> custom;
   std::optional<QString> source;
 
   // One line for the server views, e.g. "VLESS · Reality · WebSocket".

@@ -3,6 +3,8 @@
 #include "model/dart_text.h"
 #include "model/util_text.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace davad {
@@ -17,7 +19,16 @@ bool isAsciiDigit(QChar c) {
   return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-void parseQuery(QStringView text, QMap<QString, QString>& query) {
+// Keys stay views unless they hold escapes: most links carry many parameters.
+QStringView decodedKey(QStringView key, QStringList& decodedKeys) {
+  if (!key.contains(QLatin1Char('%')))
+    return key;
+  decodedKeys.append(safeDecode(key));
+  return decodedKeys.constLast();
+}
+
+void parseQuery(QStringView text, ShareUri& uri) {
+  auto& query = uri.query;
   while (!text.isEmpty()) {
     const qsizetype amp = text.indexOf(QLatin1Char('&'));
     const QStringView piece = text.left(amp < 0 ? text.size() : amp);
@@ -26,9 +37,9 @@ void parseQuery(QStringView text, QMap<QString, QString>& query) {
       continue;
     const qsizetype eq = piece.indexOf(QLatin1Char('='));
     if (eq < 0)
-      query.insert(safeDecode(piece), QString());
+      query.emplace_back(decodedKey(piece, uri.decodedKeys), QString());
     else
-      query.insert(safeDecode(piece.left(eq)), safeDecode(piece.mid(eq + 1)));
+      query.emplace_back(decodedKey(piece.left(eq), uri.decodedKeys), safeDecode(piece.mid(eq + 1)));
   }
 }
 
@@ -65,13 +76,14 @@ std::optional<int> parsePortDigits(QStringView text) {
 }  // namespace detail
 
 ShareUri parseShareUri(const QString& link) {
-  const QString s = dart::trim(link);
+  ShareUri uri;
+  uri.text = dart::trim(link);
+  const QString& s = uri.text;
   const qint64 n = detail::shareSchemeLength(s);
   if (n == 0)
     throw FormatError(u"не ссылка"_s);
 
   // Cut as views; only the parts kept become strings.
-  ShareUri uri;
   uri.scheme = dart::toLower(s.left(n));
   QStringView rest = QStringView(s).mid(n + 3);
 
@@ -80,7 +92,7 @@ ShareUri parseShareUri(const QString& link) {
     rest.truncate(hash);
   }
   if (const qsizetype question = rest.indexOf(QLatin1Char('?')); question >= 0) {
-    parseQuery(rest.mid(question + 1), uri.query);
+    parseQuery(rest.mid(question + 1), uri);
     rest.truncate(question);
   }
 
@@ -100,10 +112,10 @@ ShareUri parseShareUri(const QString& link) {
       throw FormatError(u"некорректный IPv6-адрес"_s);
     uri.host = authority.mid(1, close - 1).toString();
     if (authority.mid(close + 1).startsWith(QLatin1Char(':')))
-      uri.port = authority.mid(close + 2).toString();
+      uri.port = authority.mid(close + 2);
   } else if (const qsizetype colon = authority.lastIndexOf(QLatin1Char(':')); colon >= 0) {
     uri.host = authority.left(colon).toString();
-    uri.port = authority.mid(colon + 1).toString();
+    uri.port = authority.mid(colon + 1);
   } else {
     uri.host = authority.toString();
   }
@@ -112,9 +124,10 @@ ShareUri parseShareUri(const QString& link) {
 
 std::optional<QString> ShareUri::q(std::initializer_list<QString> keys) const {
   for (const QString& key : keys) {
-    const auto it = query.constFind(key);
-    if (it != query.cend() && !it->isEmpty())
-      return *it;
+    const auto last =
+        std::find_if(query.crbegin(), query.crend(), [&](const auto& entry) { return entry.first == key; });
+    if (last != query.crend() && !last->second.isEmpty())
+      return last->second;
   }
   return std::nullopt;
 }
@@ -127,9 +140,9 @@ int ShareUri::portInt() const {
       break;
     }
   }
-  const auto value = detail::parsePortDigits(QStringView(port).left(end));
+  const auto value = detail::parsePortDigits(port.left(end));
   if (!value || *value < 1 || *value > 65535)
-    throw FormatError(u"некорректный порт «"_s + port + u"»"_s);
+    throw FormatError(u"некорректный порт «"_s + port.toString() + u"»"_s);
   return *value;
 }
 

@@ -4,23 +4,30 @@
 
 #include "model/errors.h"
 
-#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace davad {
 
 struct ShareUri {
-  QString scheme;                // lower-cased, without "://"
-  QString userInfo;              // raw text before the last "@"
-  QString host;                  // brackets of an IPv6 literal removed
-  QString port;                  // raw, may be a list or range such as "443,8443-8450"
-  QString path;                  // raw, with its leading "/"
-  QMap<QString, QString> query;  // percent-decoded keys and values
-  QString fragment;              // percent-decoded and trimmed
+  QString scheme;    // lower-cased, without "://"
+  QString userInfo;  // raw text before the last "@"
+  QString host;      // brackets of an IPv6 literal removed
+  QStringView port;  // raw, may be a list or range such as "443,8443-8450"; views text
+  QString path;      // raw, with its leading "/"
+  // Percent-decoded keys and values in link order; of a repeated key the last
+  // counts. A key views the link's text, or decodedKeys when it held escapes.
+  QVarLengthArray<std::pair<QStringView, QString>, 16> query;
+  QString fragment;  // percent-decoded and trimmed
+
+  QString text;             // the trimmed link, which the keys view
+  QStringList decodedKeys;  // keys that held escapes, decoded
 
   // Value of the first key present with a non-empty value.
   std::optional<QString> q(std::initializer_list<QString> keys) const;

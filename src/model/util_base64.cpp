@@ -2,51 +2,69 @@
 #include "model/dart_json.h"
 #include "model/dart_text.h"
 
-#include <string>
+#include <QVarLengthArray>
+
+#include <array>
 
 namespace davad {
 
 namespace {
 
-int sextet(char16_t c) {
-  if (c >= u'A' && c <= u'Z')
-    return c - u'A';
-  if (c >= u'a' && c <= u'z')
-    return c - u'a' + 26;
-  if (c >= u'0' && c <= u'9')
-    return c - u'0' + 52;
-  if (c == u'+')
-    return 62;
-  if (c == u'/')
-    return 63;
-  return -1;
+constexpr signed char kInvalid = -1;
+constexpr signed char kBlank = -2;
+
+// The sextet of each ASCII unit in either alphabet, or what else the unit is.
+constexpr std::array<signed char, 128> kAscii = [] {
+  std::array<signed char, 128> table{};
+  table.fill(kInvalid);
+  for (int c = 0; c < 26; ++c) {
+    table['A' + c] = static_cast<signed char>(c);
+    table['a' + c] = static_cast<signed char>(26 + c);
+  }
+  for (int c = 0; c < 10; ++c)
+    table['0' + c] = static_cast<signed char>(52 + c);
+  table['+'] = table['-'] = 62;
+  table['/'] = table['_'] = 63;
+  for (const char blank : {'\t', '\n', '\v', '\f', '\r', ' '})
+    table[static_cast<unsigned char>(blank)] = kBlank;
+  return table;
+}();
+
+int classify(char16_t unit) {
+  if (unit < 128)
+    return kAscii[unit];
+  return dart::isRegexSpace(unit) ? kBlank : kInvalid;
 }
 
 }  // namespace
 
 std::optional<QString> tryB64(const QString& text) {
-  // Written through raw pointers: bodies of several megabytes come through here.
-  std::u16string cleaned(text.size(), u'\0');
-  qsizetype length = 0;
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if (!dart::isRegexSpace(u))
-      cleaned[length++] = u == u'-' ? u'+' : u == u'_' ? u'/' : u;
+  // One pass through raw pointers: bodies of several megabytes come through here.
+  const char16_t* const begin = QStringView(text).utf16();
+  const auto beforeBlanks = [begin](const char16_t* at) {
+    while (at != begin && classify(at[-1]) == kBlank)
+      --at;
+    return at;
+  };
+  const char16_t* end = beforeBlanks(begin + text.size());
+  if (end == begin)
+    return std::nullopt;
+  // At most two "=" of padding close the text.
+  if (end[-1] == u'=') {
+    end = beforeBlanks(end - 1);
+    if (end != begin && end[-1] == u'=')
+      --end;
   }
-  if (length == 0)
-    return std::nullopt;
 
-  if (cleaned[length - 1] == u'=')
-    length -= length >= 2 && cleaned[length - 2] == u'=' ? 2 : 1;
-  if (length % 4 == 1)
-    return std::nullopt;
-
-  QByteArray bytes(length / 4 * 3 + 2, Qt::Uninitialized);
+  // Short texts, such as one link, are decoded on the stack.
+  QVarLengthArray<char, 512> bytes((end - begin) / 4 * 3 + 2);
   char* out = bytes.data();
   quint32 bits = 0;
   int count = 0;
-  for (qsizetype i = 0; i < length; ++i) {
-    const int v = sextet(cleaned[i]);
+  for (const char16_t* unit = begin; unit != end; ++unit) {
+    const int v = classify(*unit);
+    if (v == kBlank)
+      continue;
     if (v < 0)
       return std::nullopt;
     bits = (bits << 6) | quint32(v);
@@ -59,6 +77,8 @@ std::optional<QString> tryB64(const QString& text) {
     }
   }
   // A short final group must not carry bits beyond its last byte.
+  if (count == 1)
+    return std::nullopt;
   if (count == 3) {
     if (bits & 0x3)
       return std::nullopt;
@@ -69,8 +89,7 @@ std::optional<QString> tryB64(const QString& text) {
       return std::nullopt;
     *out++ = char((bits >> 4) & 0xFF);
   }
-  bytes.truncate(out - bytes.constData());
-  return dart::utf8Decode(bytes);
+  return dart::utf8Decode(QByteArrayView(bytes.constData(), out - bytes.constData()));
 }
 
 }  // namespace davad

@@ -2,6 +2,8 @@
 #include "model/dart_json.h"
 #include "model/dart_text.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <iterator>
 
@@ -51,7 +53,8 @@ bool isRemovedFromName(char16_t u, bool keepNewlines) {
 QString decodeEscapes(QStringView text) {
   // The text is read as UTF-8 with its escapes replaced by their bytes; a unit
   // takes at most three bytes, a surrogate pair four.
-  QByteArray out(text.size() * 3, Qt::Uninitialized);
+  // Parts of links are short: they are decoded on the stack.
+  QVarLengthArray<char, 512> out(text.size() * 3);
   char* end = out.data();
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t unit = text.at(i).unicode();
@@ -72,12 +75,12 @@ QString decodeEscapes(QStringView text) {
     *end++ = char(high * 16 + low);
     i += 2;
   }
-  out.truncate(end - out.constData());
-  const auto decoded = dart::utf8Decode(out);
+  const QByteArrayView bytes(out.constData(), end - out.constData());
+  const auto decoded = dart::utf8Decode(bytes);
   if (!decoded)
     return text.toString();
   // The decoder drops a leading byte-order mark; a name may legitimately start with one.
-  if (out.startsWith("\xEF\xBB\xBF"))
+  if (bytes.startsWith("\xEF\xBB\xBF"))
     return QChar(0xFEFF) + *decoded;
   return *decoded;
 }

@@ -80,6 +80,8 @@ class DartText : public QObject {
     QTest::addRow("lone LF") << u"\n"_s << QStringList{QString()};
     QTest::addRow("lone CRLF") << u"\r\n"_s << QStringList{QString()};
     QTest::addRow("CR CR") << u"\r\r"_s << QStringList{QString(), QString()};
+    QTest::addRow("CR CR LF") << u"a\r\r\nb\r"_s << QStringList{u"a"_s, QString(), u"b"_s};
+    QTest::addRow("no break") << u"a\rb c"_s << QStringList{u"a"_s, u"b c"_s};
     QTest::addRow("line separator does not break")
         << u16({'a', 0x2028, 'b'}) << QStringList{u16({'a', 0x2028, 'b'})};
     QTest::addRow("empty") << QString() << QStringList();

@@ -19,6 +19,8 @@ class Decoding : public QObject {
     QTest::addRow("one pad") << u"YWJjZA="_s << OptText(u"abcd"_s);
     QTest::addRow("two pads") << u"YWJjZA=="_s << OptText(u"abcd"_s);
     QTest::addRow("blanks and line feed") << u"YW Jj\n"_s << OptText(u"abc"_s);
+    QTest::addRow("blanks between pads") << u"YWJjZA=\u00a0= \n"_s << OptText(u"abcd"_s);
+    QTest::addRow("mixed alphabets") << u"Pz8_Pz8/"_s << OptText(u"??????"_s);
     QTest::addRow("url-safe") << u"Pz8_"_s << OptText(u"???"_s);
     QTest::addRow("standard") << u"Pz8/"_s << OptText(u"???"_s);
     QTest::addRow("utf-8 text") << u"0L/RgNC40LLQtdGC"_s << OptText(u"привет"_s);
@@ -30,6 +32,8 @@ class Decoding : public QObject {
     QTest::addRow("length 5") << u"YWJjZ"_s << OptText();
     QTest::addRow("inner pad") << u"YW=Jj"_s << OptText();
     QTest::addRow("three pads") << u"YQ==="_s << OptText();
+    QTest::addRow("three pads apart") << u"YQ= = ="_s << OptText();
+    QTest::addRow("next line as blank") << u"YWJj\u0085"_s << OptText();
     QTest::addRow("trailing bits of one byte") << u"YWJjZB=="_s << OptText();
     QTest::addRow("trailing bits of two bytes") << u"YWJjZGV"_s << OptText();
     QTest::addRow("not utf-8") << u"/w=="_s << OptText();

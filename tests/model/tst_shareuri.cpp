@@ -51,6 +51,8 @@ class ShareUriTest : public QObject {
                                  << QString()
                                  << Query{{u"a"_s, u"2"_s}, {u"b"_s, QString()}, {QString(), u"v"_s}}
                                  << QString();
+    QTest::addRow("escaped keys") << u"x://h?%61=1&a=2&%2=3"_s << u"x"_s << QString() << u"h"_s << QString()
+                                  << QString() << Query{{u"a"_s, u"2"_s}, {u"%2"_s, u"3"_s}} << QString();
     QTest::addRow("query decoding")
         << u"x://h?a=%ZZ&b=%E2%9C%93&c=1+2&d=x=y"_s << u"x"_s << QString() << u"h"_s << QString() << QString()
         << Query{{u"a"_s, u"%ZZ"_s}, {u"b"_s, u"✓"_s}, {u"c"_s, u"1+2"_s}, {u"d"_s, u"x=y"_s}} << QString();
@@ -67,9 +69,12 @@ class ShareUriTest : public QObject {
     QTEST(uri.scheme, "scheme");
     QTEST(uri.userInfo, "userInfo");
     QTEST(uri.host, "host");
-    QTEST(uri.port, "port");
+    QTEST(uri.port.toString(), "port");
     QTEST(uri.path, "path");
-    QTEST(uri.query, "query");
+    Query query;  // what a lookup sees: the last value of a repeated key
+    for (const auto& [key, value] : uri.query)
+      query.insert(key.toString(), value);
+    QTEST(query, "query");
     QTEST(uri.fragment, "fragment");
   }
 
@@ -98,6 +103,25 @@ class ShareUriTest : public QObject {
     QCOMPARE(uri.q({u"b"_s}), std::nullopt);
     QCOMPARE(uri.q({u"sni"_s, u"peer"_s, u"host"_s}), std::optional<QString>(u"p"_s));
     QCOMPARE(uri.q({u"Host"_s}), std::nullopt);
+  }
+
+  // The keys point into the parsed text: a copy must keep answering after the
+  // link it came from is changed and both are gone.
+  void qOnCopyOutlivingTheLink_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addRow("text shared with the link") << u"x://h?sni=a&%73ni=b&fp=c"_s;
+    QTest::addRow("text trimmed from the link") << u"  x://h?sni=a&%73ni=b&fp=c\n"_s;
+  }
+  void qOnCopyOutlivingTheLink() {
+    QFETCH(QString, link);
+    ShareUri copy;
+    {
+      const ShareUri uri = parseShareUri(link);
+      copy = uri;
+      link.fill(u'z');
+    }
+    QCOMPARE(copy.q({u"sni"_s}), std::optional<QString>(u"b"_s));
+    QCOMPARE(copy.q({u"fp"_s}), std::optional<QString>(u"c"_s));
   }
 
   void portInt_data() {
