@@ -61,6 +61,9 @@ class ControllerServiceTest : public QObject {
     test::ControllerWorld world;
     test::installServiceExe(world, exitCode);
     AppController& controller = world.controller();
+    // The cores' versions arrive on their own, also told by serviceChanged:
+    // let them in before the count starts.
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.coreVersion(CoreKind::Xray).isEmpty(), kWaitMs);
     QSignalSpy changed(&controller, &AppController::serviceChanged);
     QSignalSpy notices(&controller, &AppController::notice);
 
