@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QSvgRenderer>
-#include <memory>
 
 #include "ui/theme/rendercache_p.h"
 #include "ui/theme/resources_p.h"
@@ -31,9 +30,7 @@ void makeGrey(QImage& image) {
   }
 }
 
-// `renderer` is loaded on the first miss and kept for the caller's next sizes.
-QPixmap renderLogo(const QString& path, int size, double dpr, bool grey,
-                   std::unique_ptr<QSvgRenderer>& renderer) {
+QPixmap renderLogo(const QString& path, int size, double dpr, bool grey) {
   const QString key = QStringLiteral("%1|%2@%3%4")
                           .arg(path)
                           .arg(size)
@@ -41,17 +38,14 @@ QPixmap renderLogo(const QString& path, int size, double dpr, bool grey,
   if (const QPixmap* cached = logoCache().find(key))
     return *cached;
 
-  if (!renderer) {
-    initResources();
-    renderer = std::make_unique<QSvgRenderer>(path);
-  }
+  initResources();
   const int side = devicePixels(size, dpr);
   QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   if (!image.isNull()) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer->render(&painter, QRectF(image.rect()));
+    QSvgRenderer(path).render(&painter, QRectF(image.rect()));
   }
   if (grey)
     makeGrey(image);
@@ -87,8 +81,7 @@ class LogoIconEngine final : public QIconEngine {
   }
 
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
-    std::unique_ptr<QSvgRenderer> renderer;
-    QPixmap picture = renderLogo(m_path, bestSide(size), 1.0, m_grey, renderer);
+    QPixmap picture = renderLogo(m_path, bestSide(size), 1.0, m_grey);
     const int fit = qMin(size.width(), size.height());
     if (fit > 0 && picture.width() > fit)
       picture = picture.scaled(fit, fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -125,8 +118,7 @@ QIcon iconOf(const QString& path, QList<int> sizes, bool grey) {
 }  // namespace
 
 QPixmap logo(int size, double dpr, bool grey) {
-  std::unique_ptr<QSvgRenderer> renderer;
-  return renderLogo(kLogoPath, size, dpr, grey, renderer);
+  return renderLogo(kLogoPath, size, dpr, grey);
 }
 
 QIcon logoIcon() {
