@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "clientfolder_p.h"
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/startup.h"
 
@@ -113,15 +113,11 @@ struct Child {
 
 class ChildRunner {
  public:
-  ChildRunner() {
-    m_env = QProcessEnvironment::systemEnvironment();
+  // The children inherit the folder's environment.
+  ChildRunner() : m_env(QProcessEnvironment::systemEnvironment()) {
     // Both programs draw on the display there is, else offscreen.
     if (!m_env.contains(QStringLiteral("DISPLAY")) && !m_env.contains(QStringLiteral("QT_QPA_PLATFORM")))
       m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    m_env.insert(QStringLiteral("DAVAD_DATA_DIR"), m_dir.filePath(QStringLiteral("data")));
-    m_env.insert(QStringLiteral("DAVAD_SIM_ROOT"), m_dir.filePath(QStringLiteral("sim")));
-    m_env.insert(QStringLiteral("DAVAD_SERVICE_PIPE"), m_dir.filePath(QStringLiteral("service.sock")));
-    m_env.insert(QStringLiteral("DAVAD_NO_SYSTEM_PROXY"), QStringLiteral("1"));
   }
 
   Child run(const char* mode) {
@@ -142,7 +138,7 @@ class ChildRunner {
   }
 
  private:
-  QTemporaryDir m_dir;
+  davad::bench::ClientFolder m_folder;
   QProcessEnvironment m_env;
 };
 
