@@ -195,9 +195,18 @@ void UpdateInstaller::onReadyRead() {
     m_reply->readAll();
     return;
   }
+  const QByteArray data = m_reply->readAll();
+  if (data.isEmpty())
+    return;
   QString error;
-  if (!m_file->write(m_reply->readAll(), installerCap(), &error))
+  if (!m_file->write(data, installerCap(), &error)) {
     update::abortMarked(m_reply, kWriteError, error);
+    return;
+  }
+  // The toolkit holds its own progress signal back for a tenth of a second, so
+  // a body that arrives in one burst and then stalls would show none.
+  const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+  onProgress(m_file->written(), length.isValid() ? length.toLongLong() : -1);
 }
 
 void UpdateInstaller::onFinished(QNetworkReply* reply) {

@@ -25,6 +25,7 @@ class VerifiedFile {
   void discard();
 
   QString path() const { return m_path; }
+  qint64 written() const { return m_written; }
 
  private:
   bool failed(const QString& reason, QString* error);

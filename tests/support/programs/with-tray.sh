@@ -70,6 +70,4 @@ fi
 # No session bus: Qt then embeds its icon in the X tray and draws balloons itself.
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
-# libdbus keeps a buffer from Qt's look for a session bus that isn't there.
-export LSAN_OPTIONS="suppressions=$(dirname "$(readlink -f "$0")")/tray.lsan${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$@"
