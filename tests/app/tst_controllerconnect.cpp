@@ -232,7 +232,8 @@ class ControllerConnectTest : public QObject {
     }
     coreFails(world, 300);
     controller.connectSelected();
-    QTRY_VERIFY_WITH_TIMEOUT(timer(controller, u"reconnectTimer"_s)->isActive(), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(timer(controller, u"reconnectTimer"_s)->isActive(),
+                              qPrintable(controller.statusText()), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!platform::isStaleSystemProxy(), kWaitMs);
     QTcpServer holder;
     QTRY_VERIFY_WITH_TIMEOUT(

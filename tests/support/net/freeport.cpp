@@ -1,6 +1,9 @@
 #include "freeport.h"
 
-#include <QRandomGenerator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTcpServer>
 
 namespace davad::test {
@@ -8,18 +11,33 @@ namespace davad::test {
 namespace {
 
 // Below the kernel's range of ephemeral ports, so no outgoing connection or
-// port-0 listener of a test running alongside can take the port meanwhile.
+// port-0 listener can take a port between the probe and its use.
 constexpr int kFirstPort = 20000;
-constexpr int kEndPort = 32768;
+constexpr int kPortCount = 32768 - kFirstPort;
 
 }  // namespace
 
+// Test programs run side by side and each needs its ports a while after the
+// probe, so they take them in turn from one counter they share: two programs
+// get the same port only after the whole range has been handed out.
 int freePort() {
+  const QString counterPath = QStringLiteral(DAVAD_TEST_PORTS_FILE);
+  QDir().mkpath(QFileInfo(counterPath).path());
+  QLockFile lock(counterPath + QLatin1StringView(".lock"));
   QTcpServer probe;
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    const int port = QRandomGenerator::global()->bounded(kFirstPort, kEndPort);
-    if (probe.listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
-      return port;
+  if (lock.lock()) {
+    QFile counter(counterPath);
+    if (counter.open(QIODevice::ReadWrite)) {
+      int next = counter.readAll().trimmed().toInt();
+      for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = kFirstPort + next++ % kPortCount;
+        if (probe.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
+          counter.resize(0);
+          counter.write(QByteArray::number(next % kPortCount));
+          return port;
+        }
+      }
+    }
   }
   probe.listen(QHostAddress::LocalHost);
   return probe.serverPort();
