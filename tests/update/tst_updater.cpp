@@ -1,5 +1,6 @@
 #include "ed25519signer.h"
 #include "firetimer.h"
+#include "freeport.h"
 #include "import/netpolicy.h"
 #include "import/netpolicy_p.h"
 #include "signallog.h"
@@ -9,7 +10,6 @@
 #include "updatesite.h"
 
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <memory>
@@ -270,11 +270,7 @@ class UpdaterTest : public QObject {
                          m_site->url(u"/hop%1"_s.arg(hop + 1)));
       m_site->serve(u"/hop4"_s, manifestFor(u"0.6.0"_s));
     } else if (kind == u"no server"_s) {
-      QTcpServer closed;
-      QVERIFY(closed.listen(QHostAddress::LocalHost));
-      const quint16 port = closed.serverPort();
-      closed.close();
-      update::testhooks::setManifestUrl(u"https://127.0.0.1:%1%2"_s.arg(port).arg(kManifestPath));
+      update::testhooks::setManifestUrl(u"https://127.0.0.1:%1%2"_s.arg(test::freePort()).arg(kManifestPath));
     } else {
       publish("[]");
     }
@@ -343,10 +339,7 @@ class UpdaterTest : public QObject {
 
   void proxyIsUsedExceptForLoopbackAddresses() {
     publish(manifestFor(u"0.6.0"_s));
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const quint16 proxyPort = closed.serverPort();
-    closed.close();
+    const int proxyPort = test::freePort();
 
     Updater updater;
     int asked = 0;
