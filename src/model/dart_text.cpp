@@ -102,11 +102,11 @@ QStringList splitLines(const QString& text) {
   while (start < n) {
     const qsizetype lf = view.indexOf(u'\n', start);
     const qsizetype end = lf < 0 ? n : lf;
+    const QStringView upToEnd = view.first(end);
     bool endsWithCr = false;
-    for (qsizetype cr = view.sliced(start, end - start).indexOf(u'\r'); cr >= 0;
-         cr = view.sliced(start, end - start).indexOf(u'\r')) {
-      lines.append(text.mid(start, cr));
-      start += cr + 1;
+    for (qsizetype cr = upToEnd.indexOf(u'\r', start); cr >= 0; cr = upToEnd.indexOf(u'\r', start)) {
+      lines.append(text.mid(start, cr - start));
+      start = cr + 1;
       endsWithCr = start == end;
     }
     // "\r\n" is one break.
