@@ -42,6 +42,10 @@ struct Outcome {
   int quitExit = -1;
 } g_outcome;
 
+Shell* shell() {
+  return qApp->findChild<Shell*>();
+}
+
 // Runs each step when its condition holds, polling; fails the run when a step waits too long.
 class Driver : public QObject {
  public:
@@ -70,9 +74,10 @@ class Driver : public QObject {
     const Step& step = m_steps.first();
     if (!step.ready()) {
       if (m_clock.elapsed() > kWaitMs) {
+        const AppController& controller = shell()->controller();
         g_outcome.failures << u"gave up waiting for: "_s + step.name + u" (status "_s +
-                                  QString::number(int(qApp->findChild<Shell*>()->controller().status())) +
-                                  u", "_s + qApp->findChild<Shell*>()->controller().statusText() + u")"_s;
+                                  QString::number(int(controller.status())) + u", "_s +
+                                  controller.statusText() + u")"_s;
         m_steps.clear();
         QCoreApplication::exit(2);
       }
@@ -92,10 +97,6 @@ class Driver : public QObject {
   QList<Step> m_steps;
   bool m_busy = false;
 };
-
-Shell* shell() {
-  return qApp->findChild<Shell*>();
-}
 
 QProcess* startClient(const QStringList& arguments, int* exitCode) {
   auto* process = new QProcess(qApp);
