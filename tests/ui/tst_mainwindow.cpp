@@ -194,7 +194,9 @@ class MainWindowTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTimer::singleShot(0, &window, &QWidget::close);
-    QTimer::singleShot(kWaitMs, qApp, [] { QCoreApplication::exit(1); });
+    // The fallback dies with the window: left running, it would end the
+    // event loop of whatever test runs when it fires.
+    QTimer::singleShot(kWaitMs, &window, [] { QCoreApplication::exit(1); });
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(!uiState()->value(u"window/geometry"_s).toByteArray().isEmpty());
   }
