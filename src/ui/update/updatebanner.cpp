@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/pages/pageparts_p.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/uistate.h"
 #include "ui/update/progressline.h"
 #include "ui/update/updateactions.h"
+#include "ui/widgets/factories.h"
 #include "ui/widgets/glass.h"
 #include "ui/widgets/iconlabel.h"
 #include "update/updateinstaller.h"
