@@ -22,8 +22,6 @@ namespace davad::ui {
 
 namespace {
 
-const QString kDismissedKey = u"update/dismissed"_s;
-
 QPushButton* bannerButton(const QString& text, const QString& role, const QString& tip, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(role);
@@ -83,14 +81,14 @@ UpdateBanner::UpdateBanner(Updater* updater, UpdateInstaller* installer, QWidget
 void UpdateBanner::postpone() {
   const auto release = m_updater->release();
   if (release && !release->critical)
-    uiState()->setValue(kDismissedKey, release->version);
+    uiState()->setValue(uikey::updateDismissed, release->version);
   refresh();
 }
 
 void UpdateBanner::refresh() {
   const auto release = m_updater->release();
   setVisible(release &&
-             (release->critical || uiState()->value(kDismissedKey).toString() != release->version));
+             (release->critical || uiState()->value(uikey::updateDismissed).toString() != release->version));
   if (!release)
     return;
 
