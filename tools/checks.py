@@ -6,8 +6,10 @@
                                              require each check to find it, and a clean tree to pass
 
 Checks: format (clang-format --dry-run --Werror), layers (the include arrows
-between src/ layers), os (Q_OS_ and _WIN32 only in src/platform), gui (Qt Gui,
-Widgets and Svg headers only in src/ui).
+between src/ layers, by the table src/layers.txt that CMake also links by), os
+(Q_OS_ and _WIN32 only in src/platform), gui (Qt Gui, Widgets and Svg headers
+only in src/ui), private (a header ending in _p.h is included only from its
+own folder of src/; tests may look inside).
 """
 
 import argparse
@@ -22,19 +24,24 @@ import tempfile
 SOURCE_DIRS = ("src", "tests", "bench", "fuzz")
 SOURCE_SUFFIXES = (".cpp", ".h")
 
-# What each layer may include besides itself. The comments name the rules the
-# table keeps; a missing arrow is reported with the rule it breaks.
-ALLOWED = {
-    "model": set(),
-    "import": {"model"},
-    "gen": {"import", "model"},
-    "sanitize": {"model"},
-    "platform": {"model"},
-    "runtime": {"sanitize", "platform", "model"},
-    "update": {"import", "platform", "model"},
-    "app": {"gen", "import", "runtime", "update", "platform", "model"},
-    "ui": {"app", "update", "import", "platform", "model"},
-}
+LAYERS_FILE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "src", "layers.txt")
+
+
+def read_layers(path):
+    """What each layer may include besides itself, from the table CMake links by."""
+    allowed = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if line:
+                name, below = line.split(":", 1)
+                allowed[name.strip()] = set(below.split())
+    return allowed
+
+
+# The comments name the rules the table keeps; a missing arrow is reported
+# with the rule it breaks, and an arrow the rules forbid is reported in the table.
+ALLOWED = read_layers(LAYERS_FILE)
 BELOW_APP = {"model", "import", "gen", "sanitize", "platform", "runtime", "update"}
 NEVER = [
     (BELOW_APP, {"app", "ui"}, "nothing below app includes app or ui"),
@@ -92,7 +99,9 @@ def layer_of(rel):
 
 
 def check_layers(root):
-    findings = []
+    findings = [f"src/layers.txt: {layer} may include {target}: {text}"
+                for sources, targets, text in NEVER for layer in sorted(sources)
+                for target in sorted(ALLOWED.get(layer, set()) & targets)]
     for rel, path in source_files(root, ("src", "tests")):
         layer = layer_of(rel)
         if layer is None:
@@ -155,7 +164,23 @@ def check_gui(root):
     return findings
 
 
-CHECKS = {"format": check_format, "layers": check_layers, "os": check_os, "gui": check_gui}
+def check_private(root):
+    findings = []
+    for rel, path in source_files(root, ("src",)):
+        folder = os.path.dirname(rel)
+        for number, line in numbered_lines(path):
+            m = INCLUDE.match(line)
+            if not m or m[1] != '"' or not m[2].endswith("_p.h") or "/" not in m[2]:
+                continue
+            owner = os.path.join("src", os.path.dirname(m[2]))
+            if owner != folder:
+                findings.append(f"{rel}:{number}: includes {m[2]}, private to {owner}: "
+                                "move what it needs into a public header")
+    return findings
+
+
+CHECKS = {"format": check_format, "layers": check_layers, "os": check_os, "gui": check_gui,
+          "private": check_private}
 
 
 def run_checks(root, names):
@@ -182,12 +207,18 @@ PLANTED = [
     ("gui", "src/app/paint.cpp", "#include <QtGui/QColor>\n", "src/app/paint.cpp:1: <QtGui/QColor>"),
     ("gui", "src/model/window.h", "#pragma once\n\n#include <QString>\n#include <QWidget>\n",
      "src/model/window.h:4: <QWidget>"),
+    ("private", "src/runtime/peek.cpp", '#include "runtime/peek.h"\n\n#include "sanitize/guards_p.h"\n',
+     "src/runtime/peek.cpp:3: includes sanitize/guards_p.h, private to src/sanitize"),
+    ("private", "src/ui/update/peek.cpp", '#include "ui/pages/pageparts_p.h"\n',
+     "src/ui/update/peek.cpp:1: includes ui/pages/pageparts_p.h, private to src/ui/pages"),
 ]
 CLEAN = {
     "src/model/clean.cpp": "int clean() {\n  return 1;\n}\n",
     "src/platform/os/pick.cpp": "#ifdef _WIN32\nint windows();\n#endif\n",
     "src/ui/paint.cpp": '#include <QtGui/QColor>\n\n#include "app/appcontroller.h"\n',
     "src/runtime/ok.cpp": '#include "platform/os/process.h"\n#include "sanitize/sanitize.h"\n',
+    "src/ui/pages/own.cpp": '#include "ui/pages/pageparts_p.h"\n',
+    "tests/sanitize/tst_inside.cpp": '#include "sanitize/guards_p.h"\n',
 }
 
 

@@ -14,7 +14,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/activeconnection.h"
 #include "app/connstatus.h"
+#include "app/serviceop.h"
 #include "gen/genenv.h"
 #include "model/corekind.h"
 #include "model/deviceinfo.h"
@@ -64,15 +66,14 @@ class AppController : public QObject {
   const DeviceInfo& deviceInfo() const { return m_deviceInfo; }
   const QString& selectedId() const { return m_selectedId; }
   ConnStatus status() const { return m_status; }
-  const QString& activeProfileId() const { return m_activeProfileId; }
-  const QString& activeCore() const { return m_activeCore; }
-  const QString& activeMode() const { return m_activeMode; }
+  const QString& activeProfileId() const { return m_active.profileId; }
+  const QString& activeCore() const { return m_active.core; }
+  const QString& activeMode() const { return m_active.mode; }
   const QString& statusText() const { return m_statusText; }
   const QDateTime& connectedSince() const { return m_connectedSince; }
   bool reconnectPending() const { return m_reconnectPending; }
   bool serviceInstalled() const { return m_serviceInstalled; }
-  // 0 none, 1 installing, -1 removing.
-  int serviceOp() const { return m_serviceOp; }
+  ServiceOp serviceOp() const { return m_serviceOp; }
   const QHash<QString, int>& latency() const { return m_latency; }
   // The generation of delayed work; every status change but Connected starts a new one.
   quint64 pingEpoch() const { return m_pingEpoch; }
@@ -120,7 +121,6 @@ class AppController : public QObject {
   // The line shown while a connection waits for the service or a reconnect.
   QString pendingText() const;
   GenEnv makeEnv(int clashPort, const QString& secret, int metricsPort) const;
-  void startStats(const QJsonObject& tag);
   // Arms the next automatic attempt; false when no attempt is left.
   bool scheduleReconnect(const QString& reason);
   // Takes over a connection the service still runs.
@@ -142,6 +142,8 @@ class AppController : public QObject {
   QString serviceVersion() const;
   // The service answers with a version other than this client's.
   bool serviceOutdated() const;
+  // The User-Agent subscription requests go out with when the settings name none.
+  QString ownUserAgent() const;
 
   // Subscription refreshes. A manual one reports its outcome as a notice;
   // at most one refresh per subscription is in flight.
@@ -195,9 +197,15 @@ class AppController : public QObject {
   void serviceRequired();
 
  private:
+  // The steps of the construction after which timers are made, in order.
+  enum class TimerStage { Backends, SystemEvents, Latency, Load };
+  enum class ServiceCommand { Install, Remove };
+  enum class AfterCommand { Nothing, Connect };
+
   Subscription* subscriptionRef(const QString& id);
 
   // Construction and wiring.
+  void createTimers(TimerStage stage);
   void wireBackend(Backend* backend);
   void onServiceAvailabilityChanged();
   void runStartupTasks();
@@ -207,6 +215,19 @@ class AppController : public QObject {
   // generation; delayed work of an older one does nothing.
   void resetActivePing();
 
+  // The connection's timers.
+  void onReconnectTimer();
+  void onStableTimer();
+  void onRestartTimer();
+  void onDataPathTimer();
+  void onTunnelRetryTimer();
+
+  // A start that cannot go on ends in Error.
+  void endStart(const QString& error);
+  // A TUN start without the service or administrator rights: waits for an
+  // installed service, else asks for one.
+  void awaitService(const QString& profileId, CoreKind core);
+
   // The active backend's events.
   void onBackendStarted();
   void onBackendFailed(const QString& error);
@@ -214,6 +235,8 @@ class AppController : public QObject {
   // Backend failure and stop both end here: monitor, timers, system proxy.
   void cleanupConnection();
   void onServiceWaitTimeout();
+  // The traffic statistics of the active connection.
+  void startStats();
 
   // The store.
   void load();
@@ -244,8 +267,8 @@ class AppController : public QObject {
   void onNetworkChanged();
 
   // The service commands' common road and their outcome.
-  void runServiceCommand(bool install, bool connectAfter);
-  void onServiceCommandDone(bool install, int code);
+  void runServiceCommand(ServiceCommand command, AfterCommand after);
+  void onServiceCommandDone(ServiceCommand command, int code);
   // A command gave up the wait for the service: an attempt that waited ends.
   void endServiceWait(const QString& error);
 
@@ -268,12 +291,11 @@ class AppController : public QObject {
   DeviceInfo m_deviceInfo;
   QString m_selectedId;
   ConnStatus m_status = ConnStatus::Disconnected;
-  QString m_activeProfileId;
-  QString m_activeCore;
-  QString m_activeMode;
   QString m_statusText;
   QDateTime m_connectedSince;
-  QJsonObject m_activeTag;
+  // Empty while idle; a connection waiting for the service knows only its
+  // profile, core and mode.
+  ActiveConnection m_active;
   bool m_restartAfterStop = false;
   bool m_realityWarned = false;
   bool m_waitingForService = false;
@@ -293,7 +315,7 @@ class AppController : public QObject {
   bool m_systemProxySet = false;
   bool m_tunRetry = false;
   bool m_serviceInstalled = false;
-  int m_serviceOp = 0;
+  ServiceOp m_serviceOp = ServiceOp::None;
   QTimer* m_reconnectTimer = nullptr;
   QTimer* m_stableTimer = nullptr;
   QTimer* m_serviceWaitTimer = nullptr;

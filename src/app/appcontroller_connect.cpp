@@ -7,7 +7,7 @@
 
 #include "app/appcontroller.h"
 #include "app/connectionsettings.h"
-#include "app/tunadapt.h"
+#include "app/launchspecs.h"
 #include "gen/errors.h"
 #include "gen/runplan.h"
 #include "model/util_ids.h"
@@ -15,7 +15,6 @@
 #include "platform/platformid.h"
 #include "platform/serviceinstall.h"
 #include "runtime/localbackend.h"
-#include "runtime/probe.h"
 #include "runtime/procspec.h"
 #include "runtime/servicebackend.h"
 #include "runtime/trafficmonitor.h"
@@ -33,6 +32,19 @@ std::pair<int, int> reservePorts() {
   if (!first.listen(QHostAddress::LocalHost, 0) || !second.listen(QHostAddress::LocalHost, 0))
     return {0, 0};
   return {first.serverPort(), second.serverPort()};
+}
+
+// "Подключение: …", the log line of a start.
+QString startLine(const QString& name, const QString& core, const AppSettings& effective, bool tun,
+                  const QString& iface, bool viaService) {
+  QString how = QStringLiteral("системный прокси");
+  if (tun) {
+    how = QStringLiteral("TUN (%1, MTU %2)").arg(effective.tunStack).arg(effective.tunMtu);
+    if (!iface.isEmpty())
+      how += QStringLiteral(" · адаптер %1").arg(iface);
+  }
+  return QStringLiteral("Подключение: %1 · ядро %2 · %3%4")
+      .arg(name, core, how, viaService ? QStringLiteral(" · через службу") : QString());
 }
 
 bool portFree(int port, bool anyAddress) {
@@ -59,9 +71,8 @@ QNetworkProxy AppController::localProxy(int port) const {
 }
 
 QNetworkProxy AppController::requestProxy() const {
-  const QString key = QStringLiteral("mixedPort");
-  if (m_status == ConnStatus::Connected && m_activeTag.contains(key))
-    return localProxy(m_activeTag.value(key).toInt());
+  if (m_status == ConnStatus::Connected && m_active.mixedPort > 0)
+    return localProxy(m_active.mixedPort);
   return QNetworkProxy(QNetworkProxy::NoProxy);
 }
 
@@ -87,12 +98,11 @@ GenEnv AppController::makeEnv(int clashPort, const QString& secret, int metricsP
   return env;
 }
 
-void AppController::startStats(const QJsonObject& tag) {
-  if (tag.value(QStringLiteral("stats")).toString() == QLatin1String("clash"))
-    m_trafficMonitor->startClash(tag.value(QStringLiteral("clashPort")).toInt(),
-                                 tag.value(QStringLiteral("clashSecret")).toString());
+void AppController::startStats() {
+  if (m_active.stats == ActiveConnection::Stats::Clash)
+    m_trafficMonitor->startClash(m_active.clashPort, m_active.clashSecret);
   else
-    m_trafficMonitor->startXray(tag.value(QStringLiteral("metricsPort")).toInt());
+    m_trafficMonitor->startXray(m_active.metricsPort);
 }
 
 void AppController::startConnection() {
@@ -107,8 +117,7 @@ void AppController::startConnection() {
   }
   const auto [clashPort, metricsPort] = reservePorts();
   if (clashPort == 0 || metricsPort == 0) {
-    m_reconnectPending = false;
-    setStatus(ConnStatus::Error, QStringLiteral("Не удалось выделить локальные служебные порты"));
+    endStart(QStringLiteral("Не удалось выделить локальные служебные порты"));
     return;
   }
   const QString secret = randomId(16);
@@ -119,31 +128,13 @@ void AppController::startConnection() {
   try {
     plan = buildRunPlan(*profile, effective, env);
   } catch (const UnsupportedProfile& error) {
-    m_reconnectPending = false;
-    setStatus(ConnStatus::Error, error.message);
+    endStart(error.message);
     return;
   }
   const bool viaService = m_serviceBackend->available();
 
   if (plan.tun && !viaService && !m_elevated) {
-    if (platform::serviceInstalled()) {
-      m_waitingForService = true;
-      if (!m_serviceWaitTimer->isActive()) {
-        m_serviceWaitTimer->start();
-        addLog(kApp, QStringLiteral("Ожидание службы Davad VPN…"));
-      }
-      m_status = ConnStatus::Connecting;
-      m_statusText.clear();
-      m_activeProfileId = profile->id;
-      m_activeCore = coreId(plan.core);
-      m_activeMode = connmode::tun;
-      Q_EMIT connectionChanged();
-      return;
-    }
-    m_reconnectPending = false;
-    if (m_status == ConnStatus::Error || m_status == ConnStatus::Connecting)
-      setStatus(ConnStatus::Disconnected, QString());
-    Q_EMIT serviceRequired();
+    awaitService(profile->id, plan.core);
     return;
   }
 
@@ -153,60 +144,56 @@ void AppController::startConnection() {
   if (!portFree(effective.mixedPort, effective.allowLan)) {
     const QString text = QStringLiteral("Порт %1 занят другой программой — измените его в настройках")
                              .arg(m_settings.mixedPort);
-    if (m_reconnectPending && scheduleReconnect(text))
-      return;
-    m_reconnectPending = false;
-    setStatus(ConnStatus::Error, text);
+    if (!m_reconnectPending || !scheduleReconnect(text))
+      endStart(text);
     return;
   }
 
   const bool bindXray = plan.tun && env.bindInterface && !effective.ipv6;
-  QList<ProcSpec> processes;
-  for (const CoreProcessSpec& process : plan.processes) {
-    ProcSpec launch{process.core, process.role, process.config, 0};
-    if (plan.tun) {
-      if (process.core == CoreKind::Xray && bindXray)
-        probe::bindToInterface(CoreKind::Xray, launch.config, *env.bindInterface);
-      else if (process.core == CoreKind::SingBox)
-        addTunRejectRule(launch.config);
-    }
-    launch.readyPort = process.role == QLatin1String("front") ? clashPort : plan.mixedPort;
-    processes.append(launch);
-  }
+  const QList<ProcSpec> processes = launchSpecs(plan, bindXray ? env.bindInterface : std::nullopt, clashPort);
 
   const bool xray = plan.core == CoreKind::Xray;
-  const QString iface = plan.tun && xray && env.bindInterface ? *env.bindInterface : QString();
-  m_activeTag = QJsonObject{
-      {QStringLiteral("profileId"), profile->id},
-      {QStringLiteral("core"), coreId(plan.core)},
-      {QStringLiteral("mode"), plan.tun ? connmode::tun : connmode::proxy},
-      {QStringLiteral("mixedPort"), plan.mixedPort},
-      {QStringLiteral("stats"), xray ? QStringLiteral("xray") : QStringLiteral("clash")},
-      {QStringLiteral("clashPort"), clashPort},
-      {QStringLiteral("clashSecret"), secret},
-      {QStringLiteral("metricsPort"), metricsPort},
-      {QStringLiteral("iface"), iface},
-      {QStringLiteral("since"), QDateTime::currentMSecsSinceEpoch()},
+  m_active = ActiveConnection{
+      profile->id,
+      coreId(plan.core),
+      plan.tun ? connmode::tun : connmode::proxy,
+      plan.mixedPort,
+      xray ? ActiveConnection::Stats::Xray : ActiveConnection::Stats::Clash,
+      clashPort,
+      secret,
+      metricsPort,
+      plan.tun && xray && env.bindInterface ? *env.bindInterface : QString(),
+      QDateTime::currentMSecsSinceEpoch(),
   };
   m_realityWarned = false;
-  m_status = ConnStatus::Connecting;
   m_activeBackend = viaService ? static_cast<Backend*>(m_serviceBackend) : m_localBackend;
-  m_statusText.clear();
-  m_activeProfileId = profile->id;
-  m_activeCore = coreId(plan.core);
-  m_activeMode = plan.tun ? connmode::tun : connmode::proxy;
-  Q_EMIT connectionChanged();
+  setStatus(ConnStatus::Connecting, QString());
+  addLog(kApp, startLine(profile->name, m_active.core, effective, plan.tun, m_active.iface, viaService));
+  m_activeBackend->start(processes, m_active.toTag());
+}
 
-  QString how = QStringLiteral("системный прокси");
-  if (plan.tun) {
-    how = QStringLiteral("TUN (%1, MTU %2)").arg(effective.tunStack).arg(effective.tunMtu);
-    if (!iface.isEmpty())
-      how += QStringLiteral(" · адаптер %1").arg(iface);
+void AppController::endStart(const QString& error) {
+  m_reconnectPending = false;
+  setStatus(ConnStatus::Error, error);
+}
+
+void AppController::awaitService(const QString& profileId, CoreKind core) {
+  if (!platform::serviceInstalled()) {
+    m_reconnectPending = false;
+    if (m_status == ConnStatus::Error || m_status == ConnStatus::Connecting)
+      setStatus(ConnStatus::Disconnected, QString());
+    Q_EMIT serviceRequired();
+    return;
   }
-  addLog(kApp, QStringLiteral("Подключение: %1 · ядро %2 · %3%4")
-                   .arg(profile->name, m_activeCore, how,
-                        viaService ? QStringLiteral(" · через службу") : QString()));
-  m_activeBackend->start(processes, m_activeTag);
+  m_waitingForService = true;
+  if (!m_serviceWaitTimer->isActive()) {
+    m_serviceWaitTimer->start();
+    addLog(kApp, QStringLiteral("Ожидание службы Davad VPN…"));
+  }
+  m_active.profileId = profileId;
+  m_active.core = coreId(core);
+  m_active.mode = connmode::tun;
+  setStatus(ConnStatus::Connecting, QString());
 }
 
 }  // namespace davad

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QThread>
@@ -24,15 +25,68 @@ namespace davad {
 
 namespace {
 
-QTimer* namedTimer(QObject* parent, const QString& name, int intervalMs, bool singleShot) {
-  auto* timer = new QTimer(parent);
-  timer->setObjectName(name);
-  timer->setInterval(intervalMs);
-  timer->setSingleShot(singleShot);
-  return timer;
-}
+// Every status change, for tracing a connection: QT_LOGGING_RULES="davad.connection.debug=true".
+Q_LOGGING_CATEGORY(lcConnection, "davad.connection", QtInfoMsg)
 
 }  // namespace
+
+void AppController::createTimers(TimerStage stage) {
+  // One timer of the controller, made at its stage of the construction. A timer
+  // without a member runs once, from construction, and is released when it has fired.
+  struct TimerSpec {
+    TimerStage stage;
+    QTimer* AppController::*member;
+    const char* name;
+    int intervalMs;
+    bool singleShot;
+    bool startNow;
+    void (AppController::*onTimeout)();
+  };
+  static constexpr TimerSpec kTimers[] = {
+      {TimerStage::Backends, &AppController::m_saveTimer, "saveTimer", 400, true, false,
+       &AppController::saveNow},
+      {TimerStage::Backends, &AppController::m_reconnectTimer, "reconnectTimer", 1000, true, false,
+       &AppController::onReconnectTimer},
+      {TimerStage::Backends, &AppController::m_stableTimer, "stableTimer", 60000, true, false,
+       &AppController::onStableTimer},
+      {TimerStage::Backends, &AppController::m_serviceWaitTimer, "serviceWaitTimer", 15000, true, false,
+       &AppController::onServiceWaitTimeout},
+      {TimerStage::SystemEvents, &AppController::m_restartTimer, "restartTimer", 900, true, false,
+       &AppController::onRestartTimer},
+      {TimerStage::Latency, &AppController::m_measureTimer, "measureTimer", 10000, false, false,
+       &AppController::measureActive},
+      {TimerStage::Latency, &AppController::m_firstMeasureTimer, "firstMeasureTimer", 700, true, false,
+       &AppController::measureActive},
+      {TimerStage::Latency, &AppController::m_subscriptionTimer, "subscriptionTimer", 10 * 60 * 1000, false,
+       true, &AppController::checkSubscriptionsDue},
+      {TimerStage::Latency, &AppController::m_dataPathTimer, "tunDataPathTimer", 2500, true, false,
+       &AppController::onDataPathTimer},
+      {TimerStage::Latency, &AppController::m_tunnelRetryTimer, "tunnelRetryTimer", 2000, true, false,
+       &AppController::onTunnelRetryTimer},
+      {TimerStage::Load, nullptr, "startupTimer", 1500, true, true, &AppController::runStartupTasks},
+      {TimerStage::Load, nullptr, "firstSubscriptionCheckTimer", 5000, true, true,
+       &AppController::checkSubscriptionsDue},
+  };
+  for (const TimerSpec& spec : kTimers) {
+    if (spec.stage != stage)
+      continue;
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QLatin1String(spec.name));
+    timer->setInterval(spec.intervalMs);
+    timer->setSingleShot(spec.singleShot);
+    if (spec.member) {
+      this->*spec.member = timer;
+      connect(timer, &QTimer::timeout, this, spec.onTimeout);
+    } else {
+      connect(timer, &QTimer::timeout, this, [this, timer, handler = spec.onTimeout] {
+        timer->deleteLater();
+        (this->*handler)();
+      });
+    }
+    if (spec.startNow)
+      timer->start();
+  }
+}
 
 AppController::AppController(QObject* parent)
     : QObject(parent), m_versionCancel(std::make_shared<std::atomic<bool>>(false)) {
@@ -71,31 +125,13 @@ AppController::AppController(QObject* parent)
   connect(m_serviceBackend, &ServiceBackend::availabilityChanged, this,
           &AppController::onServiceAvailabilityChanged);
   connect(m_serviceBackend, &ServiceBackend::adopted, this, &AppController::adoptServiceConnection);
-
-  m_saveTimer = namedTimer(this, QStringLiteral("saveTimer"), 400, true);
-  connect(m_saveTimer, &QTimer::timeout, this, &AppController::saveNow);
-  m_reconnectTimer = namedTimer(this, QStringLiteral("reconnectTimer"), 1000, true);
-  connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
-    if (m_reconnectPending && m_status == ConnStatus::Connecting && !m_activeBackend)
-      startConnection();
-  });
-  m_stableTimer = namedTimer(this, QStringLiteral("stableTimer"), 60000, true);
-  connect(m_stableTimer, &QTimer::timeout, this, [this] {
-    m_retryCount = 0;
-    m_tunFailures = 0;
-  });
-  m_serviceWaitTimer = namedTimer(this, QStringLiteral("serviceWaitTimer"), 15000, true);
-  connect(m_serviceWaitTimer, &QTimer::timeout, this, &AppController::onServiceWaitTimeout);
+  createTimers(TimerStage::Backends);
 
   m_serviceInstalled = platform::serviceInstalled();
   m_systemEvents = new platform::SystemEvents(this);
   connect(m_systemEvents, &platform::SystemEvents::resumed, this, &AppController::onResumed);
   connect(m_systemEvents, &platform::SystemEvents::networkChanged, this, &AppController::onNetworkChanged);
-  m_restartTimer = namedTimer(this, QStringLiteral("restartTimer"), 900, true);
-  connect(m_restartTimer, &QTimer::timeout, this, [this] {
-    if (m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected)
-      connectSelected();
-  });
+  createTimers(TimerStage::SystemEvents);
 
   m_delayTester = new DelayTester(
       m_coresDir, QDir(m_dataDir).filePath(QStringLiteral("run")),
@@ -103,43 +139,12 @@ AppController::AppController(QObject* parent)
   m_delayTester->interfaceProvider = [] { return platform::bypassInterface(); };
   connect(m_delayTester, &DelayTester::result, this, &AppController::onProbeResult);
   connect(m_delayTester, &DelayTester::idle, this, &AppController::onTesterIdle);
-
-  m_measureTimer = namedTimer(this, QStringLiteral("measureTimer"), 10000, false);
-  connect(m_measureTimer, &QTimer::timeout, this, &AppController::measureActive);
-  m_firstMeasureTimer = namedTimer(this, QStringLiteral("firstMeasureTimer"), 700, true);
-  connect(m_firstMeasureTimer, &QTimer::timeout, this, &AppController::measureActive);
-  m_subscriptionTimer = namedTimer(this, QStringLiteral("subscriptionTimer"), 10 * 60 * 1000, false);
-  connect(m_subscriptionTimer, &QTimer::timeout, this, &AppController::checkSubscriptionsDue);
-  m_subscriptionTimer->start();
-  m_dataPathTimer = namedTimer(this, QStringLiteral("tunDataPathTimer"), 2500, true);
-  connect(m_dataPathTimer, &QTimer::timeout, this, [this] {
-    if (m_dataPathEpoch == m_pingEpoch && m_status == ConnStatus::Connected)
-      verifyTunDataPath();
-  });
-  m_tunnelRetryTimer = namedTimer(this, QStringLiteral("tunnelRetryTimer"), 2000, true);
-  connect(m_tunnelRetryTimer, &QTimer::timeout, this, [this] {
-    if (m_tunnelRetryEpoch == m_pingEpoch)
-      checkTunnel(2);
-    else
-      m_tunnelCheckRunning = false;
-  });
+  createTimers(TimerStage::Latency);
 
   load();
   ensureLocalAuth();
   loadCoreVersions();
-
-  QTimer* startup = namedTimer(this, QStringLiteral("startupTimer"), 1500, true);
-  connect(startup, &QTimer::timeout, this, [this, startup] {
-    startup->deleteLater();
-    runStartupTasks();
-  });
-  startup->start();
-  QTimer* firstDueCheck = namedTimer(this, QStringLiteral("firstSubscriptionCheckTimer"), 5000, true);
-  connect(firstDueCheck, &QTimer::timeout, this, [this, firstDueCheck] {
-    firstDueCheck->deleteLater();
-    checkSubscriptionsDue();
-  });
-  firstDueCheck->start();
+  createTimers(TimerStage::Load);
 }
 
 AppController::~AppController() {
@@ -168,6 +173,33 @@ void AppController::wireBackend(Backend* backend) {
   connect(backend, &Backend::logLine, this, &AppController::addLog);
 }
 
+void AppController::onReconnectTimer() {
+  if (m_reconnectPending && m_status == ConnStatus::Connecting && !m_activeBackend)
+    startConnection();
+}
+
+void AppController::onStableTimer() {
+  m_retryCount = 0;
+  m_tunFailures = 0;
+}
+
+void AppController::onRestartTimer() {
+  if (m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected)
+    connectSelected();
+}
+
+void AppController::onDataPathTimer() {
+  if (m_dataPathEpoch == m_pingEpoch && m_status == ConnStatus::Connected)
+    verifyTunDataPath();
+}
+
+void AppController::onTunnelRetryTimer() {
+  if (m_tunnelRetryEpoch == m_pingEpoch)
+    checkTunnel(2);
+  else
+    m_tunnelCheckRunning = false;
+}
+
 void AppController::onServiceAvailabilityChanged() {
   const bool available = m_serviceBackend->available();
   if (!available && m_activeBackend == m_serviceBackend && m_status != ConnStatus::Disconnected)
@@ -190,13 +222,11 @@ bool AppController::serviceAvailable() const {
 }
 
 void AppController::setStatus(ConnStatus status, const QString& text) {
+  qCDebug(lcConnection) << "status" << static_cast<int>(m_status) << "->" << static_cast<int>(status) << text;
   m_status = status;
   m_statusText = text;
   if (isIdle(status)) {
-    m_activeProfileId.clear();
-    m_activeCore.clear();
-    m_activeMode.clear();
-    m_activeTag = {};
+    m_active = {};
     m_connectedSince = {};
     m_tunnelCheckRunning = false;
     resetActivePing();
@@ -247,7 +277,7 @@ void AppController::shutdown() {
   }
   m_trafficMonitor->stop();
   m_delayTester->cancel();
-  platform::clearSystemProxy(false);
+  platform::clearSystemProxy(platform::ProxyClear::IfOurs);
   saveNow();
 }
 

@@ -21,7 +21,7 @@ void AppController::scheduleTunDataPathCheck() {
   const bool onlyChosenApps = m_settings.appMode == appmode::include && !m_settings.apps.isEmpty();
   // Traffic the settings keep out of the TUN, or block, would fail the direct
   // probe although the TUN works.
-  if (m_activeMode != connmode::tun || m_tunFallback || m_settings.tunStack == QLatin1String("gvisor") ||
+  if (m_active.mode != connmode::tun || m_tunFallback || m_settings.tunStack == QLatin1String("gvisor") ||
       onlyChosenApps || !m_settings.rulesBlock.isEmpty())
     return;
   m_dataPathEpoch = m_pingEpoch;
@@ -29,8 +29,8 @@ void AppController::scheduleTunDataPathCheck() {
 }
 
 void AppController::verifyTunDataPath() {
-  const int port = m_activeTag.value(QStringLiteral("mixedPort")).toInt();
-  if (m_status != ConnStatus::Connected || m_activeMode != connmode::tun || m_tunFallback || port <= 0)
+  const int port = m_active.mixedPort;
+  if (m_status != ConnStatus::Connected || m_active.mode != connmode::tun || m_tunFallback || port <= 0)
     return;
   const quint64 epoch = m_pingEpoch;
   const auto stillCounts = [this, epoch] {
@@ -69,7 +69,7 @@ void AppController::checkTunnel(int attempt) {
       return;
     m_tunnelCheckRunning = true;
   }
-  const int port = m_activeTag.value(QStringLiteral("mixedPort")).toInt();
+  const int port = m_active.mixedPort;
   if (port <= 0) {
     m_tunnelCheckRunning = false;
     return;
@@ -120,9 +120,7 @@ void AppController::restartTunnel(const QString& reason) {
   m_restartAfterStop = true;
   m_reconnectPending = true;
   m_userStopped = false;
-  m_status = ConnStatus::Disconnecting;
-  resetActivePing();
-  Q_EMIT connectionChanged();
+  setStatus(ConnStatus::Disconnecting, QString());
   m_activeBackend->stop();
 }
 
@@ -136,7 +134,7 @@ void AppController::onResumed() {
 void AppController::onNetworkChanged() {
   if (m_status != ConnStatus::Connected)
     return;
-  const QString bound = m_activeTag.value(QStringLiteral("iface")).toString();
+  const QString& bound = m_active.iface;
   if (!bound.isEmpty()) {
     const QString current = platform::physicalInterface();
     if (!current.isEmpty() && current != bound) {

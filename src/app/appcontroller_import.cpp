@@ -108,7 +108,7 @@ void AppController::renameSubscription(const QString& id, const QString& name) {
 void AppController::removeProfile(const QString& id) {
   if (!profileById(id))
     return;
-  if (m_activeProfileId == id)
+  if (m_active.profileId == id)
     disconnectNow();
   const auto found = std::find_if(m_profiles.cbegin(), m_profiles.cend(),
                                   [&id](const Profile& profile) { return profile.id == id; });
@@ -126,7 +126,7 @@ void AppController::removeProfile(const QString& id) {
 void AppController::removeSubscription(const QString& id) {
   if (!subscriptionById(id))
     return;
-  const Profile* active = m_activeProfileId.isEmpty() ? nullptr : profileById(m_activeProfileId);
+  const Profile* active = m_active.profileId.isEmpty() ? nullptr : profileById(m_active.profileId);
   if (active && active->groupId == id)
     disconnectNow();
   m_subscriptions.removeIf([&id](const Subscription& subscription) { return subscription.id == id; });

@@ -34,7 +34,7 @@ void AppController::ping(const QStringList& ids) {
     if (!profile || m_latency.value(id, latency::none) == latency::pending)
       continue;
     // The running connection is measured through its own port instead.
-    if (id == m_activeProfileId && m_status == ConnStatus::Connected)
+    if (id == m_active.profileId && m_status == ConnStatus::Connected)
       continue;
     if (!canProbeNow(*profile, bypass)) {
       refused = true;
@@ -68,7 +68,7 @@ bool AppController::pinging() const {
 }
 
 bool AppController::canProbeNow(const Profile& profile, const QString& bypass) const {
-  if (m_activeMode != connmode::tun)
+  if (m_active.mode != connmode::tun)
     return true;
   if (m_status != ConnStatus::Connecting && m_status != ConnStatus::Connected &&
       m_status != ConnStatus::Disconnecting)
@@ -76,7 +76,7 @@ bool AppController::canProbeNow(const Profile& profile, const QString& bypass) c
   if (!bypass.isEmpty())
     return true;
   // Probes leave through the tunnel; only Xray's own outbound binding gets them past it.
-  if (m_activeCore != coreId(CoreKind::Xray))
+  if (m_active.core != coreId(CoreKind::Xray))
     return false;
   try {
     return pickCore(profile, m_settings.preferredCore) == CoreKind::Xray;
@@ -196,7 +196,7 @@ void AppController::resetActivePing() {
 void AppController::measureActive() {
   if (m_status != ConnStatus::Connected || m_activeMeasuring)
     return;
-  const int port = m_activeTag.value(QStringLiteral("mixedPort")).toInt();
+  const int port = m_active.mixedPort;
   if (port <= 0)
     return;
   if (!m_activeProbeNetwork) {
@@ -233,9 +233,9 @@ void AppController::activeProbeStep(quint64 epoch, int remaining, int best) {
     }
     m_activeMeasuring = false;
     m_activeLatency = best;
-    if (profileById(m_activeProfileId)) {
-      m_latency.insert(m_activeProfileId, best);
-      Q_EMIT latencyChanged(m_activeProfileId);
+    if (profileById(m_active.profileId)) {
+      m_latency.insert(m_active.profileId, best);
+      Q_EMIT latencyChanged(m_active.profileId);
     }
     Q_EMIT activeLatencyChanged(best);
   });

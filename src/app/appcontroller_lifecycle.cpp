@@ -1,6 +1,7 @@
 #include <QTimer>
 
 #include "app/appcontroller.h"
+#include "app/failurereconnect.h"
 #include "app/reconnectpolicy.h"
 #include "platform/crashrestore.h"
 #include "platform/systemproxy.h"
@@ -64,7 +65,7 @@ void AppController::selectProfile(const QString& id) {
   m_selectedId = id;
   m_saveTimer->start();
   Q_EMIT profilesChanged();
-  if ((m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected) && m_activeProfileId != id)
+  if ((m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected) && m_active.profileId != id)
     connectSelected();
 }
 
@@ -79,9 +80,7 @@ void AppController::disconnectNow() {
   }
   cancelPending();
   if (m_activeBackend && (m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected)) {
-    m_status = ConnStatus::Disconnecting;
-    resetActivePing();
-    Q_EMIT connectionChanged();
+    setStatus(ConnStatus::Disconnecting, QString());
     m_activeBackend->stop();
   } else if (!m_activeBackend && m_status == ConnStatus::Error) {
     setStatus(ConnStatus::Disconnected, QString());
@@ -103,8 +102,8 @@ QString AppController::pendingText() const {
 void AppController::onBackendStarted() {
   if (m_status != ConnStatus::Connecting)
     return;
-  if (m_activeMode == connmode::proxy) {
-    const int port = m_activeTag.value(QStringLiteral("mixedPort")).toInt();
+  if (m_active.mode == connmode::proxy) {
+    const int port = m_active.mixedPort;
     m_systemProxySet = platform::setSystemProxy(port);
     if (!m_systemProxySet) {
       const QString text =
@@ -122,12 +121,11 @@ void AppController::onBackendStarted() {
   m_stableTimer->start();
   platform::setEmergencyProxyRestore(m_systemProxySet && m_activeBackend == m_localBackend);
   m_connectedSince = QDateTime::currentDateTime();
-  m_status = ConnStatus::Connected;
   m_tunnelCheckRunning = false;
-  startStats(m_activeTag);
+  startStats();
+  setStatus(ConnStatus::Connected, QString());
   resetActivePing();
   scheduleTunDataPathCheck();
-  Q_EMIT connectionChanged();
   addLog(kApp, QStringLiteral("Подключено"));
 }
 
@@ -135,29 +133,22 @@ void AppController::cleanupConnection() {
   m_trafficMonitor->stop();
   m_stableTimer->stop();
   platform::setEmergencyProxyRestore(false);
-  platform::clearSystemProxy(false);
+  platform::clearSystemProxy(platform::ProxyClear::IfOurs);
   m_activeBackend = nullptr;
   m_systemProxySet = false;
 }
 
 void AppController::onBackendFailed(const QString& error) {
-  const bool tunError = isTunInterfaceError(error);
-  bool reconnect = false;
-  if (m_status == ConnStatus::Connected || (m_reconnectPending && !m_tunRetry)) {
-    reconnect = !m_userStopped;
-  } else if (m_userStopped) {
-    if (tunError)
-      m_tunRetry = false;
-  } else if (tunError) {
-    reconnect = m_tunFailures < 2;
-    m_tunRetry = reconnect;
-    ++m_tunFailures;
-  }
+  const FailureVerdict verdict =
+      afterFailure({m_status == ConnStatus::Connected, m_reconnectPending, m_tunRetry, m_userStopped,
+                    isTunInterfaceError(error), m_tunFailures});
+  m_tunRetry = verdict.tunRetry;
+  m_tunFailures = verdict.tunFailures;
   cleanupConnection();
   m_restartAfterStop = false;
   const QString message = error.isEmpty() ? QStringLiteral("Не удалось подключиться") : error;
   Q_EMIT traffic(0, 0, 0, 0);
-  if (reconnect && scheduleReconnect(message))
+  if (verdict.reconnect && scheduleReconnect(message))
     return;
   m_reconnectPending = false;
   setStatus(ConnStatus::Error, message);
@@ -187,16 +178,13 @@ bool AppController::scheduleReconnect(const QString& reason) {
   m_reconnectPending = true;
   m_tunnelCheckRunning = false;
   m_activeBackend = nullptr;
-  m_status = ConnStatus::Connecting;
   ++m_retryCount;
-  m_statusText = reason;
-  resetActivePing();
   m_reconnectTimer->start(delay * 1000);
   addLog(kApp, QStringLiteral("Соединение прервано: %1 — переподключение через %2 с (попытка %3)")
                    .arg(reason)
                    .arg(delay)
                    .arg(m_retryCount));
-  Q_EMIT connectionChanged();
+  setStatus(ConnStatus::Connecting, reason);
   return true;
 }
 
@@ -213,22 +201,17 @@ void AppController::onServiceWaitTimeout() {
 void AppController::adoptServiceConnection(const QJsonObject& tag) {
   if (m_activeBackend || !isIdle(m_status))
     return;
-  const QString profileId = tag.value(QStringLiteral("profileId")).toString();
-  if (profileId.isEmpty())
+  const ActiveConnection adopted = ActiveConnection::fromTag(tag);
+  if (adopted.profileId.isEmpty())
     return;
   m_activeBackend = m_serviceBackend;
-  m_activeTag = tag;
-  m_activeProfileId = profileId;
-  m_activeCore = tag.value(QStringLiteral("core")).toString();
-  m_activeMode = tag.value(QStringLiteral("mode")).toString();
-  m_connectedSince = QDateTime::fromMSecsSinceEpoch(tag.value(QStringLiteral("since")).toInteger());
-  m_status = ConnStatus::Connected;
-  m_statusText.clear();
-  if (m_activeMode == connmode::proxy)
-    m_systemProxySet = platform::setSystemProxy(tag.value(QStringLiteral("mixedPort")).toInt());
-  startStats(tag);
+  m_active = adopted;
+  m_connectedSince = QDateTime::fromMSecsSinceEpoch(adopted.since);
+  if (m_active.mode == connmode::proxy)
+    m_systemProxySet = platform::setSystemProxy(m_active.mixedPort);
+  startStats();
+  setStatus(ConnStatus::Connected, QString());
   resetActivePing();
-  Q_EMIT connectionChanged();
   addLog(kApp, QStringLiteral("Подключение продолжается (его держит служба)"));
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/appcontroller.h"
 #include "app/servicesetuptext.h"
+#include "import/subscriptionheaders.h"
 #include "platform/serviceinstall.h"
 #include "runtime/corerunner.h"
 #include "runtime/servicebackend.h"
@@ -16,27 +17,28 @@ const QString kApp = QStringLiteral("app");
 }  // namespace
 
 void AppController::installService() {
-  runServiceCommand(true, false);
+  runServiceCommand(ServiceCommand::Install, AfterCommand::Nothing);
 }
 
 void AppController::installServiceAndConnect() {
-  runServiceCommand(true, true);
+  runServiceCommand(ServiceCommand::Install, AfterCommand::Connect);
 }
 
 void AppController::uninstallService() {
-  if (m_serviceOp != 0)
+  if (m_serviceOp != ServiceOp::None)
     return;
   // Removing the service ends what runs on it and what waits for it.
   if (m_activeBackend == m_serviceBackend || m_waitingForService)
     disconnectNow();
-  runServiceCommand(false, false);
+  runServiceCommand(ServiceCommand::Remove, AfterCommand::Nothing);
 }
 
-void AppController::runServiceCommand(bool install, bool connectAfter) {
-  if (m_serviceOp != 0)
+void AppController::runServiceCommand(ServiceCommand command, AfterCommand after) {
+  if (m_serviceOp != ServiceOp::None)
     return;
-  m_serviceOp = install ? 1 : -1;
-  if (install && connectAfter)
+  const bool install = command == ServiceCommand::Install;
+  m_serviceOp = install ? ServiceOp::Installing : ServiceOp::Removing;
+  if (install && after == AfterCommand::Connect)
     m_waitingForService = true;
   else if (!install)
     m_waitingForService = false;
@@ -44,18 +46,19 @@ void AppController::runServiceCommand(bool install, bool connectAfter) {
 
   QString error;
   const bool started = platform::runServiceCommandElevated(
-      install, &error, this, [this, install](int code) { onServiceCommandDone(install, code); });
+      install, &error, this, [this, command](int code) { onServiceCommandDone(command, code); });
   if (started)
     return;
-  m_serviceOp = 0;
+  m_serviceOp = ServiceOp::None;
   Q_EMIT serviceChanged();
   addLog(kApp, error);
   Q_EMIT notice(error, true);
   endServiceWait(error);
 }
 
-void AppController::onServiceCommandDone(bool install, int code) {
-  m_serviceOp = 0;
+void AppController::onServiceCommandDone(ServiceCommand command, int code) {
+  const bool install = command == ServiceCommand::Install;
+  m_serviceOp = ServiceOp::None;
   m_serviceInstalled = m_serviceBackend->available() || platform::serviceInstalled();
   const QString error = serviceCommandError(install, code);
   if (error.isEmpty()) {
@@ -93,6 +96,10 @@ QString AppController::serviceVersion() const {
 bool AppController::serviceOutdated() const {
   const QString version = serviceVersion();
   return !version.isEmpty() && version != m_deviceInfo.appVersion;
+}
+
+QString AppController::ownUserAgent() const {
+  return subscriptionUserAgent(m_deviceInfo);
 }
 
 QString AppController::coreVersion(CoreKind core) const {

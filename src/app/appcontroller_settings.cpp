@@ -33,7 +33,7 @@ void AppController::updateSettings(const QJsonObject& patch) {
   Q_EMIT settingsChanged();
 
   // Restarted once, 900 ms after the last of a burst of edits.
-  if (changeNeedsRestart(changed, m_activeMode) &&
+  if (changeNeedsRestart(changed, m_active.mode) &&
       (m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected))
     m_restartTimer->start();
 }

@@ -18,7 +18,7 @@ QString markerPath(const QString& dataDir) {
 
 void AppController::runStartupTasks() {
   if (m_status == ConnStatus::Disconnected && platform::isStaleSystemProxy()) {
-    platform::clearSystemProxy(false);
+    platform::clearSystemProxy(platform::ProxyClear::IfOurs);
     addLog(QStringLiteral("app"), QStringLiteral("Убран системный прокси, оставшийся от прошлого запуска"));
   }
   bool resumed = false;

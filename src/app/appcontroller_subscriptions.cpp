@@ -254,14 +254,14 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
 
   const bool running = m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected;
   GroupReplacement merged =
-      replaceGroup(m_profiles, id, parsed->profiles, m_selectedId, running ? m_activeProfileId : QString());
+      replaceGroup(m_profiles, id, parsed->profiles, m_selectedId, running ? m_active.profileId : QString());
   m_profiles = std::move(merged.profiles);
   m_profileIndexValid = false;
   m_selectedId = merged.selectedId;
   if (running) {
     if (!merged.activeMovedFrom.isEmpty() && m_latency.contains(merged.activeMovedFrom))
       m_latency.insert(merged.activeProfileId, m_latency.value(merged.activeMovedFrom));
-    m_activeProfileId = merged.activeProfileId;
+    m_active.profileId = merged.activeProfileId;
   }
   if (merged.reconnect) {
     const Profile* selected = profileById(m_selectedId);

@@ -21,13 +21,15 @@ QString ascii(const QString& text) {
 
 }  // namespace
 
+QString subscriptionUserAgent(const DeviceInfo& device) {
+  return appUserAgentName + u'/' + device.appVersion + u" ("_s + device.os + u')';
+}
+
 QList<std::pair<QString, QString>> subscriptionRequestHeaders(const DeviceInfo& device,
                                                               const AppSettings& settings) {
   QList<std::pair<QString, QString>> headers;
   const QString ownAgent = dart::trim(settings.subUserAgent);
-  headers.append({u"User-Agent"_s, !ownAgent.isEmpty() ? ownAgent
-                                                       : appUserAgentName + u'/' + device.appVersion +
-                                                             u" ("_s + device.os + u')'});
+  headers.append({u"User-Agent"_s, !ownAgent.isEmpty() ? ownAgent : subscriptionUserAgent(device)});
   headers.append({u"Accept"_s, u"*/*"_s});
   if (!settings.hwidEnabled || device.hwid.isEmpty())
     return headers;

@@ -34,6 +34,8 @@ SubscriptionMeta parseSubscriptionHeaders(const QMap<QString, QString>& headers)
 // A free-text header value: "base64:" payloads, percent escapes and UTF-8 that
 // arrived as Latin-1 are decoded; what does not decode is kept as received.
 QString decodeHeaderText(const QString& value);
+// The client's own User-Agent: "VodevUVO/<version> (<os>)".
+QString subscriptionUserAgent(const DeviceInfo& device);
 // In sending order; the device headers only when the user allows them.
 QList<std::pair<QString, QString>> subscriptionRequestHeaders(const DeviceInfo& device,
                                                               const AppSettings& settings);

@@ -7,6 +7,33 @@ using namespace Qt::StringLiterals;
 
 namespace davad {
 
+// The lower-case copy is built only for keys with non-ASCII letters: the
+// toolkit's case folding may turn those into ASCII ones.
+bool lowerEquals(QStringView key, QStringView lower) {
+  for (const QChar c : key) {
+    if (c.unicode() >= 0x80)
+      return key.toString().toLower() == lower;
+  }
+  if (key.size() != lower.size())
+    return false;
+  for (qsizetype i = 0; i < key.size(); ++i) {
+    char16_t c = key[i].unicode();
+    if (c >= u'A' && c <= u'Z')
+      c += 32;
+    if (c != lower[i].unicode())
+      return false;
+  }
+  return true;
+}
+
+QString keyCI(const QJsonObject& object, const QString& name) {
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if (lowerEquals(it.key(), name))
+      return it.key();
+  }
+  return QString();
+}
+
 QString foldKey(const QString& key) {
   QString folded = key;
   for (QChar& c : folded) {

@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <functional>
 
 namespace davad {
@@ -11,6 +12,13 @@ namespace davad {
 // Xray matches keys to its field names ignoring ASCII case, and also reads
 // U+212A as "k" and U+017F as "s"; two keys are one field when their folds match.
 QString foldKey(const QString& key);
+
+// Whether `key` in lower case equals `lower`.
+bool lowerEquals(QStringView key, QStringView lower);
+
+// The key, as written, of the member whose lower-case key equals `name`, a
+// lower-case literal; a null string when none.
+QString keyCI(const QJsonObject& object, const QString& name);
 
 void removeKeyFolded(QJsonObject& object, const QString& key);
 

@@ -16,7 +16,7 @@ std::atomic<bool> g_emergencyRestore{false};
 
 void restoreOnce() {
   if (g_emergencyRestore.exchange(false))
-    clearSystemProxy(false);
+    clearSystemProxy(ProxyClear::IfOurs);
 }
 
 [[noreturn]] void onTerminate() {

@@ -97,11 +97,11 @@ bool setSystemProxy(int port) {
   return inet->status() == QSettings::NoError;
 }
 
-void clearSystemProxy(bool force) {
+void clearSystemProxy(ProxyClear which) {
   if (isTurnedOff())
     return;
   QSettings& store = appSettings();
-  if (!force && !store.value(u"proxy/ours"_s).toBool())
+  if (which == ProxyClear::IfOurs && !store.value(u"proxy/ours"_s).toBool())
     return;
   const auto inet = registry(kInetKey);
   // Any non-zero "ProxyEnable" comes back as 1.
@@ -124,7 +124,7 @@ bool isStaleSystemProxy() {
 int restoreProxyAndExit(const QString& dataDir) {
   if (!dataDir.isEmpty())
     setStateDirOverride(dataDir);
-  clearSystemProxy(false);
+  clearSystemProxy(ProxyClear::IfOurs);
   return 0;
 }
 

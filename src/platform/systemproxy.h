@@ -13,9 +13,12 @@ namespace davad::platform {
 // the saved copy cannot be written, nothing changes at all.
 bool setSystemProxy(int port);
 
-// Puts the saved settings back and forgets them; does nothing unless the proxy
-// is this client's (`force` skips that test).
-void clearSystemProxy(bool force);
+// Whose system proxy clearSystemProxy puts back: only the one this client
+// set, or whatever is saved.
+enum class ProxyClear { IfOurs, Always };
+
+// Puts the saved settings back and forgets them.
+void clearSystemProxy(ProxyClear which);
 
 // True while the state store says the proxy is this client's: after a crash,
 // the next start calls clearSystemProxy.

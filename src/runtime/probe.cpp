@@ -2,15 +2,13 @@
 
 #include <QHostAddress>
 
-#include "sanitize/guards_p.h"
+#include "model/util_keys.h"
 
 namespace davad::probe {
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-using detail::keyCI;
 
 // A host name from a server address: brackets mean an IPv6 literal, a single
 // colon separates a port.

@@ -7,18 +7,16 @@
 #include <QString>
 #include <QStringView>
 
+#include "model/util_keys.h"
+
 namespace davad::detail {
 
 // Refuses values nested 65 levels below the root, keys outside printable
 // ASCII and keys repeated within one object ignoring case.
 bool checkJsonKeys(const QJsonValue& value, QString* error, int depth);
 
-// Whether `key` in lower case equals `lower`.
-bool lowerEquals(QStringView key, QStringView lower);
-
-// The key (as written) or value of the member whose lower-case key equals
-// `name`, a lower-case literal; a null string or an undefined value when none.
-QString keyCI(const QJsonObject& object, const QString& name);
+// The value of the member whose lower-case key equals `name`, a lower-case
+// literal (`keyCI`); an undefined value when none.
 QJsonValue valueCI(const QJsonObject& object, const QString& name);
 
 bool isAllowedListenAddress(const QString& address);

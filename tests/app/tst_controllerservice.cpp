@@ -68,18 +68,18 @@ class ControllerServiceTest : public QObject {
     QSignalSpy notices(&controller, &AppController::notice);
 
     install ? controller.installService() : controller.uninstallService();
-    QCOMPARE(controller.serviceOp(), install ? 1 : -1);
+    QCOMPARE(controller.serviceOp(), install ? ServiceOp::Installing : ServiceOp::Removing);
     QCOMPARE(changed.count(), 1);
     // One command at a time.
     controller.installServiceAndConnect();
     controller.uninstallService();
-    QCOMPARE(controller.serviceOp(), install ? 1 : -1);
+    QCOMPARE(controller.serviceOp(), install ? ServiceOp::Installing : ServiceOp::Removing);
 
     QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWaitMs);
     QCOMPARE(notices.at(0).at(0).toString(), text);
     QCOMPARE(notices.at(0).at(1).toBool(), isError);
     QVERIFY(logHas(controller, logged));
-    QCOMPARE(controller.serviceOp(), 0);
+    QCOMPARE(controller.serviceOp(), ServiceOp::None);
     QCOMPARE(changed.count(), 2);
     QCOMPARE(test::serviceExeRuns(world), QStringList{install ? u"--install"_s : u"--uninstall"_s});
   }
@@ -104,7 +104,7 @@ class ControllerServiceTest : public QObject {
     QSignalSpy changed(&controller, &AppController::serviceChanged);
     QSignalSpy notices(&controller, &AppController::notice);
     controller.installServiceAndConnect();
-    QCOMPARE(controller.serviceOp(), 0);
+    QCOMPARE(controller.serviceOp(), ServiceOp::None);
     QCOMPARE(changed.count(), 2);
     QCOMPARE(notices.count(), 1);
     QCOMPARE(notices.at(0).at(0).toString(), text);
@@ -141,7 +141,7 @@ class ControllerServiceTest : public QObject {
     waitForASilentService(controller);
 
     install ? controller.installService() : controller.uninstallService();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.serviceOp(), 0, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(controller.serviceOp(), ServiceOp::None, kWaitMs);
     QCOMPARE(controller.status(), status);
     QCOMPARE(controller.statusText(), text);
     QVERIFY(!test::namedTimer(controller, u"serviceWaitTimer"_s)->isActive());
@@ -161,7 +161,7 @@ class ControllerServiceTest : public QObject {
     QSignalSpy notices(&controller, &AppController::notice);
     controller.uninstallService();
     QCOMPARE(controller.status(), ConnStatus::Disconnecting);
-    QCOMPARE(controller.serviceOp(), -1);
+    QCOMPARE(controller.serviceOp(), ServiceOp::Removing);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
     QCOMPARE(service.commands().last().value(u"cmd"_s).toString(), u"stop"_s);
     QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWaitMs);

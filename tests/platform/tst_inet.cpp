@@ -91,7 +91,7 @@ class Inet : public QObject {
     QVERIFY(platform::isStaleSystemProxy());
     QCOMPARE(os::sim::proxyAnnouncements(), announcements(1));
 
-    platform::clearSystemProxy(false);
+    platform::clearSystemProxy(platform::ProxyClear::IfOurs);
     QCOMPARE(readInet(), after);
     QVERIFY(!restoreEntry());
     QVERIFY(!platform::isStaleSystemProxy());
@@ -104,14 +104,14 @@ class Inet : public QObject {
     QVERIFY(platform::setSystemProxy(1080));
     QVERIFY(platform::setSystemProxy(2080));
     QCOMPARE(readInet(), ours(2080));
-    platform::clearSystemProxy(false);
+    platform::clearSystemProxy(platform::ProxyClear::IfOurs);
     QCOMPARE(readInet(), kCorporate);
   }
 
   void clearWithoutOurProxyChangesNothing() {
     writeInet(kCorporate);
     platform::registry(kRunOnceKey)->setValue(u"VodevUVORestoreProxy"_s, u"left by someone"_s);
-    platform::clearSystemProxy(false);
+    platform::clearSystemProxy(platform::ProxyClear::IfOurs);
     QCOMPARE(readInet(), kCorporate);
     QCOMPARE(restoreEntry(), u"left by someone"_s);
     QVERIFY(os::sim::proxyAnnouncements().empty());
@@ -129,14 +129,14 @@ class Inet : public QObject {
     QVERIFY(platform::setSystemProxy(1080));
     qputenv("DAVAD_NO_SYSTEM_PROXY", "");
     QVERIFY(!platform::isStaleSystemProxy());
-    platform::clearSystemProxy(false);
+    platform::clearSystemProxy(platform::ProxyClear::IfOurs);
     QCOMPARE(readInet(), ours(1080));
     QVERIFY(platform::setSystemProxy(2080));
     QCOMPARE(readInet(), ours(1080));
     QCOMPARE(platform::appSettings().value(u"proxy/port"_s).toInt(), 1080);
     QCOMPARE(os::sim::proxyAnnouncements(), announcements(1));
     qunsetenv("DAVAD_NO_SYSTEM_PROXY");
-    platform::clearSystemProxy(false);
+    platform::clearSystemProxy(platform::ProxyClear::IfOurs);
     QCOMPARE(readInet(), kCorporate);
   }
 
@@ -162,7 +162,7 @@ class Inet : public QObject {
       qunsetenv("DAVAD_DATA_DIR");
     QVERIFY(platform::setSystemProxy(1080));
     QCOMPARE(restoreEntry(), expected);
-    platform::clearSystemProxy(false);
+    platform::clearSystemProxy(platform::ProxyClear::IfOurs);
   }
 
   // A kill at any point of setSystemProxy leaves the user's settings on disk

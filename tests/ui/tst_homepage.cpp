@@ -391,7 +391,7 @@ class HomePageTest : public QObject {
             [&] { offers << button->text() + (button->isEnabled() ? u""_s : u" (занято)"_s); });
     button->click();
     QCOMPARE(offers.value(0), u"Устанавливаем службу… подтвердите запрос Windows (занято)"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(controller().serviceOp(), 0, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(controller().serviceOp(), ServiceOp::None, kWaitMs);
 
     auto* mode = page.findChild<Segmented*>();
     QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(mode->width() * 3 / 4, mode->height() / 2));

@@ -17,7 +17,6 @@ ServiceFacts facts(bool tun, bool available, bool installed) {
   f.tun = tun;
   f.available = available;
   f.installed = installed;
-  f.appVersion = u"0.5.8"_s;
   return f;
 }
 
@@ -75,16 +74,15 @@ class HomePageStateTest : public QObject {
     QTest::addRow("connecting without an installed service")
         << with(facts(true, false, false), [](auto& f) { f.connecting = true; }) << kInstall << true << true;
     QTest::addRow("outdated in proxy mode")
-        << with(facts(false, true, true), [](auto& f) { f.serviceVersion = u"0.5.7"_s; }) << kOutdated << true
-        << true;
-    QTest::addRow("same version") << with(facts(true, true, true), [](auto& f) {
-      f.serviceVersion = u"0.5.8"_s;
-    }) << kInstall << false << true;
-    QTest::addRow("installing") << with(facts(false, false, false), [](auto& f) { f.op = 1; })
+        << with(facts(false, true, true), [](auto& f) { f.outdated = true; }) << kOutdated << true << true;
+    QTest::addRow("same version") << with(facts(true, true, true), [](auto& f) { f.outdated = false; })
+                                  << kInstall << false << true;
+    QTest::addRow("installing") << with(facts(false, false, false),
+                                        [](auto& f) { f.op = davad::ServiceOp::Installing; })
                                 << u"Устанавливаем службу… подтвердите запрос Windows"_s << true << false;
     QTest::addRow("removing over outdated") << with(facts(false, true, true), [](auto& f) {
-      f.op = -1;
-      f.serviceVersion = u"0.1"_s;
+      f.op = davad::ServiceOp::Removing;
+      f.outdated = true;
     }) << u"Удаляем службу…"_s << true << false;
   }
 

@@ -158,9 +158,11 @@ class SettingsLooksTest : public QObject {
     QFETCH(bool, glass);
     test::applyStyledLook(style, glass);
     const QList<ServiceFacts> states{
-        {true, true, 0, false, u"0.5.8"_s, u"0.5.8"_s}, {true, true, 0, true, u"0.5.7"_s, u"0.5.8"_s},
-        {false, true, 0, false, {}, u"0.5.8"_s},        {false, false, 0, false, {}, u"0.5.8"_s},
-        {false, false, 1, false, {}, u"0.5.8"_s},
+        {true, true, ServiceOp::None, false, u"0.5.8"_s, u"0.5.8"_s},
+        {true, true, ServiceOp::None, true, u"0.5.7"_s, u"0.5.8"_s},
+        {false, true, ServiceOp::None, false, {}, u"0.5.8"_s},
+        {false, false, ServiceOp::None, false, {}, u"0.5.8"_s},
+        {false, false, ServiceOp::Installing, false, {}, u"0.5.8"_s},
     };
     test::Backdrop root;
     auto* layout = new QVBoxLayout(&root);

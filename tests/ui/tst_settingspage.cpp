@@ -673,11 +673,11 @@ class SettingsPageTest : public QObject {
     QSignalSpy notices(&controller(), &AppController::notice);
     QPushButton* action = serviceButton();
     action->click();
-    QCOMPARE(controller().serviceOp(), 1);
+    QCOMPARE(controller().serviceOp(), ServiceOp::Installing);
     QCOMPARE(action->text(), u"Устанавливаем…"_s);
     QVERIFY(!action->isEnabled());
     QVERIFY(labelWithText(u"Устанавливаем службу… Подтвердите запрос Windows, если он появился."_s));
-    QTRY_COMPARE_WITH_TIMEOUT(controller().serviceOp(), 0, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(controller().serviceOp(), ServiceOp::None, kWaitMs);
     QVERIFY(action->isEnabled());
     QCOMPARE(notices.size(), 1);
     QCOMPARE(serviceExeRuns(*m_world), QStringList{u"--install"_s});

@@ -3,6 +3,7 @@
 #include "ui/pages/settingsservice.h"
 #include "uitestmain.h"
 
+using davad::ServiceOp;
 using namespace davad::ui;
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,7 +16,7 @@ class SettingsServiceTest : public QObject {
   void card_data() {
     QTest::addColumn<bool>("available");
     QTest::addColumn<bool>("installed");
-    QTest::addColumn<int>("op");
+    QTest::addColumn<ServiceOp>("op");
     QTest::addColumn<bool>("outdated");
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("text");
@@ -26,34 +27,37 @@ class SettingsServiceTest : public QObject {
     const QString running =
         u"Установлена и работает. Режим «Весь трафик» доступен без запросов прав, подключение не рвётся при "
         "закрытии окна."_s;
-    QTest::addRow("running, same version") << true << true << 0 << false << u"0.5.8"_s << running
-                                           << u"Удалить"_s << u"danger"_s << ServiceAction::Uninstall;
-    QTest::addRow("running, reports no version") << true << true << 0 << false << QString() << running
-                                                 << u"Удалить"_s << u"danger"_s << ServiceAction::Uninstall;
+    QTest::addRow("running, same version")
+        << true << true << ServiceOp::None << false << u"0.5.8"_s << running << u"Удалить"_s << u"danger"_s
+        << ServiceAction::Uninstall;
+    QTest::addRow("running, reports no version")
+        << true << true << ServiceOp::None << false << QString() << running << u"Удалить"_s << u"danger"_s
+        << ServiceAction::Uninstall;
     QTest::addRow("running, older version")
-        << true << true << 0 << true << u"0.5.7"_s
+        << true << true << ServiceOp::None << true << u"0.5.7"_s
         << u"Установлена версия 0.5.7, а приложение — 0.5.8. Обновите службу."_s << u"Обновить"_s
         << u"primary"_s << ServiceAction::Install;
     QTest::addRow("installed, silent")
-        << false << true << 0 << false << QString()
+        << false << true << ServiceOp::None << false << QString()
         << u"Установлена, но не отвечает. Если она не запустится через минуту, переустановите её."_s
         << u"Переустановить"_s << u"primary"_s << ServiceAction::Install;
     QTest::addRow("not installed")
-        << false << false << 0 << false << QString()
+        << false << false << ServiceOp::None << false << QString()
         << u"Не установлена. Нужна для режима «Весь трафик». Потребуется один раз подтвердить права администратора."_s
         << u"Установить"_s << u"primary"_s << ServiceAction::Install;
-    QTest::addRow("installing") << false << false << 1 << false << QString()
+    QTest::addRow("installing") << false << false << ServiceOp::Installing << false << QString()
                                 << u"Устанавливаем службу… Подтвердите запрос Windows, если он появился."_s
                                 << u"Устанавливаем…"_s << QString() << ServiceAction::None;
     // A click while a command runs starts nothing.
-    QTest::addRow("removing outdated") << true << true << -1 << true << u"0.5.7"_s << u"Удаляем службу…"_s
-                                       << u"Удаляем…"_s << QString() << ServiceAction::None;
+    QTest::addRow("removing outdated")
+        << true << true << ServiceOp::Removing << true << u"0.5.7"_s << u"Удаляем службу…"_s << u"Удаляем…"_s
+        << QString() << ServiceAction::None;
   }
 
   void card() {
     QFETCH(bool, available);
     QFETCH(bool, installed);
-    QFETCH(int, op);
+    QFETCH(ServiceOp, op);
     QFETCH(bool, outdated);
     QFETCH(QString, version);
     const ServiceFacts facts{available, installed, op, outdated, version, u"0.5.8"_s};
@@ -61,7 +65,7 @@ class SettingsServiceTest : public QObject {
     QTEST(shown.text, "text");
     QTEST(shown.button, "button");
     QTEST(shown.role, "role");
-    QCOMPARE(shown.busy, op != 0);
+    QCOMPARE(shown.busy, op != ServiceOp::None);
     QTEST(serviceAction(facts), "action");
   }
 

@@ -104,7 +104,7 @@ class StartupTest : public QObject {
       QCOMPARE(instance.waitForExit(), 0);
     }
     if (!restored)
-      platform::clearSystemProxy(true);
+      platform::clearSystemProxy(platform::ProxyClear::Always);
   }
 
   void secondStartHandsOverAndQuitShutsDown() {

@@ -15,18 +15,14 @@ namespace {
 
 constexpr qsizetype kMaxCachedIcons = 200;
 
-QString pathKey(const QString& name) {
-  return QStringLiteral("apps/") + name.toLower();
-}
-
 }  // namespace
 
 QString rememberedPath(const QString& name) {
-  return uiState()->value(pathKey(name)).toString();
+  return uiState()->value(uikey::appPath(name)).toString();
 }
 
 void rememberPath(const QString& name, const QString& path) {
-  uiState()->setValue(pathKey(name), path);
+  uiState()->setValue(uikey::appPath(name), path);
 }
 
 QPixmap appIcon(const QString& name, int size) {

@@ -173,8 +173,7 @@ void HomePage::refreshService() {
   facts.elevated = m_controller->elevated();
   facts.connecting = m_controller->status() == ConnStatus::Connecting;
   facts.op = m_controller->serviceOp();
-  facts.serviceVersion = m_controller->serviceVersion();
-  facts.appVersion = m_controller->deviceInfo().appVersion;
+  facts.outdated = m_controller->serviceOutdated();
   const ServiceOffer offer = serviceOffer(facts);
   m_serviceButton->setText(offer.text);
   m_serviceButton->setEnabled(offer.enabled);

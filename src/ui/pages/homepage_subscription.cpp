@@ -14,8 +14,6 @@ namespace davad::ui {
 
 namespace {
 
-const QString kDismissedKey = u"dismissedAnnounce"_s;
-
 // The subscription of the selected server, else the first one.
 const Subscription* shownSubscription(const AppController& controller) {
   if (const Profile* profile = controller.profileById(controller.selectedId())) {
@@ -33,8 +31,9 @@ void HomePage::refreshSubscription() {
   const QString text = subscription && subscription->announce ? subscription->announce->trimmed() : QString();
   m_announceId = text.isEmpty() ? QString() : hashId(text);
 
-  const bool bannerShown =
-      !text.isEmpty() && uiState()->value(kDismissedKey).toString() != m_announceId && !m_twoColumn;
+  const bool bannerShown = !text.isEmpty() &&
+                           uiState()->value(uikey::dismissedAnnounce).toString() != m_announceId &&
+                           !m_twoColumn;
   setShown(m_announceBanner, bannerShown);
   if (!text.isEmpty())
     m_announceBanner->setText(text);
@@ -47,7 +46,7 @@ void HomePage::refreshSubscription() {
 }
 
 void HomePage::dismissAnnouncement() {
-  uiState()->setValue(kDismissedKey, m_announceId);
+  uiState()->setValue(uikey::dismissedAnnounce, m_announceId);
   refreshSubscription();
 }
 

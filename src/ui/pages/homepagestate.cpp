@@ -32,23 +32,22 @@ QString pendingDetail(const QString& pending, bool reconnecting, const QString& 
 }
 
 ServiceOffer serviceOffer(const ServiceFacts& facts) {
-  const bool outdated =
-      facts.available && !facts.serviceVersion.isEmpty() && facts.serviceVersion != facts.appVersion;
   const bool silent = facts.installed && !facts.available;
   const bool waiting = silent && facts.connecting;
   ServiceOffer offer;
-  if (facts.op > 0)
+  if (facts.op == ServiceOp::Installing)
     offer.text = u"Устанавливаем службу… подтвердите запрос Windows"_s;
-  else if (facts.op < 0)
+  else if (facts.op == ServiceOp::Removing)
     offer.text = u"Удаляем службу…"_s;
-  else if (outdated)
+  else if (facts.outdated)
     offer.text = u"Служба осталась от прошлой версии — обновить"_s;
   else if (silent)
     offer.text = u"Служба установлена, но не отвечает — переустановить"_s;
   else
     offer.text = u"Для режима «Весь трафик» нужна служба — установить"_s;
-  offer.enabled = facts.op == 0;
-  offer.visible = facts.op != 0 || outdated || (facts.tun && !facts.available && !facts.elevated && !waiting);
+  offer.enabled = facts.op == ServiceOp::None;
+  offer.visible = facts.op != ServiceOp::None || facts.outdated ||
+                  (facts.tun && !facts.available && !facts.elevated && !waiting);
   return offer;
 }
 

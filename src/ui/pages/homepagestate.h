@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include "app/serviceop.h"
+
 // The home page's decisions that need no widget: texts, the service offer and
 // the arrangement by size.
 namespace davad::ui {
@@ -23,9 +25,8 @@ struct ServiceFacts {
   bool installed = false;
   bool elevated = false;    // the program can run "tun" on its own
   bool connecting = false;  // the controller may be waiting for the installed service
-  int op = 0;               // 1 installing, -1 removing
-  QString serviceVersion;   // empty when unknown
-  QString appVersion;
+  ServiceOp op = ServiceOp::None;
+  bool outdated = false;  // the service answers with a version other than the client's
 };
 
 struct ServiceOffer {

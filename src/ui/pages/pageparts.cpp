@@ -1,34 +1,10 @@
 #include "ui/pages/pageparts_p.h"
 
 #include <QFrame>
-#include <QLabel>
-#include <QToolButton>
 
 #include "ui/theme/colors.h"
-#include "ui/theme/fonts.h"
-#include "ui/theme/icons.h"
 
 namespace davad::ui {
-
-QLabel* makeLabel(const QString& text, int size, int weight, const QColor& colour, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setText(text);
-  label->setFont(theme::font(size, weight));
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-  return label;
-}
-
-QToolButton* iconButton(const QString& icon, const QString& text, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setIcon(QIcon(theme::icon(icon, 20, theme::text, 2.0)));
-  button->setIconSize(QSize(20, 20));
-  button->setToolTip(text);
-  button->setAccessibleName(text);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setFixedSize(36, 36);
-  return button;
-}
 
 QFrame* divider(QWidget* parent) {
   auto* line = new QFrame(parent);

@@ -30,8 +30,6 @@ namespace davad::ui {
 
 namespace {
 
-const QString kAdvancedKey = QStringLiteral("settings/advanced");
-
 // Notes are found by name; their colour comes from their own style sheet.
 QLabel* noteLabel(const QString& name, const QColor& colour, QWidget* parent) {
   QLabel* label = makeLabel(QString(), 12, 400, colour, parent);
@@ -99,9 +97,9 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
   m_minimizedSwitch = new Switch(card->parentWidget());
   addRow(card, QStringLiteral("Запускать свёрнутым в трей"), {}, m_minimizedSwitch);
   auto* notifySwitch = new Switch(card->parentWidget());
-  notifySwitch->setChecked(uiState()->value(QStringLiteral("notifications"), true).toBool());
+  notifySwitch->setChecked(uiState()->value(uikey::notifications, uikey::notificationsDefault).toBool());
   connect(notifySwitch, &Switch::toggled, this,
-          [](bool on) { uiState()->setValue(QStringLiteral("notifications"), on); });
+          [](bool on) { uiState()->setValue(uikey::notifications, on); });
   addRow(card, QStringLiteral("Уведомления"),
          QStringLiteral("О подключении, отключении, скором окончании подписки и новых версиях"),
          notifySwitch);
@@ -115,17 +113,16 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
   themeCombo->setCurrentIndex(theme::style() == theme::Style::Black ? 1 : 0);
   connect(themeCombo, &QComboBox::activated, this, [this, themeCombo] {
     const QString chosen = themeCombo->currentData().toString();
-    const QString key = QStringLiteral("appearance/theme");
-    if (chosen == uiState()->value(key, QStringLiteral("green")).toString())
+    if (chosen == uiState()->value(uikey::theme, uikey::themeDefault).toString())
       return;
-    uiState()->setValue(key, chosen);
+    uiState()->setValue(uikey::theme, chosen);
     Q_EMIT appearanceChanged();
   });
   addRow(card, QStringLiteral("Тема"), {}, themeCombo);
   auto* glassSwitch = new Switch(card->parentWidget());
   glassSwitch->setChecked(theme::liquid());
   connect(glassSwitch, &Switch::toggled, this, [this](bool on) {
-    uiState()->setValue(QStringLiteral("appearance/liquid"), on);
+    uiState()->setValue(uikey::liquid, on);
     Q_EMIT appearanceChanged();
   });
   addRow(
@@ -214,8 +211,7 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
   addRow(card, QStringLiteral("Отправлять идентификатор устройства"),
          QStringLiteral("HWID нужен сервису для учёта числа устройств. ID: %1").arg(device.hwid),
          m_hwidSwitch);
-  m_userAgentEdit =
-      makeEdit(QStringLiteral("VodevUVO/%1 (%2)").arg(device.appVersion, device.os), card->parentWidget());
+  m_userAgentEdit = makeEdit(m_controller->ownUserAgent(), card->parentWidget());
   addStackedRow(card, QStringLiteral("User-Agent"),
                 QStringLiteral("Оставьте пустым, если не знаете, зачем это менять"), m_userAgentEdit);
 
@@ -243,7 +239,7 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
                               card->parentWidget());
   addRow(card, QStringLiteral("Журнал"), {}, m_logLevelCombo);
 
-  const bool open = uiState()->value(kAdvancedKey, false).toBool();
+  const bool open = uiState()->value(uikey::settingsAdvanced, false).toBool();
   m_advancedBox->setVisible(open);
   m_advancedSummary->setText(
       open ? QStringLiteral("Нажмите, чтобы скрыть")
@@ -372,7 +368,7 @@ void SettingsPage::buildAdvancedHeader(QVBoxLayout* content) {
 
 void SettingsPage::toggleAdvanced() {
   const bool open = m_advancedBox->isHidden();
-  uiState()->setValue(kAdvancedKey, open);
+  uiState()->setValue(uikey::settingsAdvanced, open);
   m_advancedBox->setVisible(open);
   m_advancedSummary->setText(
       open ? QStringLiteral("Нажмите, чтобы скрыть")

@@ -3,18 +3,18 @@
 namespace davad::ui {
 
 ServiceAction serviceAction(const ServiceFacts& facts) {
-  if (facts.op != 0)
+  if (facts.op != ServiceOp::None)
     return ServiceAction::None;
   return !facts.available || facts.outdated ? ServiceAction::Install : ServiceAction::Uninstall;
 }
 
 ServiceCardText serviceCardText(const ServiceFacts& facts) {
-  if (facts.op == 1)
+  if (facts.op == ServiceOp::Installing)
     return {QStringLiteral("Устанавливаем службу… Подтвердите запрос Windows, если он появился."),
             QStringLiteral("Устанавливаем…"),
             {},
             true};
-  if (facts.op == -1)
+  if (facts.op == ServiceOp::Removing)
     return {QStringLiteral("Удаляем службу…"), QStringLiteral("Удаляем…"), {}, true};
   const QString primary = QStringLiteral("primary");
   if (facts.outdated)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "app/serviceop.h"
+
 // What the settings page's service card says and offers, decided from the
 // controller's facts without widgets.
 namespace davad::ui {
@@ -9,7 +11,7 @@ namespace davad::ui {
 struct ServiceFacts {
   bool available = false;  // installed and answering on its pipe
   bool installed = false;
-  int op = 0;             // 0 none, 1 installing, -1 removing
+  ServiceOp op = ServiceOp::None;
   bool outdated = false;  // answering with a version other than the application's
   QString version;        // the running service's, empty when it reports none
   QString appVersion;

@@ -10,9 +10,8 @@
 namespace davad::ui {
 
 void applyAppearance(QApplication& app) {
-  const bool black =
-      uiState()->value(QStringLiteral("appearance/theme")).toString() == QLatin1String("black");
-  const bool glass = uiState()->value(QStringLiteral("appearance/liquid"), true).toBool();
+  const bool black = uiState()->value(uikey::theme, uikey::themeDefault).toString() == uikey::themeBlack;
+  const bool glass = uiState()->value(uikey::liquid, uikey::liquidDefault).toBool();
   theme::apply(black ? theme::Style::Black : theme::Style::Green, glass);
 
   QPalette palette;

@@ -41,7 +41,6 @@ constexpr int kFadeMs = 130;
 constexpr int kFirstOfferMs = 1800;
 constexpr int kOfferAfterListMs = 1500;
 constexpr int kToastBottom = 84;
-const QString kGeometryKey = QStringLiteral("window/geometry");
 
 // A page stack that sizes itself by the page on show. QStackedWidget asks
 // every page, which lays out all the text of the hidden pages before the
@@ -93,7 +92,7 @@ MainWindow::MainWindow(AppController* controller, bool trayAvailable, QWidget* p
   setWindowIcon(theme::logoIcon());
   setMinimumSize(380, 520);
   resize(430, 800);
-  const QByteArray geometry = uiState()->value(kGeometryKey).toByteArray();
+  const QByteArray geometry = uiState()->value(uikey::windowGeometry).toByteArray();
   if (!geometry.isEmpty())
     restoreGeometry(geometry);
   fitToScreen();
@@ -246,7 +245,7 @@ void MainWindow::hideToTray() {
 }
 
 void MainWindow::saveGeometryState() {
-  uiState()->setValue(kGeometryKey, saveGeometry());
+  uiState()->setValue(uikey::windowGeometry, saveGeometry());
 }
 
 void MainWindow::fitToScreen() {

@@ -15,7 +15,6 @@ namespace davad::ui {
 namespace {
 
 constexpr int kOfferRetryMs = 3000;
-const QString kOfferedKey = QStringLiteral("service/offered");
 
 }  // namespace
 
@@ -66,7 +65,7 @@ void MainWindow::askAboutService(bool connectAfter) {
 void MainWindow::offerServiceOnce() {
   if (m_controller->settings().mode != connmode::tun || m_controller->serviceAvailable() ||
       m_controller->serviceInstalled() || m_controller->elevated() ||
-      uiState()->value(kOfferedKey).toBool() || m_controller->profiles().isEmpty() || !isVisible())
+      uiState()->value(uikey::serviceOffered).toBool() || m_controller->profiles().isEmpty() || !isVisible())
     return;
   if (QApplication::activeModalWidget() || m_serviceDialogOpen) {
     auto* offer = findChild<QTimer*>(QStringLiteral("serviceOffer"), Qt::FindDirectChildrenOnly);
@@ -75,7 +74,7 @@ void MainWindow::offerServiceOnce() {
     return;
   }
   // Remembered first: the question is never asked twice, whatever the answer.
-  uiState()->setValue(kOfferedKey, true);
+  uiState()->setValue(uikey::serviceOffered, true);
   askAboutService(false);
 }
 

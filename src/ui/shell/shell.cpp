@@ -97,11 +97,11 @@ void Shell::wireUpdates() {
           [] { QTimer::singleShot(0, qApp, &quitApplication); });
   Updater* updater = m_controller->updater();
   updater->restoreLastCheck(
-      QDateTime::fromString(uiState()->value(QStringLiteral("update/lastCheck")).toString(), Qt::ISODate),
-      uiState()->value(QStringLiteral("update/lastStatus")).toString());
+      QDateTime::fromString(uiState()->value(uikey::updateLastCheck).toString(), Qt::ISODate),
+      uiState()->value(uikey::updateLastStatus).toString());
   connect(updater, &Updater::finished, this, [updater] {
-    uiState()->setValue(QStringLiteral("update/lastCheck"), updater->lastCheck().toString(Qt::ISODate));
-    uiState()->setValue(QStringLiteral("update/lastStatus"), updater->lastCheckText());
+    uiState()->setValue(uikey::updateLastCheck, updater->lastCheck().toString(Qt::ISODate));
+    uiState()->setValue(uikey::updateLastStatus, updater->lastCheckText());
   });
   updater->startSchedule();
 }

@@ -58,7 +58,7 @@ ExpiryBalloon expiryBalloon(qint64 secondsLeft) {
 }
 
 bool TrayHost::notificationsEnabled() const {
-  return m_tray && uiState()->value(u"notifications"_s, true).toBool();
+  return m_tray && uiState()->value(uikey::notifications, uikey::notificationsDefault).toBool();
 }
 
 void TrayHost::showBalloon(const QString& title, const QString& text, int msecs, bool isUpdate) {
@@ -131,11 +131,11 @@ void TrayHost::notifyUpdate() {
   if (!release || !notificationsEnabled())
     return;
   QSettings* state = uiState();
-  if (state->value(u"update/notified"_s).toString() == release->version)
+  if (state->value(uikey::updateNotified).toString() == release->version)
     return;
-  if (!release->critical && state->value(u"update/dismissed"_s).toString() == release->version)
+  if (!release->critical && state->value(uikey::updateDismissed).toString() == release->version)
     return;
-  state->setValue(u"update/notified"_s, release->version);
+  state->setValue(uikey::updateNotified, release->version);
   const QString text = release->critical
                            ? u"Важное обновление. Нажмите, чтобы открыть приложение и обновить его."_s
                            : u"Нажмите, чтобы открыть приложение и обновить его."_s;
@@ -153,7 +153,7 @@ void TrayHost::notifyExpiry() {
     const ExpiryBalloon balloon = expiryBalloon(left);
     if (balloon == ExpiryBalloon::None)
       continue;
-    const QString key = u"expiryNotice/"_s + subscription.id;
+    const QString key = uikey::expiryNotice(subscription.id);
     if (state->value(key).toString() == today)
       continue;
     state->setValue(key, today);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSettings>
+#include <QString>
 
 namespace davad::ui {
 
@@ -9,5 +10,42 @@ namespace davad::ui {
 // it is flushed when the application is about to quit. A write that happens
 // after that (or in the turn that quits) must be followed by sync().
 QSettings* uiState();
+
+// Every key of "ui.ini", with the value a reader takes while it is absent
+// where that is not the toolkit's empty value.
+namespace uikey {
+
+// "green" or "black"; any other text reads as green.
+inline const QString theme = QStringLiteral("appearance/theme");
+inline const QString themeDefault = QStringLiteral("green");
+inline const QString themeBlack = QStringLiteral("black");
+// The glass look.
+inline const QString liquid = QStringLiteral("appearance/liquid");
+inline constexpr bool liquidDefault = true;
+inline const QString windowGeometry = QStringLiteral("window/geometry");
+// The last finished update check: ISO date and time, and its result text.
+inline const QString updateLastCheck = QStringLiteral("update/lastCheck");
+inline const QString updateLastStatus = QStringLiteral("update/lastStatus");
+// The release versions the tray announced and the banner postponed.
+inline const QString updateNotified = QStringLiteral("update/notified");
+inline const QString updateDismissed = QStringLiteral("update/dismissed");
+// Tray balloons are wanted.
+inline const QString notifications = QStringLiteral("notifications");
+inline constexpr bool notificationsDefault = true;
+inline const QString serviceOffered = QStringLiteral("service/offered");
+inline const QString settingsAdvanced = QStringLiteral("settings/advanced");
+// The hash of the announcement the user closed.
+inline const QString dismissedAnnounce = QStringLiteral("dismissedAnnounce");
+
+// The day of the last expiry balloon of a subscription.
+inline QString expiryNotice(const QString& subscriptionId) {
+  return QStringLiteral("expiryNotice/") + subscriptionId;
+}
+// The remembered path of a program, by its file name in any case.
+inline QString appPath(const QString& programName) {
+  return QStringLiteral("apps/") + programName.toLower();
+}
+
+}  // namespace uikey
 
 }  // namespace davad::ui

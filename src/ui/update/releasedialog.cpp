@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "import/netpolicy.h"
-#include "ui/pages/pageparts_p.h"
 #include "ui/theme/colors.h"
 #include "ui/update/progressline.h"
 #include "ui/update/updateactions.h"
+#include "ui/widgets/factories.h"
 #include "update/updateinstaller.h"
 
 using namespace Qt::StringLiterals;

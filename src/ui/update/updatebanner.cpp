@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/pages/pageparts_p.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/uistate.h"
 #include "ui/update/progressline.h"
 #include "ui/update/updateactions.h"
+#include "ui/widgets/factories.h"
 #include "ui/widgets/glass.h"
 #include "ui/widgets/iconlabel.h"
 #include "update/updateinstaller.h"
@@ -21,8 +21,6 @@ using namespace Qt::StringLiterals;
 namespace davad::ui {
 
 namespace {
-
-const QString kDismissedKey = u"update/dismissed"_s;
 
 QPushButton* bannerButton(const QString& text, const QString& role, const QString& tip, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
@@ -83,14 +81,14 @@ UpdateBanner::UpdateBanner(Updater* updater, UpdateInstaller* installer, QWidget
 void UpdateBanner::postpone() {
   const auto release = m_updater->release();
   if (release && !release->critical)
-    uiState()->setValue(kDismissedKey, release->version);
+    uiState()->setValue(uikey::updateDismissed, release->version);
   refresh();
 }
 
 void UpdateBanner::refresh() {
   const auto release = m_updater->release();
   setVisible(release &&
-             (release->critical || uiState()->value(kDismissedKey).toString() != release->version));
+             (release->critical || uiState()->value(uikey::updateDismissed).toString() != release->version));
   if (!release)
     return;
 

@@ -63,7 +63,7 @@ int crash(const QStringList& args) {
 
 int serve(QCoreApplication& app, const QStringList& args) {
   davad::quitOnTerminationSignals(app);
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { clearSystemProxy(false); });
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { clearSystemProxy(ProxyClear::IfOurs); });
   setSystemProxy(args.value(0).toInt());
   std::puts("ready");
   std::fflush(stdout);
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   if (mode == "repair"_L1) {
     const bool stale = isStaleSystemProxy();
     if (stale)
-      clearSystemProxy(false);
+      clearSystemProxy(ProxyClear::IfOurs);
     std::puts(stale ? "repaired" : "clean");
     return 0;
   }

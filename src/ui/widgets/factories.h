@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QToolButton;
+class QWidget;
+
+// The common widgets of the pages and the update views. Colours are taken at
+// the call: a change of style rebuilds the views rather than restyling these.
+namespace davad::ui {
+
+// A plain-text line (markup and "&" show literally) in the interface font,
+// pixel size and weight, coloured opaque.
+QLabel* makeLabel(const QString& text, int size, int weight, const QColor& colour, QWidget* parent);
+// A 36 x 36 tool button with a 20 px line icon; text is its tooltip and
+// accessible name.
+QToolButton* iconButton(const QString& icon, const QString& text, QWidget* parent);
+
+}  // namespace davad::ui
