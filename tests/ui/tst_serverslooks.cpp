@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QFile>
-#include <QJsonArray>
 #include <QListView>
 #include <QListWidget>
 #include <QPainter>
@@ -12,9 +11,9 @@
 #include "dialoganswerer.h"
 #include "looks.h"
 #include "model/models.h"
-#include "plainstore.h"
 #include "platform/os/simcontrol.h"
 #include "testmain.h"
+#include "teststore.h"
 #include "ui/pages/adddialog.h"
 #include "ui/pages/appicon.h"
 #include "ui/pages/appspage.h"
@@ -123,13 +122,14 @@ class ServersLooksTest : public QObject {
     failed.name = u"Резервная"_s;
     failed.url = u"https://sub.example.org/2"_s;
     failed.lastError = u"Сервер подписки не ответил"_s;
-    test::writePlainStore(world, {{good, failed},
-                                  {test::storedServer(u"a"_s, u"s1"_s, u"🇩🇪 Германия"_s),
-                                   test::storedServer(u"b"_s, u"s1"_s, u"🇳🇱 Нидерланды"_s),
-                                   test::storedServer(u"c"_s, u"s2"_s, u"🇦🇨 Остров Вознесения"_s),
-                                   test::storedServer(u"m"_s, Profile::manualGroup, u"Домашний сервер"_s)},
-                                  u"b"_s,
-                                  {}});
+    StoreDocument store;
+    store.localAuthInit = true;
+    store.subscriptions = {good, failed};
+    store.profiles = {
+        test::server(u"a"_s, u"🇩🇪 Германия"_s, u"s1"_s), test::server(u"b"_s, u"🇳🇱 Нидерланды"_s, u"s1"_s),
+        test::server(u"c"_s, u"🇦🇨 Остров Вознесения"_s, u"s2"_s), test::server(u"m"_s, u"Домашний сервер"_s)};
+    store.selectedId = u"b"_s;
+    test::writeStore(world, store);
     test::Backdrop root;
     auto* layout = new QVBoxLayout(&root);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -180,13 +180,11 @@ class ServersLooksTest : public QObject {
     file.close();
     rememberPath(u"Telegram.exe"_s, present);
     rememberPath(u"Steam.exe"_s, u"C:/Games/Steam/Steam.exe"_s);
-    test::writePlainStore(
-        world,
-        {{},
-         {},
-         {},
-         QJsonObject{{u"appMode"_s, appmode::include},
-                     {u"apps"_s, QJsonArray{u"Telegram.exe"_s, u"Steam.exe"_s, u"qbittorrent.exe"_s}}}});
+    StoreDocument store;
+    store.localAuthInit = true;
+    store.settings.appMode = appmode::include;
+    store.settings.apps = {u"Telegram.exe"_s, u"Steam.exe"_s, u"qbittorrent.exe"_s};
+    test::writeStore(world, store);
     os::sim::setProcessTable(
         {{11, L"chrome.exe", L"/opt/chrome.exe", L"Новости — Google Chrome, очень длинный заголовок окна"},
          {12, L"code.exe", L"/opt/code.exe", L"main.cpp — davad"},
