@@ -200,6 +200,8 @@ class ControllerLatencyTest : public QObject {
     QSignalSpy arrived(&check.site, &LocalHttpServer::requestReceived);
     test::expire(controller, u"firstMeasureTimer"_s, 700);
     QVERIFY(arrived.wait(kWaitMs));
+    // The site holds the old request unanswered from now on.
+    namedTimer(check.site, u"httpReplyDelay"_s)->stop();
 
     controller.disconnectNow();
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
@@ -208,8 +210,10 @@ class ControllerLatencyTest : public QObject {
     f.adopt(u"a"_s, check.relay.port());
     QVERIFY(namedTimer(controller, u"firstMeasureTimer"_s)->isActive());
     namedTimer(controller, u"firstMeasureTimer"_s)->stop();
-    // Past the moment the old reply was due.
-    QVERIFY(!active.wait(1500));
+    // The old request's connection closes, its waiting reply with it: the
+    // client dropped it, and nothing of it can arrive.
+    QTRY_VERIFY_WITH_TIMEOUT(!check.site.findChild<QTimer*>(u"httpReplyDelay"_s), kWaitMs);
+    QCOMPARE(active.count(), 0);
     QCOMPARE(entries.count(), 0);
     QCOMPARE(controller.latency().value(u"a"_s, latency::none), latency::none);
 
@@ -219,7 +223,7 @@ class ControllerLatencyTest : public QObject {
   }
 
   void serverPingsStoreResults() {
-    Fixture f({server(u"a"_s), server(u"b"_s), server(u"odd"_s, u"carrier-pigeon"_s)});
+    Fixture f({server(u"a"_s), server(u"b"_s), speaking(u"odd"_s, u"carrier-pigeon"_s)});
     f.probesAnswer(R"([{"status": 204, "delayMs": 20}])");
     AppController& controller = f.controller();
     SignalLog log;
