@@ -45,6 +45,8 @@ class ServersLooksTest : public QObject {
 
   // Every latency class, the three kinds of country tile, the selected and
   // the connected card, a hovered one and a row too narrow for its subtitle.
+  // Only the selected cards carry the accent bar, and the narrow row leaves
+  // the ground beside it as it was.
   void rows() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
@@ -83,22 +85,33 @@ class ServersLooksTest : public QObject {
     QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     if (glass)
       p.drawPixmap(QRect(QPoint(), size), theme::aurora(size));
     else
       p.fillRect(QRect(QPoint(), size), theme::bg);
+    p.end();
+    const QImage ground = image.copy();
+    p.begin(&image);
+    p.setRenderHint(QPainter::Antialiasing);
     qreal y = 8;
+    QList<QPair<ServerCard, QRectF>> cards;
     for (const Line& line : lines) {
       if (!line.header.title.isEmpty()) {
         paintGroupHeader(&p, QRectF(0, y, line.width, 54), line.header, 2);
         y += 54;
       } else {
-        paintServerCard(&p, QRectF(0, y, line.width, 60), line.card, 2);
+        cards << qMakePair(line.card, QRectF(0, y, line.width, 60));
+        paintServerCard(&p, cards.last().second, line.card, 2);
         y += 60;
       }
     }
     p.end();
+    for (const auto& [card, row] : std::as_const(cards)) {
+      const QPoint accent = (cardLayout(row, 0, false).accent.center() * 2).toPoint();
+      QVERIFY2((image.pixel(accent) == theme::green.rgb()) == card.selected, qPrintable(card.name));
+    }
+    const QPoint besideNarrow = (QPointF(300, cards.last().second.center().y()) * 2).toPoint();
+    QCOMPARE(image.pixel(besideNarrow), ground.pixel(besideNarrow));
     davad::test::savePng(image, u"server-rows-"_s + test::dataTag());
     test::resetLook();
   }
