@@ -14,6 +14,7 @@
 #include "platform/os/simcontrol.h"
 #include "testmain.h"
 #include "teststore.h"
+#include "textlookup.h"
 #include "ui/pages/adddialog.h"
 #include "ui/pages/appicon.h"
 #include "ui/pages/appspage.h"
@@ -170,10 +171,12 @@ class ServersLooksTest : public QObject {
     test::applyStyledLook(style, glass);
     AddDialog dialog;
     dialog.setText(u"vless://0f1e2d3c-aaaa-bbbb-cccc-1234567890ab@203.0.113.5:443?security=reality#Deep"_s);
-    dialog.setWarning(
-        u"Ссылка открыта из браузера. Добавляйте только то, что получили от своего провайдера."_s);
+    const QString warning =
+        u"Ссылка открыта из браузера. Добавляйте только то, что получили от своего провайдера."_s;
+    dialog.setWarning(warning);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(test::findByText<QLabel>(&dialog, warning)->isVisible());
     davad::test::savePng(davad::test::capture(&dialog, 2.0), u"add-dialog-"_s + test::dataTag());
     test::resetLook();
   }
