@@ -32,20 +32,21 @@ struct Setup : davad::bench::ClientFolder {
     core = davad::CoreRunner::corePath(cores, davad::CoreKind::Xray);
     QFile::copy(QStringLiteral(DAVAD_FAKECORE), core);
     mixedPort = davad::bench::freePort();
-    const QJsonObject server{{u"id"_s, u"a"_s},
-                             {u"name"_s, u"A"_s},
-                             {u"protocol"_s, u"shadowsocks"_s},
-                             {u"server"_s, u"example.com"_s},
-                             {u"port"_s, 443},
-                             {u"method"_s, u"aes-128-gcm"_s},
-                             {u"password"_s, u"secret"_s}};
-    const QJsonObject store{
-        {u"version"_s, 1},
-        {u"settings"_s, QJsonObject{{u"mode"_s, u"proxy"_s}, {u"mixedPort"_s, mixedPort}}},
-        {u"localAuthInit"_s, true},
-        {u"profiles"_s, QJsonArray{server}},
-        {u"selectedId"_s, u"a"_s}};
-    writeStore("PLAIN1" + QJsonDocument(store).toJson());
+    davad::StoreDocument store;
+    store.settings.mode = davad::connmode::proxy;
+    store.settings.mixedPort = mixedPort;
+    store.localAuthInit = true;
+    davad::Profile server;
+    server.id = u"a"_s;
+    server.name = u"A"_s;
+    server.protocol = davad::proto::shadowsocks;
+    server.server = u"example.com"_s;
+    server.port = 443;
+    server.method = u"aes-128-gcm"_s;
+    server.password = u"secret"_s;
+    store.profiles = {server};
+    store.selectedId = u"a"_s;
+    writeStore(store);
     controller = makeController();
 
     bareConfig = tmp.filePath(u"bare.json"_s);

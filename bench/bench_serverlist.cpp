@@ -9,7 +9,6 @@
 #include "app/appcontroller.h"
 #include "app/storedocument.h"
 #include "model/models.h"
-#include "platform/protecteddata.h"
 #include "ui/pages/serverlistmodel.h"
 #include "ui/pages/serverlistrows.h"
 
@@ -124,7 +123,7 @@ struct ModelSetup : davad::bench::ClientFolder {
     StoreDocument document;
     document.subscriptions = lists().subscriptions;
     document.profiles = lists().profiles;
-    writeStore(platform::protectData(storeJson(document)));
+    writeStore(document);
     controller = makeController();
     model = std::make_unique<ServerListModel>(controller.get());
   }

@@ -3,6 +3,8 @@
 // A data folder for a controller the benchmark builds in its own process.
 
 #include "app/appcontroller.h"
+#include "app/storedocument.h"
+#include "platform/protecteddata.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -26,11 +28,12 @@ struct ClientFolder {
     QDir().mkpath(tmp.filePath(QStringLiteral("data")));
   }
 
-  // Puts `contents` where the controller reads its store.
-  void writeStore(const QByteArray& contents) const {
+  // Puts `document` where the controller reads its store, sealed as the
+  // client seals it.
+  void writeStore(const StoreDocument& document) const {
     QFile file(tmp.filePath(QStringLiteral("data/store.dat")));
     if (file.open(QIODevice::WriteOnly))
-      file.write(contents);
+      file.write(platform::protectData(storeJson(document)));
   }
 
   // A controller over the folder, its start-up work held back.

@@ -14,6 +14,7 @@
 #include "platform/systemproxy.h"
 #include "runtime/localbackend.h"
 #include "testmain.h"
+#include "teststore.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
@@ -47,7 +48,7 @@ class ControllerConnectTest : public QObject {
  private Q_SLOTS:
   void proxyConnectsAndDisconnectsThroughTheLocalCore() {
     test::ControllerWorld world;
-    const int port = test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
+    const int port = test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     AppController& controller = world.controller();
 
     controller.toggleConnection();
@@ -68,7 +69,7 @@ class ControllerConnectTest : public QObject {
 
   void aSystemProxyThatCannotBeSetIsReported() {
     test::ControllerWorld world;
-    const int port = test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
+    const int port = test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     // The stand-in's Internet Settings key cannot be written.
     QVERIFY(
         QDir(world.simRoot())
@@ -89,7 +90,7 @@ class ControllerConnectTest : public QObject {
 
   void aFreshResumeMarkerConnectsWithoutAutoConnect() {
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
+    test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     world.writeData(u"resume-after-update"_s, QByteArray::number(QDateTime::currentMSecsSinceEpoch() - 1000));
     AppController& controller = world.controller();
     test::expire(controller, u"startupTimer"_s, 1500);
@@ -101,8 +102,8 @@ class ControllerConnectTest : public QObject {
 
   void lanAccessNeedsTheUsersOwnLogin() {
     test::ControllerWorld world;
-    const int port =
-        test::writeStore(world, {{u"mode"_s, u"proxy"_s}, {u"allowLan"_s, true}}, test::StoreLogin::Unmade);
+    const int port = test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}, {u"allowLan"_s, true}},
+                                               test::StoreLogin::Unmade);
     AppController& controller = world.controller();
     QVERIFY(controller.localAuthAuto());
     controller.connectSelected();
@@ -117,7 +118,7 @@ class ControllerConnectTest : public QObject {
 
   void selectingAnotherServerSwitchesTheConnection() {
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
+    test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     AppController& controller = world.controller();
     controller.connectSelected();
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
@@ -146,14 +147,11 @@ class ControllerConnectTest : public QObject {
 
   void aProfileNoCoreRunsIsAnError() {
     test::ControllerWorld world;
-    Profile odd = test::storeProfile(u"a"_s);
-    odd.protocol = u"carrier-pigeon"_s;
-    world.writeData(u"store.dat"_s, "PLAIN1" + QJsonDocument(QJsonObject{
-                                                                 {u"version"_s, 1},
-                                                                 {u"profiles"_s, QJsonArray{odd.toJson()}},
-                                                                 {u"selectedId"_s, u"a"_s},
-                                                             })
-                                                   .toJson());
+    StoreDocument store;
+    store.profiles = {test::server(u"a"_s)};
+    store.profiles[0].protocol = u"carrier-pigeon"_s;
+    store.selectedId = u"a"_s;
+    test::writeStore(world, store);
     AppController& controller = world.controller();
     controller.toggleConnection();
     QCOMPARE(controller.status(), ConnStatus::Error);
@@ -165,7 +163,7 @@ class ControllerConnectTest : public QObject {
 
   void reconnectBacksOffAndGivesUpAfterTwelveAttempts() {
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
+    test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     coreFails(world, 300);
     AppController& controller = world.controller();
     QTimer* reconnect = timer(controller, u"reconnectTimer"_s);
@@ -196,7 +194,7 @@ class ControllerConnectTest : public QObject {
 
   void aStableConnectionStartsTheScheduleAgain() {
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
+    test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     coreFails(world, 300);
     AppController& controller = world.controller();
     QTimer* reconnect = timer(controller, u"reconnectTimer"_s);
@@ -220,7 +218,7 @@ class ControllerConnectTest : public QObject {
 
   void aBusyMixedPortStopsAFreshConnectAndDelaysAReconnect() {
     test::ControllerWorld world;
-    const int port = test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
+    const int port = test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     AppController& controller = world.controller();
     const QString busy = u"Порт %1 занят другой программой — измените его в настройках"_s.arg(port);
     {
@@ -246,7 +244,7 @@ class ControllerConnectTest : public QObject {
 
   void tunWithoutServiceOrRightsAsksForTheService() {
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, u"tun"_s}});
+    test::writeTwoServerStore(world, {{u"mode"_s, u"tun"_s}});
     AppController& controller = world.controller();
     QSignalSpy required(&controller, &AppController::serviceRequired);
     controller.connectSelected();
@@ -256,7 +254,7 @@ class ControllerConnectTest : public QObject {
 
   void anInstalledButSilentServiceIsAwaitedFifteenSeconds() {
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, u"tun"_s}});
+    test::writeTwoServerStore(world, {{u"mode"_s, u"tun"_s}});
     AppController& controller = world.controller();
     // The service is registered but its pipe stays silent.
     const QByteArray pipe = qgetenv("DAVAD_SERVICE_PIPE");
@@ -285,7 +283,7 @@ class ControllerConnectTest : public QObject {
 
   void serviceEventsOutsideTheRoutine() {
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, u"tun"_s}});
+    test::writeTwoServerStore(world, {{u"mode"_s, u"tun"_s}});
     FakeService& service = test::serviceUp(world);
     service.setReplies(u"start"_s, {FakeService::event(u"started"_s)});
     service.setReplies(u"stop"_s, {FakeService::failedEvent(u"не остановилось"_s)});
@@ -320,7 +318,7 @@ class ControllerConnectTest : public QObject {
 
   void tunConnectsThroughTheService() {
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, u"tun"_s}});
+    test::writeTwoServerStore(world, {{u"mode"_s, u"tun"_s}});
     const QString adapter = u"Подключение по локальной сети"_s;
     os::sim::setAdapters({{2, L"Intel(R) Ethernet Connection", adapter.toStdWString(), 6, true, true, 25}});
     os::sim::setBestInterface(2);
@@ -367,7 +365,7 @@ class ControllerConnectTest : public QObject {
 
   void aTunInterfaceFailureIsRetriedTwice() {
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, u"tun"_s}});
+    test::writeTwoServerStore(world, {{u"mode"_s, u"tun"_s}});
     FakeService& service = test::serviceUp(world);
     service.setReplies(u"start"_s, {FakeService::failedEvent(kTunError)});
     AppController& controller = world.controller();
@@ -395,7 +393,7 @@ class ControllerConnectTest : public QObject {
 
   void aRunningServiceConnectionIsAdopted() {
     test::ControllerWorld world;
-    const int port = test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
+    const int port = test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     const QJsonObject tag{{u"profileId"_s, u"gone"_s}, {u"core"_s, u"xray"_s},
                           {u"mode"_s, u"proxy"_s},     {u"mixedPort"_s, port},
                           {u"stats"_s, u"clash"_s},    {u"clashPort"_s, test::freePort()},

@@ -41,7 +41,7 @@ AppController& connectTun(test::ControllerWorld& world, const QJsonObject& setti
   QJsonObject all{{u"mode"_s, u"tun"_s}, {u"tunStack"_s, u"system"_s}, {u"tunMtu"_s, 9000}};
   for (auto it = settings.begin(); it != settings.end(); ++it)
     all.insert(it.key(), it.value());
-  test::writeStore(world, all);
+  test::writeTwoServerStore(world, all);
   world.checkSite();
   test::serviceUp(world);
   AppController& controller = world.controller();

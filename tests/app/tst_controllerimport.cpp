@@ -5,9 +5,9 @@
 #include "import/links.h"
 #include "import/subscription.h"
 #include "localhttpserver.h"
-#include "platform/protecteddata.h"
 #include "signallog.h"
 #include "testmain.h"
+#include "teststore.h"
 #include "waits.h"
 
 using namespace davad;
@@ -27,10 +27,9 @@ Profile linked(const QString& link, const QString& group = Profile::manualGroup)
   return *parseLink(link, group);
 }
 
-Subscription subscription(const QString& id, const QString& url) {
-  Subscription s;
-  s.id = id;
-  s.name = id;
+// Subscription `id`, named `id`, at `url`.
+Subscription subscriptionAt(const QString& id, const QString& url) {
+  Subscription s = subscription(id, id);
   s.url = url;
   return s;
 }
@@ -47,18 +46,13 @@ struct Fixture {
     store.profiles = profiles;
     store.subscriptions = subscriptions;
     store.selectedId = selectedId;
-    world.writeData(u"store.dat"_s, platform::protectData(storeJson(store)));
+    writeStore(world, store);
     notices = std::make_unique<QSignalSpy>(&controller(), &AppController::notice);
   }
 
   AppController& controller() { return world.controller(); }
 
-  QStringList ids() {
-    QStringList list;
-    for (const Profile& p : controller().profiles())
-      list << p.id;
-    return list;
-  }
+  QStringList ids() { return idsOf(controller().profiles()); }
 
   QList<QPair<QString, bool>> noticeList() const {
     QList<QPair<QString, bool>> list;
@@ -169,7 +163,7 @@ class ControllerImportTest : public QObject {
     LocalHttpServer site;
     site.serve(u"/sub"_s, kLinkB.toUtf8());
     const QString url = site.url(u"/sub"_s);
-    Fixture f({}, {subscription(u"s1"_s, url)});
+    Fixture f({}, {subscriptionAt(u"s1"_s, url)});
     f.controller().importText(url);
     QCOMPARE(f.controller().subscriptions().size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(f.controller().profiles().size(), 1, kWaitMs);
@@ -204,7 +198,7 @@ class ControllerImportTest : public QObject {
     QFETCH(QString, name);
     QFETCH(QString, expected);
     QFETCH(bool, custom);
-    Fixture f({}, {subscription(u"s1"_s, u"https://127.0.0.1:1/s"_s)});
+    Fixture f({}, {subscriptionAt(u"s1"_s, u"https://127.0.0.1:1/s"_s)});
     QSignalSpy changed(&f.controller(), &AppController::subscriptionsChanged);
     f.controller().renameSubscription(u"s1"_s, name);
     f.controller().renameSubscription(u"missing"_s, name);
@@ -236,8 +230,8 @@ class ControllerImportTest : public QObject {
     const Profile sub1 = linked(kLinkB, u"s1"_s);
     const Profile sub2 = linked(u"trojan://pw@c.example.com:443#C"_s, u"s2"_s);
     Fixture f({sub1, own, sub2},
-              {subscription(u"s1"_s, u"https://127.0.0.1:1/a"_s),
-               subscription(u"s2"_s, u"https://127.0.0.1:1/b"_s)},
+              {subscriptionAt(u"s1"_s, u"https://127.0.0.1:1/a"_s),
+               subscriptionAt(u"s2"_s, u"https://127.0.0.1:1/b"_s)},
               sub1.id);
     SignalLog log;
     log.watch(&f.controller(), &AppController::subscriptionsChanged, u"subscriptions"_s);
@@ -259,7 +253,7 @@ class ControllerImportTest : public QObject {
   void removingTheRunningServerDisconnectsFirst() {
     QFETCH(bool, wholeSubscription);
     const Profile running = linked(kLinkB, u"s1"_s);
-    Fixture f({linked(kLinkA), running}, {subscription(u"s1"_s, u"https://127.0.0.1:1/a"_s)}, running.id);
+    Fixture f({linked(kLinkA), running}, {subscriptionAt(u"s1"_s, u"https://127.0.0.1:1/a"_s)}, running.id);
     AppController& controller = f.controller();
     adopt(controller, running.id);
     SignalLog log;

@@ -9,12 +9,12 @@
 #include "generate204server.h"
 #include "localhttpserver.h"
 #include "platform/os/simcontrol.h"
-#include "platform/protecteddata.h"
 #include "runtime/procspec.h"
 #include "runtime/testhooks_p.h"
 #include "signallog.h"
 #include "socks5relay.h"
 #include "testmain.h"
+#include "teststore.h"
 #include "updatesite.h"
 #include "waits.h"
 
@@ -30,25 +30,13 @@ const QString kTunRefusal =
 const os::Adapter kTunnel{10, L"Wintun Userspace Tunnel", L"VodevTun", 53, true, false, 5};
 const os::Adapter kEthernet{2, L"Intel(R) Ethernet Connection", L"Ethernet", 6, true, true, 25};
 
-// Shadowsocks runs on either core (Xray by default); hysteria2 on sing-box only.
-Profile server(const QString& id, const QString& protocol = proto::shadowsocks) {
-  Profile p;
-  p.id = id;
-  p.name = u"Server "_s + id;
+// Server `id` speaking `protocol`: hysteria2 runs on sing-box only, and no
+// core runs "carrier-pigeon".
+Profile speaking(const QString& id, const QString& protocol) {
+  Profile p = server(id);
   p.protocol = protocol;
-  p.server = id + u".example.com"_s;
-  p.port = 443;
-  if (protocol == proto::shadowsocks)
-    p.method = u"aes-128-gcm"_s;
-  p.password = u"secret"_s;
+  p.method.reset();
   return p;
-}
-
-QStringList ids(const QList<Profile>& profiles) {
-  QStringList list;
-  for (const Profile& p : profiles)
-    list << p.id;
-  return list;
 }
 
 // A controller over a store with `profiles`, "a" selected when it exists.
@@ -64,7 +52,7 @@ struct Fixture {
     store.profiles = profiles;
     store.subscriptions = subscriptions;
     store.selectedId = profiles.isEmpty() ? QString() : profiles.first().id;
-    world.writeData(u"store.dat"_s, platform::protectData(storeJson(store)));
+    writeStore(world, store);
     notices = std::make_unique<QSignalSpy>(&controller(), &AppController::notice);
   }
 
@@ -212,6 +200,8 @@ class ControllerLatencyTest : public QObject {
     QSignalSpy arrived(&check.site, &LocalHttpServer::requestReceived);
     test::expire(controller, u"firstMeasureTimer"_s, 700);
     QVERIFY(arrived.wait(kWaitMs));
+    // The site holds the old request unanswered from now on.
+    namedTimer(check.site, u"httpReplyDelay"_s)->stop();
 
     controller.disconnectNow();
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
@@ -220,8 +210,10 @@ class ControllerLatencyTest : public QObject {
     f.adopt(u"a"_s, check.relay.port());
     QVERIFY(namedTimer(controller, u"firstMeasureTimer"_s)->isActive());
     namedTimer(controller, u"firstMeasureTimer"_s)->stop();
-    // Past the moment the old reply was due.
-    QVERIFY(!active.wait(1500));
+    // The old request's connection closes, its waiting reply with it: the
+    // client dropped it, and nothing of it can arrive.
+    QTRY_VERIFY_WITH_TIMEOUT(!check.site.findChild<QTimer*>(u"httpReplyDelay"_s), kWaitMs);
+    QCOMPARE(active.count(), 0);
     QCOMPARE(entries.count(), 0);
     QCOMPARE(controller.latency().value(u"a"_s, latency::none), latency::none);
 
@@ -231,7 +223,7 @@ class ControllerLatencyTest : public QObject {
   }
 
   void serverPingsStoreResults() {
-    Fixture f({server(u"a"_s), server(u"b"_s), server(u"odd"_s, u"carrier-pigeon"_s)});
+    Fixture f({server(u"a"_s), server(u"b"_s), speaking(u"odd"_s, u"carrier-pigeon"_s)});
     f.probesAnswer(R"([{"status": 204, "delayMs": 20}])");
     AppController& controller = f.controller();
     SignalLog log;
@@ -295,7 +287,7 @@ class ControllerLatencyTest : public QObject {
   // No probe can even be built: the run ends inside the call, and the
   // outcome is told once.
   void selectFastestWhenNoProbeCanRun() {
-    Fixture f({server(u"x"_s, u"carrier-pigeon"_s), server(u"y"_s, u"carrier-pigeon"_s)});
+    Fixture f({speaking(u"x"_s, u"carrier-pigeon"_s), speaking(u"y"_s, u"carrier-pigeon"_s)});
     f.controller().selectFastest();
     QCOMPARE(f.noticeTexts(), (QStringList{u"Проверяем серверы…"_s, kNoneAnswered}));
     QCOMPARE(f.controller().latency().value(u"y"_s), latency::failed);
@@ -322,7 +314,7 @@ class ControllerLatencyTest : public QObject {
     QFETCH(QString, core);
     QFETCH(bool, bypass);
     QFETCH(QStringList, queued);
-    Fixture f({server(u"a"_s), server(u"b"_s), server(u"h"_s, proto::hysteria2)});
+    Fixture f({server(u"a"_s), server(u"b"_s), speaking(u"h"_s, proto::hysteria2)});
     if (bypass) {
       os::sim::setAdapters({kTunnel, kEthernet});
       os::sim::setBestInterface(kTunnel.index);
@@ -344,7 +336,7 @@ class ControllerLatencyTest : public QObject {
     settings.proxyUser = u"user"_s;
     settings.proxyPass = u"pass"_s;
     settings.logLevel = u"debug"_s;
-    Fixture f({server(u"a"_s), server(u"h"_s, proto::hysteria2), server(u"odd"_s, u"carrier-pigeon"_s)},
+    Fixture f({server(u"a"_s), speaking(u"h"_s, proto::hysteria2), speaking(u"odd"_s, u"carrier-pigeon"_s)},
               settings);
     const std::optional<ProcSpec> probe = f.controller().buildProbe(u"a"_s, 23456);
     QVERIFY(probe);
@@ -386,7 +378,7 @@ class ControllerLatencyTest : public QObject {
 
     controller.updateSubscription(u"s1"_s);
     QTRY_COMPARE_WITH_TIMEOUT(controller.profiles().size(), 4, kWaitMs);
-    const QStringList fresh = ids(controller.profiles()).mid(2);
+    const QStringList fresh = idsOf(controller.profiles()).mid(2);
     QCOMPARE(firstArguments(entries), fresh);
     for (const QString& id : fresh)
       QCOMPARE(controller.latency().value(id), latency::pending);

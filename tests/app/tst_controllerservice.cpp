@@ -132,7 +132,7 @@ class ControllerServiceTest : public QObject {
     QFETCH(ConnStatus, status);
     QFETCH(QString, text);
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, u"tun"_s}});
+    test::writeTwoServerStore(world, {{u"mode"_s, u"tun"_s}});
     test::installServiceExe(world, install ? 5 : 0);
     os::sim::setFlag("uac-decline", declined);
     AppController& controller = world.controller();
@@ -150,7 +150,7 @@ class ControllerServiceTest : public QObject {
 
   void removingTheServiceThatCarriesTheConnectionDisconnectsFirst() {
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, u"tun"_s}});
+    test::writeTwoServerStore(world, {{u"mode"_s, u"tun"_s}});
     test::installServiceExe(world, 0);
     FakeService& service = test::serviceUp(world);
     AppController& controller = world.controller();
@@ -170,7 +170,7 @@ class ControllerServiceTest : public QObject {
 
   void installAndConnectConnectsOnceTheServiceAnswers() {
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, u"tun"_s}});
+    test::writeTwoServerStore(world, {{u"mode"_s, u"tun"_s}});
     test::installServiceExe(world, 0);
     AppController& controller = world.controller();
     QSignalSpy notices(&controller, &AppController::notice);

@@ -49,7 +49,7 @@ class ControllerSettingsTest : public QObject {
   void aPatchThatChangesNothingIsDropped() {
     QFETCH(QJsonObject, patch);
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
+    test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     AppController& controller = world.controller();
     connectNow(controller);
     QSignalSpy changed(&controller, &AppController::settingsChanged);
@@ -61,7 +61,7 @@ class ControllerSettingsTest : public QObject {
 
   void invalidValuesReadBackAsDefaultsAndAreSaved() {
     test::ControllerWorld world;
-    test::writeStore(world, {{u"tunMtu"_s, 1400}, {u"routing"_s, u"bypass-ru"_s}});
+    test::writeTwoServerStore(world, {{u"tunMtu"_s, 1400}, {u"routing"_s, u"bypass-ru"_s}});
     AppController& controller = world.controller();
     QSignalSpy changed(&controller, &AppController::settingsChanged);
     controller.updateSettings({{u"tunMtu"_s, u"big"_s}, {u"routing"_s, u"everywhere"_s}});
@@ -90,7 +90,7 @@ class ControllerSettingsTest : public QObject {
     QFETCH(QJsonObject, patch);
     QFETCH(bool, restart);
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, mode}});
+    test::writeTwoServerStore(world, {{u"mode"_s, mode}});
     world.checkSite();
     test::serviceUp(world);
     AppController& controller = world.controller();
@@ -112,7 +112,7 @@ class ControllerSettingsTest : public QObject {
 
   void aBurstOfEditsRestartsOnceAfterTheLast() {
     test::ControllerWorld world;
-    test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
+    test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     AppController& controller = world.controller();
     connectNow(controller);
     QTimer* restart = timer(controller, u"restartTimer"_s);
@@ -131,9 +131,9 @@ class ControllerSettingsTest : public QObject {
 
   void newCredentialsAreTheUsersOwnAndRestartOnce() {
     test::ControllerWorld world;
-    test::writeStore(world,
-                     {{u"mode"_s, u"proxy"_s}, {u"proxyUser"_s, u"davad"_s}, {u"proxyPass"_s, u"gen"_s}},
-                     test::StoreLogin::Generated);
+    test::writeTwoServerStore(
+        world, {{u"mode"_s, u"proxy"_s}, {u"proxyUser"_s, u"davad"_s}, {u"proxyPass"_s, u"gen"_s}},
+        test::StoreLogin::Generated);
     AppController& controller = world.controller();
     QVERIFY(controller.localAuthAuto());
     connectNow(controller);

@@ -10,6 +10,7 @@
 #include "platform/os/simcontrol.h"
 #include "platform/protecteddata.h"
 #include "testmain.h"
+#include "teststore.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
@@ -29,22 +30,6 @@ std::optional<StoreDocument> storeOf(const test::ControllerWorld& world) {
   bool ok = false;
   const QByteArray json = platform::unprotectData(world.readData(u"store.dat"_s), &ok);
   return ok ? readStoreJson(json) : std::nullopt;
-}
-
-Subscription subscription(const QString& id) {
-  Subscription s;
-  s.id = id;
-  s.url = u"https://example.com/"_s + id;
-  return s;
-}
-
-Profile profile(const QString& id) {
-  Profile p;
-  p.id = id;
-  p.name = u"Server "_s + id;
-  p.server = u"example.com"_s;
-  p.port = 443;
-  return p;
 }
 
 int fileMode(const QString& path) {
@@ -109,9 +94,9 @@ class ControllerStoreTest : public QObject {
         {u"settings"_s, QJsonObject{{u"mode"_s, u"proxy"_s}, {u"proxyUser"_s, u"me"_s}}},
         {u"localAuthInit"_s, true},
         {u"subscriptions"_s,
-         QJsonArray{subscription(u"s1"_s).toJson(), QJsonObject{{u"name"_s, u"no id"_s}}}},
-        {u"profiles"_s, QJsonArray{profile(u"a"_s).toJson(), QJsonObject{{u"name"_s, u"no id"_s}},
-                                   profile(u"b"_s).toJson()}},
+         QJsonArray{test::subscription(u"s1"_s).toJson(), QJsonObject{{u"name"_s, u"no id"_s}}}},
+        {u"profiles"_s, QJsonArray{test::server(u"a"_s).toJson(), QJsonObject{{u"name"_s, u"no id"_s}},
+                                   test::server(u"b"_s).toJson()}},
         {u"selectedId"_s, u"gone"_s},
     };
     world.writeData(u"store.dat"_s, "PLAIN1" + QJsonDocument(store).toJson());
@@ -119,7 +104,7 @@ class ControllerStoreTest : public QObject {
 
     QVERIFY(controller.logLines().isEmpty());
     QCOMPARE(controller.settings().mode, u"proxy"_s);
-    QCOMPARE(controller.profiles(), QList<Profile>({profile(u"a"_s), profile(u"b"_s)}));
+    QCOMPARE(controller.profiles(), QList<Profile>({test::server(u"a"_s), test::server(u"b"_s)}));
     QCOMPARE(controller.subscriptions().size(), 1);
     QCOMPARE(controller.selectedId(), u"a"_s);
     QVERIFY(controller.profileById(u"b"_s));
@@ -210,8 +195,7 @@ class ControllerStoreTest : public QObject {
   void failedSaveIsReportedOncePerRun() {
     QFETCH(bool, protectionFails);
     test::ControllerWorld world;
-    world.writeData(u"store.dat"_s,
-                    platform::protectData(QJsonDocument(QJsonObject{{u"version"_s, 1}}).toJson()));
+    test::writeStore(world, {});
     const QByteArray before = world.readData(u"store.dat"_s);
     AppController& controller = world.controller();
     QSignalSpy notices(&controller, &AppController::notice);

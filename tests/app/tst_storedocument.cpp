@@ -1,20 +1,11 @@
 #include "app/storedocument.h"
 #include "testmain.h"
+#include "teststore.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Profile profile(const QString& id, const QString& name = u"Server"_s) {
-  Profile p;
-  p.id = id;
-  p.name = name;
-  p.protocol = u"vless"_s;
-  p.server = u"example.com"_s;
-  p.port = 443;
-  return p;
-}
 
 QByteArray json(const QJsonObject& object) {
   return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -23,15 +14,8 @@ QByteArray json(const QJsonObject& object) {
 QJsonArray profilesJson(const QStringList& ids) {
   QJsonArray array;
   for (const QString& id : ids)
-    array.append(id.isNull() ? QJsonObject{{u"name"_s, u"no id"_s}} : profile(id).toJson());
+    array.append(id.isNull() ? QJsonObject{{u"name"_s, u"no id"_s}} : test::server(id).toJson());
   return array;
-}
-
-QStringList idsOf(const QList<Profile>& profiles) {
-  QStringList ids;
-  for (const Profile& p : profiles)
-    ids << p.id;
-  return ids;
 }
 
 }  // namespace
@@ -55,11 +39,13 @@ class StoreDocumentTest : public QObject {
   }
 
   void writesEveryKey() {
+    const Profile server = test::server(u"a"_s, u"A"_s);
     StoreDocument document;
     document.localAuthInit = true;
-    document.profiles = {profile(u"a"_s)};
+    document.profiles = {server};
     document.selectedId = u"a"_s;
     const QByteArray bytes = storeJson(document);
+    // Compact: no value holds white space, so any would be the writer's.
     QVERIFY(!bytes.contains(' ') && !bytes.contains('\n'));
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
     QCOMPARE(object.value(u"version"_s), QJsonValue(1));
@@ -67,7 +53,7 @@ class StoreDocumentTest : public QObject {
     QCOMPARE(object.value(u"localAuthInit"_s), QJsonValue(true));
     QCOMPARE(object.value(u"localAuthAuto"_s), QJsonValue(false));
     QCOMPARE(object.value(u"subscriptions"_s), QJsonValue(QJsonArray()));
-    QCOMPARE(object.value(u"profiles"_s), QJsonValue(QJsonArray{profile(u"a"_s).toJson()}));
+    QCOMPARE(object.value(u"profiles"_s), QJsonValue(QJsonArray{server.toJson()}));
     QCOMPARE(object.value(u"selectedId"_s), QJsonValue(u"a"_s));
   }
 
@@ -84,7 +70,8 @@ class StoreDocumentTest : public QObject {
     subscription.total = 1LL << 40;
     document.subscriptions = {subscription};
     // Qt's own reader drops a byte-order mark at the start of a string.
-    document.profiles = {profile(u"a"_s, u"\uFEFF🇩🇪 Frankfurt"_s), profile(u"b"_s, u"mid\uFEFFdle\uFEFF"_s)};
+    document.profiles = {test::server(u"a"_s, u"\uFEFF🇩🇪 Frankfurt"_s),
+                         test::server(u"b"_s, u"mid\uFEFFdle\uFEFF"_s)};
     document.profiles[0].password = u"\uFEFFsecret"_s;
     document.selectedId = u"b"_s;
 
@@ -126,7 +113,7 @@ class StoreDocumentTest : public QObject {
     QFETCH(bool, localAuthInit);
     const std::optional<StoreDocument> read = readStoreJson(json(store));
     QVERIFY(read);
-    QCOMPARE(idsOf(read->profiles), profileIds);
+    QCOMPARE(test::idsOf(read->profiles), profileIds);
     QCOMPARE(read->selectedId, selectedId);
     QCOMPARE(read->localAuthInit, localAuthInit);
     QCOMPARE(read->settings, AppSettings());

@@ -8,9 +8,9 @@
 #include "firetimer.h"
 #include "import/subscription.h"
 #include "localhttpserver.h"
-#include "platform/protecteddata.h"
 #include "socks5relay.h"
 #include "testmain.h"
+#include "teststore.h"
 #include "waits.h"
 
 using namespace davad;
@@ -36,14 +36,12 @@ struct Fixture {
           const AppSettings& settings = {}) {
     StoreDocument store;
     store.settings = settings;
-    Subscription s;
-    s.id = u"s1"_s;
-    s.name = u"Моя"_s;
+    Subscription s = test::subscription(u"s1"_s, u"Моя"_s);
     s.url = url;
     s.updateInterval = interval;
     store.subscriptions << s;
     store.profiles = profiles;
-    world.writeData(u"store.dat"_s, platform::protectData(storeJson(store)));
+    test::writeStore(world, store);
     notices = new QSignalSpy(&world.controller(), &AppController::notice);
   }
   ~Fixture() { delete notices; }

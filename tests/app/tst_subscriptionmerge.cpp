@@ -1,5 +1,6 @@
 #include "app/subscriptionmerge.h"
 #include "testmain.h"
+#include "teststore.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
@@ -19,13 +20,6 @@ Profile server(const QString& id, const QString& name, const QString& host, int 
   p.port = port;
   p.password = u"pw"_s;
   return p;
-}
-
-QStringList ids(const QList<Profile>& profiles) {
-  QStringList result;
-  for (const Profile& p : profiles)
-    result << p.id;
-  return result;
 }
 
 }  // namespace
@@ -95,7 +89,7 @@ class SubscriptionMergeTest : public QObject {
         server(u"s2"_s, u"S2"_s, u"h2"_s), server(u"o1"_s, u"O"_s, u"o"_s, 1, u"sub2"_s)};
     const QList<Profile> fresh{server(u"n1"_s, u"N1"_s, u"h3"_s), server(u"n2"_s, u"N2"_s, u"h4"_s)};
     const GroupReplacement merged = replaceGroup(current, kGroup, fresh, u"m1"_s, QString());
-    QCOMPARE(ids(merged.profiles), (QStringList{u"m1"_s, u"o1"_s, u"n1"_s, u"n2"_s}));
+    QCOMPARE(test::idsOf(merged.profiles), (QStringList{u"m1"_s, u"o1"_s, u"n1"_s, u"n2"_s}));
     QCOMPARE(merged.selectedId, u"m1"_s);
     QVERIFY(!merged.reconnect);
   }

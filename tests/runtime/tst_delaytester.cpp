@@ -12,6 +12,7 @@
 #include "runtime/corerunner.h"
 #include "runtime/delaytester.h"
 #include "runtime/testhooks_p.h"
+#include "signallog.h"
 #include "testmain.h"
 #include "updatesite.h"
 
@@ -302,9 +303,11 @@ class DelayTesterTest : public QObject {
     tester->cancel();
     for (qint64 pid : pids)
       QVERIFY(!test::isProcessAlive(pid));
-    QVERIFY(!result.wait(500));
+    QCOMPARE(result.size(), 0);
     QCOMPARE(idle.size(), 0);
 
+    // The next run's end comes after anything the cancelled probes could
+    // still send: its one result is the only one.
     script(u"a"_s, {});
     tester->enqueue({u"a"_s});
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, kWaitMs);
@@ -319,15 +322,23 @@ class DelayTesterTest : public QObject {
     auto tester = makeTester();
     QSignalSpy idle(tester.get(), &DelayTester::idle);
     int results = 0;
-    connect(tester.get(), &DelayTester::result, this, [&] {
+    const QMetaObject::Connection cancelling = connect(tester.get(), &DelayTester::result, this, [&] {
       ++results;
       tester->cancel();
     });
     tester->enqueue({u"unknown"_s, u"a"_s});
     QCOMPARE(results, 1);
     QCOMPARE(m_asked, QStringList{u"unknown"_s});
-    QVERIFY(!idle.wait(300));
     QCOMPARE(idle.size(), 0);
+
+    // A later run ends with the only idle: the cancelled one left none pending.
+    disconnect(cancelling);
+    test::SignalLog log;
+    log.watch(tester.get(), &DelayTester::result, [](const QString& id, int) { return u"result "_s + id; });
+    log.watch(tester.get(), &DelayTester::idle, u"idle"_s);
+    tester->enqueue({u"a"_s});
+    QVERIFY(idle.wait(kWaitMs));
+    QCOMPARE(log.entries(), (QStringList{u"result a"_s, u"idle"_s}));
   }
 
   // The "started" of a cancelled job must not send a request for the next job

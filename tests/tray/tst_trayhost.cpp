@@ -5,11 +5,9 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
-#include "controllerfixture.h"
 #include "controllerworld.h"
-#include "freeport.h"
-#include "plainstore.h"
 #include "runtime/testhooks_p.h"
+#include "teststore.h"
 #include "ui/shell/trayhost.h"
 #include "uitestmain.h"
 #include "updatesite.h"
@@ -18,17 +16,11 @@
 using namespace davad;
 using namespace Qt::StringLiterals;
 using test::kWaitMs;
-using test::storeProfile;
+using test::server;
 
 Q_DECLARE_METATYPE(davad::ConnStatus)
 
 namespace {
-
-// A store in proxy mode on a free port with these servers, `selected` chosen.
-void writeStore(const test::ControllerWorld& world, const QList<Profile>& profiles, const QString& selected) {
-  test::writePlainStore(
-      world, {{}, profiles, selected, {{u"mode"_s, u"proxy"_s}, {u"mixedPort"_s, test::freePort()}}});
-}
 
 QSystemTrayIcon* icon(const ui::TrayHost& host) {
   return host.findChild<QSystemTrayIcon*>();
@@ -83,7 +75,7 @@ class TrayHostTest : public QObject {
 
   void followsTheConnection() {
     test::ControllerWorld world;
-    writeStore(world, {storeProfile(u"a"_s, u"\U0001F1E9\U0001F1EA Berlin"_s)}, u"a"_s);
+    test::writeStore(world, test::proxyStore({server(u"a"_s, u"\U0001F1E9\U0001F1EA Berlin"_s)}, u"a"_s));
     AppController& controller = world.controller();
     ui::TrayHost host(&controller);
     QSystemTrayIcon* tray = icon(host);
@@ -132,9 +124,9 @@ class TrayHostTest : public QObject {
     test::ControllerWorld world;
     QList<Profile> profiles;
     for (int i = 0; i < 25; ++i)
-      profiles.append(storeProfile(QString::number(i)));
+      profiles.append(server(QString::number(i)));
     profiles[1].name = u"A & B"_s;
-    writeStore(world, profiles, u"24"_s);
+    test::writeStore(world, test::proxyStore(profiles, u"24"_s));
     ui::TrayHost host(&world.controller());
 
     QMenu* menu = openServers(host);
@@ -169,9 +161,9 @@ class TrayHostTest : public QObject {
     world.setCoreControl(
         QJsonObject{{u"xray"_s, QJsonObject{{u"main"_s, QJsonObject{{u"proxy"_s, proxy}}}}}});
     // No core takes "odd": its measurement fails.
-    Profile odd = storeProfile(u"odd"_s);
+    Profile odd = server(u"odd"_s);
     odd.protocol = u"carrier-pigeon"_s;
-    writeStore(world, {storeProfile(u"a"_s), odd, storeProfile(u"b"_s), storeProfile(u"c"_s)}, u"c"_s);
+    test::writeStore(world, test::proxyStore({server(u"a"_s), odd, server(u"b"_s), server(u"c"_s)}, u"c"_s));
     AppController& controller = world.controller();
     ui::TrayHost host(&controller);
 
@@ -207,7 +199,7 @@ class TrayHostTest : public QObject {
     QFETCH(ConnStatus, from);
     QFETCH(ConnStatus, after);
     test::ControllerWorld world;
-    writeStore(world, {storeProfile(u"a"_s), storeProfile(u"b"_s)}, u"a"_s);
+    test::writeStore(world, test::proxyStore({server(u"a"_s), server(u"b"_s)}, u"a"_s));
     AppController& controller = world.controller();
     ui::TrayHost host(&controller);
     if (from != ConnStatus::Disconnected)
@@ -221,7 +213,7 @@ class TrayHostTest : public QObject {
 
   void choosingWhileStoppingOnlySelects() {
     test::ControllerWorld world;
-    writeStore(world, {storeProfile(u"a"_s), storeProfile(u"b"_s)}, u"a"_s);
+    test::writeStore(world, test::proxyStore({server(u"a"_s), server(u"b"_s)}, u"a"_s));
     AppController& controller = world.controller();
     ui::TrayHost host(&controller);
     controller.toggleConnection();

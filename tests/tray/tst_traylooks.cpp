@@ -1,15 +1,13 @@
 #include <QAction>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
 #include "balloonwatcher.h"
 #include "capture.h"
-#include "controllerfixture.h"
 #include "controllerworld.h"
+#include "teststore.h"
 #include "ui/shell/trayhost.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/fonts.h"
@@ -100,15 +98,12 @@ class TrayLooksTest : public QObject {
 
   void tray() {
     test::ControllerWorld world;
-    const QJsonObject store{
-        {u"version"_s, 1},
-        {u"profiles"_s,
-         QJsonArray{test::storeProfile(u"a"_s, u"\U0001F1E9\U0001F1EA Германия · Франкфурт"_s).toJson(),
-                    test::storeProfile(u"b"_s, u"\U0001F1F3\U0001F1F1 Нидерланды & Амстердам"_s).toJson(),
-                    test::storeProfile(u"c"_s, u"\U0001F1EB\U0001F1EE Финляндия"_s).toJson()}},
-        {u"selectedId"_s, u"a"_s},
-    };
-    world.writeData(u"store.dat"_s, "PLAIN1" + QJsonDocument(store).toJson());
+    StoreDocument store;
+    store.profiles = {test::server(u"a"_s, u"\U0001F1E9\U0001F1EA Германия · Франкфурт"_s),
+                      test::server(u"b"_s, u"\U0001F1F3\U0001F1F1 Нидерланды & Амстердам"_s),
+                      test::server(u"c"_s, u"\U0001F1EB\U0001F1EE Финляндия"_s)};
+    store.selectedId = u"a"_s;
+    test::writeStore(world, store);
     AppController& controller = world.controller();
     ui::TrayHost host(&controller);
     QSystemTrayIcon* tray = icon(host);

@@ -7,15 +7,13 @@
 #include <QTimer>
 
 #include "balloonwatcher.h"
-#include "controllerfixture.h"
 #include "controllerworld.h"
 #include "ed25519signer.h"
 #include "firetimer.h"
-#include "freeport.h"
 #include "import/netpolicy.h"
 #include "import/netpolicy_p.h"
-#include "plainstore.h"
 #include "testmain.h"
+#include "teststore.h"
 #include "ui/shell/trayhost.h"
 #include "ui/theme/uistate.h"
 #include "uitestmain.h"
@@ -35,9 +33,7 @@ const QString kConnected = u"VPN подключён | Server a · только �
 const QString kDisconnected = u"VPN отключён | Трафик идёт напрямую, без защиты"_s;
 
 Subscription subscription(const QString& id, std::optional<qint64> expiresIn) {
-  Subscription s;
-  s.id = id;
-  s.name = u"Подписка "_s + id;
+  Subscription s = test::subscription(id);
   s.url = u"http://127.0.0.1:9/"_s + id;
   s.updatedAt = QDateTime::currentMSecsSinceEpoch();
   s.updateInterval = 1000;
@@ -47,11 +43,10 @@ Subscription subscription(const QString& id, std::optional<qint64> expiresIn) {
 }
 
 // A store in proxy mode on a free port with server "a" selected and these subscriptions.
-void writeStore(const test::ControllerWorld& world, const QList<Subscription>& subscriptions = {}) {
-  test::writePlainStore(world, {subscriptions,
-                                {test::storeProfile(u"a"_s)},
-                                u"a"_s,
-                                {{u"mode"_s, u"proxy"_s}, {u"mixedPort"_s, test::freePort()}}});
+void writeProxyStore(const test::ControllerWorld& world, const QList<Subscription>& subscriptions = {}) {
+  StoreDocument store = test::proxyStore({test::server(u"a"_s)}, u"a"_s);
+  store.subscriptions = subscriptions;
+  test::writeStore(world, store);
 }
 
 QSystemTrayIcon* icon(const ui::TrayHost& host) {
@@ -110,7 +105,7 @@ class TrayNotificationsTest : public QObject {
 
   void connectAndUserDisconnect() {
     test::ControllerWorld world;
-    writeStore(world);
+    writeProxyStore(world);
     AppController& controller = world.controller();
     ui::TrayHost host(&controller);
     test::BalloonWatcher watcher;
@@ -142,7 +137,7 @@ class TrayNotificationsTest : public QObject {
 
   void dropAndRestore() {
     test::ControllerWorld world;
-    writeStore(world);
+    writeProxyStore(world);
     world.setCoreControl(QJsonObject{
         {u"xray"_s, QJsonObject{{u"main"_s, QJsonObject{{u"exitCode"_s, 3}, {u"exitAfterMs"_s, 300}}}}}});
     AppController& controller = world.controller();
@@ -167,7 +162,7 @@ class TrayNotificationsTest : public QObject {
 
   void failedAttempts() {
     test::ControllerWorld world;
-    writeStore(world);
+    writeProxyStore(world);
     AppController& controller = world.controller();
     ui::TrayHost host(&controller);
     test::BalloonWatcher watcher;
@@ -206,7 +201,7 @@ class TrayNotificationsTest : public QObject {
 
   void notificationsOff() {
     test::ControllerWorld world;
-    writeStore(world, {subscription(u"s1"_s, 3600)});
+    writeProxyStore(world, {subscription(u"s1"_s, 3600)});
     AppController& controller = world.controller();
     ui::uiState()->setValue(u"notifications"_s, false);
     ui::TrayHost host(&controller);
@@ -276,9 +271,9 @@ class TrayNotificationsTest : public QObject {
 
   void expiryOncePerDay() {
     test::ControllerWorld world;
-    writeStore(world, {subscription(u"s72h"_s, 72 * 3600), subscription(u"s74h"_s, 74 * 3600),
-                       subscription(u"sNone"_s, std::nullopt), subscription(u"sZero"_s, 0),
-                       subscription(u"s30m"_s, -1800), subscription(u"s2h"_s, -7200)});
+    writeProxyStore(world, {subscription(u"s72h"_s, 72 * 3600), subscription(u"s74h"_s, 74 * 3600),
+                            subscription(u"sNone"_s, std::nullopt), subscription(u"sZero"_s, 0),
+                            subscription(u"s30m"_s, -1800), subscription(u"s2h"_s, -7200)});
     AppController& controller = world.controller();
     ui::TrayHost host(&controller);
     test::BalloonWatcher watcher;

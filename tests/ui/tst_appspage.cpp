@@ -13,8 +13,8 @@
 #include "app/appcontroller.h"
 #include "controllerworld.h"
 #include "dialoganswerer.h"
-#include "plainstore.h"
 #include "platform/os/simcontrol.h"
+#include "teststore.h"
 #include "ui/pages/appicon.h"
 #include "ui/pages/appspage.h"
 #include "ui/widgets/segmented.h"
@@ -31,12 +31,11 @@ struct Page {
   std::unique_ptr<AppsPage> page;
 
   Page(const QString& appMode, const QStringList& apps, const QString& mode = connmode::tun) {
-    test::writePlainStore(world, {{},
-                                  {},
-                                  {},
-                                  QJsonObject{{u"appMode"_s, appMode},
-                                              {u"mode"_s, mode},
-                                              {u"apps"_s, QJsonArray::fromStringList(apps)}}});
+    StoreDocument store;
+    store.settings = AppSettings::fromJson(QJsonObject{
+        {u"appMode"_s, appMode}, {u"mode"_s, mode}, {u"apps"_s, QJsonArray::fromStringList(apps)}});
+    store.localAuthInit = true;
+    test::writeStore(world, store);
     page = std::make_unique<AppsPage>(&world.controller());
     page->resize(420, 600);
     page->show();

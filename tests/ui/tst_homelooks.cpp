@@ -9,9 +9,9 @@
 #include "app/storedocument.h"
 #include "capture.h"
 #include "controllerworld.h"
-#include "freeport.h"
 #include "looks.h"
 #include "testmain.h"
+#include "teststore.h"
 #include "ui/pages/homepage.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/fonts.h"
@@ -30,19 +30,6 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 
-Profile server(const QString& id, const QString& name, const QString& group) {
-  Profile p;
-  p.id = id;
-  p.groupId = group;
-  p.name = name;
-  p.protocol = proto::shadowsocks;
-  p.server = u"fra.example.com"_s;
-  p.port = 443;
-  p.method = u"aes-128-gcm"_s;
-  p.password = u"secret"_s;
-  return p;
-}
-
 StoreDocument richStore() {
   const QDateTime now = QDateTime::currentDateTime();
   Subscription s;
@@ -58,14 +45,10 @@ StoreDocument richStore() {
   s.supportUrl = u"https://support.example"_s;
   s.announce = u"Плановые работы на серверах в Германии 14 марта с 02:00 до 04:00 МСК."_s;
 
-  StoreDocument document;
-  document.settings.mode = connmode::proxy;
-  document.settings.mixedPort = test::freePort();
-  document.localAuthInit = true;
+  StoreDocument document = test::proxyStore({test::server(u"a"_s, u"🇩🇪 Франкфурт · Premium"_s, u"s1"_s),
+                                             test::server(u"b"_s, u"🇳🇱 Амстердам"_s, u"s1"_s)},
+                                            u"a"_s);
   document.subscriptions = {s};
-  document.profiles = {server(u"a"_s, u"🇩🇪 Франкфурт · Premium"_s, u"s1"_s),
-                       server(u"b"_s, u"🇳🇱 Амстердам"_s, u"s1"_s)};
-  document.selectedId = u"a"_s;
   return document;
 }
 
@@ -127,7 +110,7 @@ class HomeLooksTest : public QObject {
 
     test::ControllerWorld world;
     if (state != u"empty"_s)
-      world.writeData(u"store.dat"_s, "PLAIN1" + storeJson(richStore()));
+      test::writeStore(world, richStore());
     if (state == u"connecting"_s)
       world.setCoreControl(
           QJsonObject{{u"xray"_s, QJsonObject{{u"main"_s, QJsonObject{{u"listen"_s, u"never"_s}}}}}});

@@ -13,13 +13,12 @@
 
 #include "app/appcontroller.h"
 #include "app/storedocument.h"
-#include "controllerfixture.h"
 #include "controllerworld.h"
 #include "firetimer.h"
-#include "freeport.h"
 #include "model/util_ids.h"
 #include "platform/os/simcontrol.h"
 #include "platform/servicepipe.h"
+#include "teststore.h"
 #include "textlookup.h"
 #include "ui/pages/announcebanner.h"
 #include "ui/pages/homepage.h"
@@ -47,32 +46,12 @@ QString sheet(const QColor& colour) {
   return u"color: %1;"_s.arg(colour.name());
 }
 
-Subscription subscription(const QString& id, const QString& announce = {}) {
-  Subscription s;
-  s.id = id;
-  s.name = u"Подписка "_s + id;
-  s.url = u"https://sub.example/"_s + id;
-  if (!announce.isNull())
-    s.announce = announce;
-  return s;
-}
-
-void writeStore(test::ControllerWorld& world, const StoreDocument& document) {
-  world.writeData(u"store.dat"_s, "PLAIN1" + storeJson(document));
-}
-
 // Servers "a" (own group) and "b" (of subscription "s1"), "a" selected, in
 // proxy mode on a free port.
 StoreDocument twoServers() {
-  StoreDocument document;
-  document.settings.mode = connmode::proxy;
-  document.settings.mixedPort = test::freePort();
-  document.localAuthInit = true;
-  Profile b = test::storeProfile(u"b"_s);
-  b.groupId = u"s1"_s;
-  document.profiles = {test::storeProfile(u"a"_s), b};
-  document.subscriptions = {subscription(u"s1"_s)};
-  document.selectedId = u"a"_s;
+  StoreDocument document =
+      test::proxyStore({test::server(u"a"_s), test::server(u"b"_s, {}, u"s1"_s)}, u"a"_s);
+  document.subscriptions = {test::subscription(u"s1"_s)};
   return document;
 }
 
@@ -121,7 +100,7 @@ class HomePageTest : public QObject {
   }
 
   HomePage& open(const StoreDocument& document, QSize size = QSize(430, 800)) {
-    writeStore(*m_world, document);
+    test::writeStore(*m_world, document);
     return open(size);
   }
   HomePage& open(QSize size = QSize(430, 800)) {
@@ -313,7 +292,7 @@ class HomePageTest : public QObject {
 
   void cardShowsTheSubscriptionOfTheSelectedServer() {
     StoreDocument document = twoServers();
-    document.subscriptions = {subscription(u"s0"_s), subscription(u"s1"_s)};
+    document.subscriptions = {test::subscription(u"s0"_s), test::subscription(u"s1"_s)};
     HomePage& page = open(document);
     // "a" is one of the user's own servers: the first subscription stands in.
     QVERIFY(test::showsText<QLabel>(&page, u"Подписка s0"_s));

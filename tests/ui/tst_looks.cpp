@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "capture.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/flags.h"
@@ -38,6 +40,34 @@ QImage sheet(QSize logical, double dpr) {
   return image;
 }
 
+// Whether the picture shows anything but `ground` within `logical`.
+bool inked(const QImage& image, const QRect& logical, QRgb ground) {
+  const double dpr = image.devicePixelRatio();
+  const QRect device = QRectF(QPointF(logical.topLeft()) * dpr, QSizeF(logical.size()) * dpr).toAlignedRect();
+  for (int y = device.top(); y <= device.bottom(); ++y) {
+    for (int x = device.left(); x <= device.right(); ++x) {
+      if (image.pixel(x, y) != ground)
+        return true;
+    }
+  }
+  return false;
+}
+
+// How many of the picture's visible pixels carry colour.
+int colouredPixels(const QPixmap& picture) {
+  const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+  int coloured = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (qAlpha(c) > 0 &&
+          std::max({qAbs(qRed(c) - qGreen(c)), qAbs(qGreen(c) - qBlue(c)), qAbs(qRed(c) - qBlue(c))}) > 8)
+        ++coloured;
+    }
+  }
+  return coloured;
+}
+
 QString ratioName(double dpr) {
   return QString::number(dpr).replace(u'.', u'_');
 }
@@ -57,19 +87,26 @@ class LooksTest : public QObject {
  private Q_SLOTS:
   void initTestCase() { loadFonts(); }
 
-  // Every icon at 16, 20 and 24 px in the text and accent colours.
+  // Every icon at 16, 20 and 24 px in the text and accent colours; each shows
+  // at each size.
   void icons() {
     for (double dpr : kRatios) {
       QImage image = sheet(QSize(kIconNames.size() * 34 + 10, 110), dpr);
+      const QRgb ground = image.pixel(0, 0);
       QPainter p(&image);
+      QList<QPair<QString, QRect>> cells;
       int x = 10;
       for (const QString& name : kIconNames) {
         p.drawPixmap(x, 8, icon(name, 24, text, dpr));
         p.drawPixmap(x + 4, 40, icon(name, 20, green, dpr));
         p.drawPixmap(x + 4, 70, icon(name, 16, QColor(255, 255, 255, 90), dpr));
+        cells << qMakePair(name, QRect(x, 8, 24, 24)) << qMakePair(name, QRect(x + 4, 40, 20, 20))
+              << qMakePair(name, QRect(x + 4, 70, 16, 16));
         x += 34;
       }
       p.end();
+      for (const auto& [name, cell] : std::as_const(cells))
+        QVERIFY2(inked(image, cell, ground), qPrintable(name));
       davad::test::savePng(image, u"icons@"_s + ratioName(dpr));
     }
   }
@@ -97,13 +134,21 @@ class LooksTest : public QObject {
   }
 
   // The country chip's tile is wider than 4:3; flags are cropped, not squeezed.
+  // Each tile is rounded, its corners showing the ground, and filled.
   void flagsInChips() {
     const QStringList codes{u"us"_s, u"gb"_s, u"de"_s, u"ru"_s, u"np"_s, u"ch"_s, u"va"_s, u"br"_s, u"kz"_s};
     QImage image = sheet(QSize(codes.size() * 30 + 8, 28), 2.0);
+    const QRgb ground = image.pixel(0, 0);
     QPainter p(&image);
     for (int i = 0; i < codes.size(); ++i)
       p.drawPixmap(8 + i * 30, 6, flag(codes[i], 24, 16, 2.0));
     p.end();
+    for (int i = 0; i < codes.size(); ++i) {
+      const QRect tile(2 * (8 + i * 30), 2 * 6, 48, 32);
+      for (QPoint corner : {tile.topLeft(), tile.topRight(), tile.bottomLeft(), tile.bottomRight()})
+        QVERIFY2(image.pixel(corner) == ground, qPrintable(codes[i]));
+      QVERIFY2(image.pixel(tile.center()) != ground, qPrintable(codes[i]));
+    }
     davad::test::savePng(image, u"flags-24x16@2"_s);
   }
 
@@ -116,30 +161,42 @@ class LooksTest : public QObject {
       p.drawPixmap(286, 10, logo(28, dpr, false));
       p.drawPixmap(286, 48, logo(28, dpr, true));
       p.end();
+      for (int size : {128, 28}) {
+        QVERIFY(colouredPixels(logo(size, dpr, false)) > 0);
+        QCOMPARE(colouredPixels(logo(size, dpr, true)), 0);
+      }
       davad::test::savePng(image, u"logo@"_s + ratioName(dpr));
     }
   }
 
-  // The icons the operating system shows, on dark and on light ground.
+  // The icons the operating system shows, on dark and on light ground; each
+  // size shows on both.
   void applicationAndTrayIcons() {
     const QIcon rows[] = {logoIcon(), trayIcon(false), trayIcon(true)};
     const int rowHeights[] = {256, 64, 64};
+    const QColor grounds[] = {QColor(0x20, 0x20, 0x24), QColor(0xF0, 0xF0, 0xF0)};
     QImage image(680, 2 * 424, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
+    QList<QPair<QRect, QRgb>> drawn;
     for (int half = 0; half < 2; ++half) {
       int y = half * 424;
-      p.fillRect(0, y, image.width(), 424, half == 0 ? QColor(0x20, 0x20, 0x24) : QColor(0xF0, 0xF0, 0xF0));
+      p.fillRect(0, y, image.width(), 424, grounds[half]);
       y += 10;
       for (int row = 0; row < 3; ++row) {
         int x = 10;
         for (const QSize& size : rows[row].availableSizes()) {
-          p.drawPixmap(x, y + rowHeights[row] - size.height(), rows[row].pixmap(size));
+          const QRect at(QPoint(x, y + rowHeights[row] - size.height()), size);
+          p.drawPixmap(at.topLeft(), rows[row].pixmap(size));
+          drawn << qMakePair(at, grounds[half].rgb());
           x += size.width() + 8;
         }
         y += rowHeights[row] + 10;
       }
     }
     p.end();
+    for (const auto& [at, ground] : std::as_const(drawn))
+      QVERIFY2(inked(image, at, ground),
+               qPrintable(u"%1x%2 at %3,%4"_s.arg(at.width()).arg(at.height()).arg(at.x()).arg(at.y())));
     davad::test::savePng(image, u"app-and-tray"_s);
   }
 

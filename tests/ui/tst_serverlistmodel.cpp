@@ -4,9 +4,8 @@
 #include <QtTest>
 
 #include "app/appcontroller.h"
-#include "app/storedocument.h"
 #include "controllerworld.h"
-#include "platform/protecteddata.h"
+#include "teststore.h"
 #include "ui/pages/serverlistmodel.h"
 #include "uitestmain.h"
 
@@ -15,37 +14,19 @@ using namespace davad::ui;
 
 namespace {
 
-Profile server(const QString& id, const QString& group, const QString& name) {
-  Profile p;
-  p.id = id;
-  p.groupId = group;
-  p.name = name;
-  p.server = QStringLiteral("%1.example.net").arg(id);
-  p.protocol = proto::trojan;
-  return p;
-}
-
-Subscription subscription(const QString& id, const QString& name) {
-  Subscription s;
-  s.id = id;
-  s.name = name;
-  return s;
-}
-
-// A store with one full subscription, an empty one, and own servers.
-void writeStore(test::ControllerWorld& world, int serversPerGroup) {
+// One full subscription, an empty one, and own servers.
+StoreDocument groups(int serversPerGroup) {
   StoreDocument document;
-  document.subscriptions = {subscription(QStringLiteral("subA"), QStringLiteral("Альфа")),
-                            subscription(QStringLiteral("subE"), QStringLiteral("Пустая"))};
+  document.subscriptions = {test::subscription(QStringLiteral("subA"), QStringLiteral("Альфа")),
+                            test::subscription(QStringLiteral("subE"), QStringLiteral("Пустая"))};
   for (int i = 0; i < serversPerGroup; ++i) {
-    document.profiles.append(
-        server(QStringLiteral("a%1").arg(i), QStringLiteral("subA"), QStringLiteral("Frankfurt %1").arg(i)));
-    document.profiles.append(
-        server(QStringLiteral("m%1").arg(i), Profile::manualGroup, QStringLiteral("Дом %1").arg(i)));
+    document.profiles.append(test::server(QStringLiteral("a%1").arg(i), QStringLiteral("Frankfurt %1").arg(i),
+                                          QStringLiteral("subA")));
+    document.profiles.append(test::server(QStringLiteral("m%1").arg(i), QStringLiteral("Дом %1").arg(i)));
   }
   document.profiles.append(
-      server(QStringLiteral("gone"), QStringLiteral("subRemoved"), QStringLiteral("Old")));
-  world.writeData(QStringLiteral("store.dat"), platform::protectData(storeJson(document)));
+      test::server(QStringLiteral("gone"), QStringLiteral("Old"), QStringLiteral("subRemoved")));
+  return document;
 }
 
 }  // namespace
@@ -68,7 +49,7 @@ class ServerListModelTest : public QObject {
 
   void itemData() {
     test::ControllerWorld world;
-    writeStore(world, 1);
+    test::writeStore(world, groups(1));
     ServerListModel model(&world.controller());
     // Альфа, a0, Пустая (alone), own header, m0; the removed subscription's server is not listed.
     QCOMPARE(model.rowCount(), 5);
@@ -93,7 +74,7 @@ class ServerListModelTest : public QObject {
 
   void filterResetsOnlyOnChange() {
     test::ControllerWorld world;
-    writeStore(world, 2);
+    test::writeStore(world, groups(2));
     ServerListModel model(&world.controller());
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
@@ -123,7 +104,7 @@ class ServerListModelTest : public QObject {
   // one repaint of all rows and no reset, so a view keeps its place.
   void sameRowsKeepTheView() {
     test::ControllerWorld world;
-    writeStore(world, 60);
+    test::writeStore(world, groups(60));
     ServerListModel model(&world.controller());
     QListView view;
     view.setModel(&model);

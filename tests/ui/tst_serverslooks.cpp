@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QFile>
-#include <QJsonArray>
 #include <QListView>
 #include <QListWidget>
 #include <QPainter>
@@ -12,9 +11,10 @@
 #include "dialoganswerer.h"
 #include "looks.h"
 #include "model/models.h"
-#include "plainstore.h"
 #include "platform/os/simcontrol.h"
 #include "testmain.h"
+#include "teststore.h"
+#include "textlookup.h"
 #include "ui/pages/adddialog.h"
 #include "ui/pages/appicon.h"
 #include "ui/pages/appspage.h"
@@ -46,6 +46,8 @@ class ServersLooksTest : public QObject {
 
   // Every latency class, the three kinds of country tile, the selected and
   // the connected card, a hovered one and a row too narrow for its subtitle.
+  // Only the selected cards carry the accent bar, and the narrow row leaves
+  // the ground beside it as it was.
   void rows() {
     QFETCH(theme::Style, style);
     QFETCH(bool, glass);
@@ -84,22 +86,33 @@ class ServersLooksTest : public QObject {
     QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     if (glass)
       p.drawPixmap(QRect(QPoint(), size), theme::aurora(size));
     else
       p.fillRect(QRect(QPoint(), size), theme::bg);
+    p.end();
+    const QImage ground = image.copy();
+    p.begin(&image);
+    p.setRenderHint(QPainter::Antialiasing);
     qreal y = 8;
+    QList<QPair<ServerCard, QRectF>> cards;
     for (const Line& line : lines) {
       if (!line.header.title.isEmpty()) {
         paintGroupHeader(&p, QRectF(0, y, line.width, 54), line.header, 2);
         y += 54;
       } else {
-        paintServerCard(&p, QRectF(0, y, line.width, 60), line.card, 2);
+        cards << qMakePair(line.card, QRectF(0, y, line.width, 60));
+        paintServerCard(&p, cards.last().second, line.card, 2);
         y += 60;
       }
     }
     p.end();
+    for (const auto& [card, row] : std::as_const(cards)) {
+      const QPoint accent = (cardLayout(row, 0, false).accent.center() * 2).toPoint();
+      QVERIFY2((image.pixel(accent) == theme::green.rgb()) == card.selected, qPrintable(card.name));
+    }
+    const QPoint besideNarrow = (QPointF(300, cards.last().second.center().y()) * 2).toPoint();
+    QCOMPARE(image.pixel(besideNarrow), ground.pixel(besideNarrow));
     davad::test::savePng(image, u"server-rows-"_s + test::dataTag());
     test::resetLook();
   }
@@ -123,13 +136,14 @@ class ServersLooksTest : public QObject {
     failed.name = u"Резервная"_s;
     failed.url = u"https://sub.example.org/2"_s;
     failed.lastError = u"Сервер подписки не ответил"_s;
-    test::writePlainStore(world, {{good, failed},
-                                  {test::storedServer(u"a"_s, u"s1"_s, u"🇩🇪 Германия"_s),
-                                   test::storedServer(u"b"_s, u"s1"_s, u"🇳🇱 Нидерланды"_s),
-                                   test::storedServer(u"c"_s, u"s2"_s, u"🇦🇨 Остров Вознесения"_s),
-                                   test::storedServer(u"m"_s, Profile::manualGroup, u"Домашний сервер"_s)},
-                                  u"b"_s,
-                                  {}});
+    StoreDocument store;
+    store.localAuthInit = true;
+    store.subscriptions = {good, failed};
+    store.profiles = {
+        test::server(u"a"_s, u"🇩🇪 Германия"_s, u"s1"_s), test::server(u"b"_s, u"🇳🇱 Нидерланды"_s, u"s1"_s),
+        test::server(u"c"_s, u"🇦🇨 Остров Вознесения"_s, u"s2"_s), test::server(u"m"_s, u"Домашний сервер"_s)};
+    store.selectedId = u"b"_s;
+    test::writeStore(world, store);
     test::Backdrop root;
     auto* layout = new QVBoxLayout(&root);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -157,10 +171,12 @@ class ServersLooksTest : public QObject {
     test::applyStyledLook(style, glass);
     AddDialog dialog;
     dialog.setText(u"vless://0f1e2d3c-aaaa-bbbb-cccc-1234567890ab@203.0.113.5:443?security=reality#Deep"_s);
-    dialog.setWarning(
-        u"Ссылка открыта из браузера. Добавляйте только то, что получили от своего провайдера."_s);
+    const QString warning =
+        u"Ссылка открыта из браузера. Добавляйте только то, что получили от своего провайдера."_s;
+    dialog.setWarning(warning);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(test::findByText<QLabel>(&dialog, warning)->isVisible());
     davad::test::savePng(davad::test::capture(&dialog, 2.0), u"add-dialog-"_s + test::dataTag());
     test::resetLook();
   }
@@ -180,13 +196,11 @@ class ServersLooksTest : public QObject {
     file.close();
     rememberPath(u"Telegram.exe"_s, present);
     rememberPath(u"Steam.exe"_s, u"C:/Games/Steam/Steam.exe"_s);
-    test::writePlainStore(
-        world,
-        {{},
-         {},
-         {},
-         QJsonObject{{u"appMode"_s, appmode::include},
-                     {u"apps"_s, QJsonArray{u"Telegram.exe"_s, u"Steam.exe"_s, u"qbittorrent.exe"_s}}}});
+    StoreDocument store;
+    store.localAuthInit = true;
+    store.settings.appMode = appmode::include;
+    store.settings.apps = {u"Telegram.exe"_s, u"Steam.exe"_s, u"qbittorrent.exe"_s};
+    test::writeStore(world, store);
     os::sim::setProcessTable(
         {{11, L"chrome.exe", L"/opt/chrome.exe", L"Новости — Google Chrome, очень длинный заголовок окна"},
          {12, L"code.exe", L"/opt/code.exe", L"main.cpp — davad"},

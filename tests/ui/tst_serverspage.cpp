@@ -16,7 +16,7 @@
 #include "controllerworld.h"
 #include "dialoganswerer.h"
 #include "firetimer.h"
-#include "plainstore.h"
+#include "teststore.h"
 #include "ui/pages/adddialog.h"
 #include "ui/pages/serverlistmodel.h"
 #include "ui/pages/serverspage.h"
@@ -30,28 +30,20 @@ namespace {
 
 const QString kLink = u"ss://YWVzLTEyOC1nY206c2VjcmV0@198.51.100.20:8388#Imported"_s;
 
-Subscription subscription(const QString& id, const QString& name) {
-  Subscription s;
-  s.id = id;
-  s.name = name;
-  s.url = u"https://sub.example.org/"_s + id;
-  s.updatedAt = QDateTime::currentMSecsSinceEpoch();
-  return s;
-}
-
 // A subscription "s1" with servers "a" and "b", an own server "m" with a
 // share link, "a" selected.
-test::StoreContents twoGroups() {
-  Profile own = test::storedServer(u"m"_s, Profile::manualGroup, u"Свой"_s);
+StoreDocument twoGroups() {
+  Profile own = test::server(u"m"_s, u"Свой"_s);
   own.source = u"ss://own-key"_s;
-  Subscription s1 = subscription(u"s1"_s, u"Провайдер"_s);
+  Subscription s1 = test::subscription(u"s1"_s, u"Провайдер"_s);
+  s1.updatedAt = QDateTime::currentMSecsSinceEpoch();
   s1.webPageUrl = u"https://cabinet.example.org/"_s;
   s1.announce = u"Плановые работы"_s;
-  return {
-      {s1},
-      {test::storedServer(u"a"_s, u"s1"_s, u"Alpha"_s), test::storedServer(u"b"_s, u"s1"_s, u"Beta"_s), own},
-      u"a"_s,
-      {}};
+  StoreDocument store;
+  store.subscriptions = {s1};
+  store.profiles = {test::server(u"a"_s, u"Alpha"_s, u"s1"_s), test::server(u"b"_s, u"Beta"_s, u"s1"_s), own};
+  store.selectedId = u"a"_s;
+  return store;
 }
 
 QModelIndex rowOf(const QListView* list, const QString& id, bool header) {
@@ -102,8 +94,9 @@ struct Page {
   std::unique_ptr<ServersPage> page;
   QListView* list = nullptr;
 
-  explicit Page(const test::StoreContents& contents = {}) {
-    test::writePlainStore(world, contents);
+  explicit Page(StoreDocument store = {}) {
+    store.localAuthInit = true;
+    test::writeStore(world, store);
     page = std::make_unique<ServersPage>(&world.controller());
     page->resize(420, 640);
     list = page->findChild<QListView*>();
@@ -204,7 +197,7 @@ class ServersPageTest : public QObject {
 
     menu.next(u"Копировать ссылку подписки"_s);
     p.page->showGroupMenu(u"s1"_s, QPoint(10, 10));
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"https://sub.example.org/s1"_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"https://sub.example/s1"_s);
   }
 
   void subscriptionRemovedUnderAnOpenMenu() {
@@ -358,10 +351,9 @@ class ServersPageTest : public QObject {
   }
 
   void showingScrollsToTheSelectedServer() {
-    test::StoreContents many;
+    StoreDocument many;
     for (int i = 0; i < 30; ++i)
-      many.profiles.append(
-          test::storedServer(QString::number(i), Profile::manualGroup, u"Server %1"_s.arg(i)));
+      many.profiles.append(test::server(QString::number(i)));
     many.selectedId = u"27"_s;
     Page p(many);
     p.page->show();

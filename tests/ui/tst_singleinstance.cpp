@@ -103,10 +103,14 @@ class SingleInstanceTest : public QObject {
     auto socket = sendTo(server, sent);
     QVERIFY(socket);
     QTRY_COMPARE_WITH_TIMEOUT(requests.entries(), QStringList{action}, kWaitMs);
-    // The server hangs up once it has acted, and never acts twice.
+    // The server hangs up once it has acted, and never acts twice: once its
+    // side of the connection is gone, with the timers that could act again,
+    // a later request is acted on after anything the first could still do.
     QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QLocalSocket::UnconnectedState, kWaitMs);
-    QTest::qWait(50);
-    QCOMPARE(requests.entries(), QStringList{action});
+    QTRY_VERIFY_WITH_TIMEOUT(server.findChildren<QLocalSocket*>().isEmpty(), kWaitMs);
+    QVERIFY(sendTo(server, "quit\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(requests.entries().size(), 2, kWaitMs);
+    QCOMPARE(requests.entries(), (QStringList{action, u"quit"_s}));
   }
 
   void requestWithoutLineFeedWaitsForTheDeadline() {

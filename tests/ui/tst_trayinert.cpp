@@ -1,11 +1,10 @@
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
 #include "controllerworld.h"
+#include "teststore.h"
 #include "ui/shell/trayhost.h"
 #include "ui/theme/uistate.h"
 #include "uitestmain.h"
@@ -25,8 +24,9 @@ class TrayInertTest : public QObject {
     expiring.id = u"sub1"_s;
     expiring.name = u"Работа"_s;
     expiring.expire = QDateTime::currentSecsSinceEpoch() + 3600;
-    const QJsonObject store{{u"version"_s, 1}, {u"subscriptions"_s, QJsonArray{expiring.toJson()}}};
-    world.writeData(u"store.dat"_s, "PLAIN1" + QJsonDocument(store).toJson());
+    StoreDocument store;
+    store.subscriptions = {expiring};
+    test::writeStore(world, store);
     AppController& controller = world.controller();
 
     ui::TrayHost tray(&controller);

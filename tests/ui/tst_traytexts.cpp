@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "model/models.h"
+#include "teststore.h"
 #include "ui/shell/traynotifications_p.h"
 #include "ui/shell/traytexts_p.h"
 
@@ -17,17 +18,10 @@ namespace {
 const QString kFlagDe = u"\U0001F1E9\U0001F1EA"_s;
 const QString kSmile = u"\U0001F600"_s;
 
-Profile server(const QString& id, const QString& name = {}) {
-  Profile p;
-  p.id = id;
-  p.name = name.isEmpty() ? u"Server "_s + id : name;
-  return p;
-}
-
 QList<Profile> servers(int count) {
   QList<Profile> list;
   for (int i = 0; i < count; ++i)
-    list.append(server(QString::number(i)));
+    list.append(test::server(QString::number(i)));
   return list;
 }
 
@@ -56,7 +50,7 @@ class TrayTextsTest : public QObject {
   void serverTitle() {
     QFETCH(QString, name);
     QFETCH(QString, title);
-    const Profile profile = server(u"a"_s, name);
+    const Profile profile = test::server(u"a"_s, name);
     QCOMPARE(trayServerTitle(&profile), title);
     QCOMPARE(trayServerTitle(nullptr), QString());
   }
@@ -147,7 +141,7 @@ class TrayTextsTest : public QObject {
   void entryTexts() {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    const QList<TrayServerEntry> entries = trayServerEntries({server(u"a"_s, name)}, u"a"_s, {});
+    const QList<TrayServerEntry> entries = trayServerEntries({test::server(u"a"_s, name)}, u"a"_s, {});
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().text, text);
     QVERIFY(entries.first().checked);

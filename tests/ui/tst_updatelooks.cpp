@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -8,6 +9,7 @@
 #include "capture.h"
 #include "looks.h"
 #include "testmain.h"
+#include "textlookup.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/stylesheet.h"
@@ -61,6 +63,7 @@ class UpdateLooksTest : public QObject {
 
     const QStringList states{u"idle"_s, u"critical"_s, u"unknown-size"_s, u"installing"_s, u"failed"_s};
     std::vector<std::unique_ptr<test::UpdateWorld>> worlds;
+    QList<UpdateBanner*> banners;
     test::Backdrop root;
     auto* column = new QVBoxLayout(&root);
     column->setContentsMargins(16, 16, 16, 16);
@@ -71,12 +74,16 @@ class UpdateLooksTest : public QObject {
       test::UpdateWorld& world = *worlds.back();
       world.offer(u"0.6.0"_s, state == u"critical"_s);
       drive(world, state);
-      column->addWidget(new UpdateBanner(world.updater(), world.installer()));
+      banners.append(new UpdateBanner(world.updater(), world.installer()));
+      column->addWidget(banners.last());
     }
     column->addStretch();
     root.resize(440, 980);
     root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&root));
+    // Every state offers the release: each banner shows.
+    for (const UpdateBanner* banner : std::as_const(banners))
+      QVERIFY(banner->isVisible());
     test::savePng(test::capture(&root, 2.0), u"update-banners-"_s + test::dataTag());
   }
 
@@ -107,6 +114,8 @@ class UpdateLooksTest : public QObject {
     ReleaseDialog dialog(*world.updater()->release(), world.updater()->currentVersion(), world.installer());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(test::showsText<QLabel>(
+        &dialog, release.notes.isEmpty() ? u"Описание изменений не указано."_s : release.notes));
     test::savePng(test::capture(&dialog, 2.0), u"release-dialog-"_s + test::dataTag());
   }
 };

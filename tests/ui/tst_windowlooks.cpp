@@ -10,6 +10,7 @@
 #include "ui/shell/mainwindow.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/uistate.h"
+#include "ui/widgets/toast.h"
 #include "uitestmain.h"
 
 using namespace davad;
@@ -79,11 +80,17 @@ class WindowLooksTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.setCurrentPage(MainWindow::Servers);
+    const auto* toast = window.findChild<Toast*>();
+    QVERIFY(toast);
     Q_EMIT m_world->controller().notice(u"Добавлено серверов: 2"_s, false);
     QCoreApplication::processEvents();
+    QVERIFY(toast->isVisible() && !toast->isError());
+    QCOMPARE(toast->text(), u"Добавлено серверов: 2"_s);
     savePng(capture(&window, 1.0), u"window-toast"_s);
     Q_EMIT m_world->controller().notice(u"Не удалось подключиться: сервер не ответил"_s, true);
     QCoreApplication::processEvents();
+    QVERIFY(toast->isVisible() && toast->isError());
+    QCOMPARE(toast->text(), u"Не удалось подключиться: сервер не ответил"_s);
     savePng(capture(&window, 1.0), u"window-toast-error"_s);
   }
 

@@ -1,44 +1,28 @@
 #include "controllerfixture.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 #include <QFile>
 #include <QTimer>
 #include <QtTest>
 
 #include "firetimer.h"
 #include "freeport.h"
+#include "teststore.h"
 
 using namespace Qt::StringLiterals;
 
 namespace davad::test {
 
-Profile storeProfile(const QString& id, const QString& name) {
-  Profile p;
-  p.id = id;
-  p.name = name.isEmpty() ? u"Server "_s + id : name;
-  p.protocol = proto::shadowsocks;
-  p.server = u"example.com"_s;
-  p.port = 443;
-  p.method = u"aes-128-gcm"_s;
-  p.password = u"secret"_s;
-  return p;
-}
-
-int writeStore(const ControllerWorld& world, const QJsonObject& settings, StoreLogin login) {
+int writeTwoServerStore(const ControllerWorld& world, const QJsonObject& settings, StoreLogin login) {
   QJsonObject all = settings;
   if (!all.contains(u"mixedPort"_s))
     all.insert(u"mixedPort"_s, freePort());
-  const QJsonObject store{
-      {u"version"_s, 1},
-      {u"settings"_s, all},
-      {u"localAuthInit"_s, login != StoreLogin::Unmade},
-      {u"localAuthAuto"_s, login == StoreLogin::Generated},
-      {u"profiles"_s, QJsonArray{storeProfile(u"a"_s).toJson(), storeProfile(u"b"_s).toJson()}},
-      {u"selectedId"_s, u"a"_s},
-  };
-  world.writeData(u"store.dat"_s, "PLAIN1" + QJsonDocument(store).toJson());
+  StoreDocument store;
+  store.settings = AppSettings::fromJson(all);
+  store.localAuthInit = login != StoreLogin::Unmade;
+  store.localAuthAuto = login == StoreLogin::Generated;
+  store.profiles = {server(u"a"_s), server(u"b"_s)};
+  store.selectedId = u"a"_s;
+  writeStore(world, store);
   return all.value(u"mixedPort"_s).toInt();
 }
 

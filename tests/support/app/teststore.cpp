@@ -1,0 +1,52 @@
+#include "teststore.h"
+
+#include "freeport.h"
+#include "platform/protecteddata.h"
+
+using namespace Qt::StringLiterals;
+
+namespace davad::test {
+
+void writeStore(const ControllerWorld& world, const StoreDocument& document) {
+  world.writeData(u"store.dat"_s, platform::protectData(storeJson(document)));
+}
+
+StoreDocument proxyStore(const QList<Profile>& profiles, const QString& selectedId) {
+  StoreDocument store;
+  store.settings.mode = connmode::proxy;
+  store.settings.mixedPort = freePort();
+  store.localAuthInit = true;
+  store.profiles = profiles;
+  store.selectedId = selectedId;
+  return store;
+}
+
+Profile server(const QString& id, const QString& name, const QString& group) {
+  Profile p;
+  p.id = id;
+  p.groupId = group;
+  p.name = name.isEmpty() ? u"Server "_s + id : name;
+  p.protocol = proto::shadowsocks;
+  p.server = u"example.com"_s;
+  p.port = 443;
+  p.method = u"aes-128-gcm"_s;
+  p.password = u"secret"_s;
+  return p;
+}
+
+Subscription subscription(const QString& id, const QString& name) {
+  Subscription s;
+  s.id = id;
+  s.name = name.isEmpty() ? u"Подписка "_s + id : name;
+  s.url = u"https://sub.example/"_s + id;
+  return s;
+}
+
+QStringList idsOf(const QList<Profile>& profiles) {
+  QStringList ids;
+  for (const Profile& p : profiles)
+    ids << p.id;
+  return ids;
+}
+
+}  // namespace davad::test

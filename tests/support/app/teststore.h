@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "app/storedocument.h"
+#include "controllerworld.h"
+#include "model/models.h"
+
+namespace davad::test {
+
+// Puts `document` where the controller reads its store when it is built,
+// sealed as the client itself seals it.
+void writeStore(const ControllerWorld& world, const StoreDocument& document);
+
+// A store in proxy mode on a free local port, its login settled, with
+// `profiles` and `selectedId` chosen.
+StoreDocument proxyStore(const QList<Profile>& profiles, const QString& selectedId);
+
+// A Shadowsocks server at example.com:443, which either core runs (Xray by
+// default), named `name` ("Server <id>" when empty), in group `group`.
+Profile server(const QString& id, const QString& name = {}, const QString& group = Profile::manualGroup);
+
+// A subscription at https://sub.example/<id>, named `name` ("Подписка <id>"
+// when empty).
+Subscription subscription(const QString& id, const QString& name = {});
+
+// The ids of `profiles`, in order.
+QStringList idsOf(const QList<Profile>& profiles);
+
+}  // namespace davad::test
