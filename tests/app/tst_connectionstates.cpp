@@ -61,7 +61,7 @@ struct Bench {
 
   explicit Bench(bool withServers) {
     if (withServers)
-      mixedPort = test::writeStore(world, {{u"mode"_s, u"proxy"_s}});
+      mixedPort = test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     else
       mixedPort = test::freePort();
     service = &test::serviceUp(world);
