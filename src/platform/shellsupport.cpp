@@ -23,6 +23,17 @@ void trimWorkingSet() {
   os::trimWorkingSet();
 }
 
+bool isNetworkPath(const QString& path) {
+  const auto isSeparator = [](QChar c) { return c == u'/' || c == u'\\'; };
+  if (path.size() < 2)
+    return false;
+  if (isSeparator(path.at(0)) && isSeparator(path.at(1)))
+    return true;
+  const QChar letter = path.at(0);
+  const bool driveLetter = letter.unicode() < 128 && letter.isLetter() && path.at(1) == u':';
+  return driveLetter && os::isRemoteDrive(static_cast<wchar_t>(letter.toUpper().unicode()));
+}
+
 void setDarkTitleBar(quintptr window, int rgb) {
   os::setDarkTitleBar(static_cast<std::uintptr_t>(window), static_cast<std::uint32_t>(rgb));
 }

@@ -1,13 +1,13 @@
 #include "runtime/servicebackend.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLocalSocket>
 #include <QTimer>
 
 #include "model/jsontext.h"
 #include "platform/servicepipe.h"
 #include "runtime/sanitizedprocesses.h"
+#include "runtime/serviceevents.h"
 
 using namespace Qt::StringLiterals;
 
@@ -125,12 +125,8 @@ void ServiceBackend::onReadyRead() {
     return;
   // Each line leaves the buffer before it is acted on, so a receiver that
   // re-enters the event loop still sees every message once and in order.
-  qsizetype newline;
-  while ((newline = m_buffer.indexOf('\n')) >= 0) {
-    const QByteArray line = m_buffer.left(newline);
-    m_buffer.remove(0, newline + 1);
-    handleEvent(QJsonDocument::fromJson(line).object());
-  }
+  while (const std::optional<QJsonObject> event = takeServiceEvent(m_buffer))
+    handleEvent(*event);
 }
 
 void ServiceBackend::handleEvent(const QJsonObject& event) {

@@ -1,13 +1,12 @@
 #include "runtime/trafficmonitor.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "runtime/trafficcounts.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTimer>
 
-#include <cmath>
 #include <limits>
 
 namespace davad {
@@ -18,16 +17,6 @@ namespace {
 
 constexpr qint64 kMaxCount = std::numeric_limits<qint64>::max();
 constexpr qsizetype kMaxStreamBuffer = 1024 * 1024;
-
-// A byte count the core reported as a JSON number. Anything but a finite
-// number from 0 to below 2^63 reads as 0: converting it would be undefined,
-// and a negative count would lower the totals.
-qint64 byteCount(const QJsonValue& value) {
-  const double count = value.toDouble(0);
-  if (!std::isfinite(count) || count < 0 || count >= 9223372036854775808.0)
-    return 0;
-  return static_cast<qint64>(count);
-}
 
 // Counts are never negative; a sum past the largest count stays there.
 qint64 addCounts(qint64 total, qint64 count) {
@@ -121,15 +110,13 @@ void TrafficMonitor::readStream(QNetworkReply* reply) {
     return;
   }
   for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
-    const QJsonObject line = QJsonDocument::fromJson(m_buffer.left(end)).object();
+    const std::optional<TrafficCounts> counts = clashTrafficLine(m_buffer.left(end));
     m_buffer.remove(0, end + 1);
-    if (line.isEmpty())
+    if (!counts)
       continue;
-    const qint64 up = byteCount(line.value(u"up"));
-    const qint64 down = byteCount(line.value(u"down"));
-    m_totalUp = addCounts(m_totalUp, up);
-    m_totalDown = addCounts(m_totalDown, down);
-    Q_EMIT sample(up, down, m_totalUp, m_totalDown);
+    m_totalUp = addCounts(m_totalUp, counts->up);
+    m_totalDown = addCounts(m_totalDown, counts->down);
+    Q_EMIT sample(counts->up, counts->down, m_totalUp, m_totalDown);
   }
 }
 
@@ -151,13 +138,11 @@ void TrafficMonitor::readPoll(QNetworkReply* reply) {
     return;
   // A body that is not JSON at all counts as a failed poll: read as counters
   // of 0 it would drop the totals and make the next sample a spike.
-  const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-  if (!document.isObject())
+  const std::optional<TrafficCounts> counters = xrayInboundCounters(reply->readAll());
+  if (!counters)
     return;
-  const QJsonObject inbound =
-      document.object().value(u"stats").toObject().value(u"inbound").toObject().value(u"mixed-in").toObject();
-  const qint64 up = byteCount(inbound.value(u"uplink"));
-  const qint64 down = byteCount(inbound.value(u"downlink"));
+  const qint64 up = counters->up;
+  const qint64 down = counters->down;
   // No previous poll, or a counter that went back (a core restart): 0.
   const qint64 upDelta = m_lastUp < 0 || up < m_lastUp ? 0 : up - m_lastUp;
   const qint64 downDelta = m_lastDown < 0 || down < m_lastDown ? 0 : down - m_lastDown;

@@ -3,9 +3,11 @@
 
 #include "model/dart_text.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -73,16 +75,30 @@ bool isDomainSocketNetwork(const QString& network) {
   return lower == u"domainsocket"_s || lower == u"ds"_s;
 }
 
-// An ECH config list given as a query ("name+udp://host:port",
-// "name+https://host/path") makes the core ask that server straight from
-// this machine; a list given as data is safe.
-bool isPublicEchQuery(const QString& text) {
+// Whether the server of "name+udp://host:port", "name+https://host/path",
+// the same without "name+", or a bare "host:port" lies outside the local network.
+bool isPublicQueryServer(const QString& text) {
   const qsizetype schemeEnd = text.indexOf(u"://"_s);
-  if (schemeEnd < 0)
-    return true;
+  if (schemeEnd < 0) {
+    const QString bare = dart::trim(text);
+    return QHostAddress(bare).isNull() ? isPublicQueryServer(u"udp://"_s + bare) : isPublicProbeHost(bare);
+  }
   const qsizetype plus = text.lastIndexOf(u'+', schemeEnd);
   const QUrl url(dart::trim(text.mid(plus + 1)), QUrl::TolerantMode);
   return url.isValid() && isPublicProbeHost(url.host(QUrl::FullyDecoded));
+}
+
+// An ECH config list given as a query makes the core ask that server straight
+// from this machine; a list given as data is safe.
+bool isPublicEchQuery(const QString& text) {
+  return !text.contains(u"://"_s) || isPublicQueryServer(text);
+}
+
+// The resolvers of a DNS mask ("finalmask") get their queries from the core
+// itself, like the encrypted DNS servers.
+bool hasPrivateResolver(const QJsonValue& resolvers) {
+  const QList<QString> texts = textsOf(resolvers);
+  return !std::all_of(texts.begin(), texts.end(), isPublicQueryServer);
 }
 
 bool checkXrayOutboundTree(const QJsonValue& value, QString* error) {
@@ -114,8 +130,11 @@ bool checkXrayOutboundTree(const QJsonValue& value, QString* error) {
         return refuse(error, u"Недопустимый адрес исходящего Xray"_s);
       if (key == u"echconfiglist"_s && !isPublicEchQuery(member.toString()))
         return refuse(error, u"Недопустимый адрес запроса ECH Xray"_s);
-      continue;
     }
+    if (key == u"resolvers"_s && hasPrivateResolver(member))
+      return refuse(error, u"Недопустимый адрес DNS-сервера Xray"_s);
+    if (member.isString())
+      continue;
     if (!checkXrayOutboundTree(member, error))
       return false;
   }

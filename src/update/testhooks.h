@@ -11,6 +11,8 @@ void setManifestUrl(const QString& url);
 // Replaces the built-in publisher keys (base64 texts) until reset.
 void setBuiltInKeys(const QStringList& keys);
 void resetBuiltInKeys();
+// Forgets the highest version seen in a verified manifest.
+void forgetHighestVersion();
 // Replaces the installer's 512 MiB size cap; 0 restores it.
 void setInstallerCap(qint64 bytes);
 

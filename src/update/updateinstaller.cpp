@@ -119,7 +119,10 @@ void UpdateInstaller::cleanDirectory(const QString& keep) const {
   // Only our own folder: a mistaken path must never empty someone else's.
   if (!dir.exists() || dir.dirName() != u"updates"_s)
     return;
-  const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  // System entries too: on Windows files marked so, here also pipes, sockets,
+  // devices and dangling links; nothing planted beside the installer may stay.
+  const QFileInfoList entries =
+      dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   for (const QFileInfo& entry : entries) {
     if (entry.fileName() == keep)
       continue;

@@ -2,6 +2,7 @@
 
 #include "import/netpolicy.h"
 #include "model/textcut.h"
+#include "platform/persistentstate.h"
 #include "update/download_p.h"
 #include "update/manifest_p.h"
 #include "update/signature.h"
@@ -27,6 +28,9 @@ constexpr int kCheckEveryMs = 12 * 60 * 60 * 1000;
 constexpr int kWatchdogSeconds = 20;
 constexpr qint64 kManifestCap = update::kManifestMaxBytes;
 constexpr qint64 kSignatureCap = update::kSignatureMaxBytes;
+
+// The highest version any verified manifest named, in "state.ini".
+const QString kHighestVersionKey = u"update/highestVersion"_s;
 
 // The watchdog's mark on the reply it aborts.
 const char* const kTimedOut = "davadTimedOut";
@@ -252,6 +256,17 @@ void Updater::onSigned(const QByteArray& manifest) {
   const update::Release& release = parsed.release;
   if (!parsed.error.isEmpty())
     log(u"Обновления: "_s + parsed.error);
+  // A signed manifest never expires: one replayed from an older release must
+  // not take back what a newer one offered.
+  const QString highest = platform::persistentValue(kHighestVersionKey).toString();
+  const int againstHighest = update::compareVersions(release.version, highest);
+  if (againstHighest < 0) {
+    complete(Failed, u"Не удалось проверить обновления: файл версий устарел"_s,
+             u"файл версий %1 старее уже проверенного %2 — пропущен"_s.arg(release.version, highest));
+    return;
+  }
+  if (againstHighest > 0)
+    platform::setPersistentValue(kHighestVersionKey, release.version);
   if (update::compareVersions(release.version, m_currentVersion) <= 0) {
     complete(UpToDate, u"Установлена последняя версия"_s,
              u"в файле версия %1, у нас %2 — обновлений нет"_s.arg(release.version, m_currentVersion));
@@ -290,6 +305,10 @@ namespace update::testhooks {
 
 void setManifestUrl(const QString& url) {
   g_manifestUrlOverride = url;
+}
+
+void forgetHighestVersion() {
+  platform::setPersistentValue(kHighestVersionKey, QString());
 }
 
 }  // namespace update::testhooks

@@ -37,6 +37,12 @@ QString xrayTls(const QString& members) {
          "\"tlsSettings\": {%1}}}]}"_s.arg(members);
 }
 
+// An Xray outbound whose DNS mask sends its queries to `resolvers`.
+QString xrayDnsMask(const QString& resolvers) {
+  return u"{\"outbounds\": [{\"protocol\": \"vless\", \"streamSettings\": {\"finalmask\": {\"udp\": "
+         "[{\"type\": \"xdns\", \"settings\": {\"resolvers\": %1}}]}}}]}"_s.arg(resolvers);
+}
+
 // A sing-box urltest group over a SOCKS server, probing its default target
 // when `url` is empty, with the DNS rules `rules`.
 QString urltestWithDnsRules(const QString& url, const QString& rules) {
@@ -195,6 +201,23 @@ class Hostile : public QObject {
       QTest::addRow("xray: ECH list %s passes", list)
           << xray << xrayTls(u"\"echConfigList\": \"%1\""_s.arg(QLatin1String(list))) << QString()
           << QString();
+    // The resolvers of a DNS mask, as the encrypted DNS servers.
+    for (const char* resolver : {"example.com+udp://192.168.1.1:53", "udp://127.0.0.1:53", "10.0.0.1:53",
+                                 "fd00::1", "x+tcp://[fe80::1]:53", "x+https://router.lan/dns-query", ""})
+      QTest::addRow("xray: mask resolver \"%s\"", resolver)
+          << xray << xrayDnsMask(u"[\"1.1.1.1\", \"%1\"]"_s.arg(QLatin1String(resolver))) << xrayDnsMsg
+          << QString();
+    QTest::addRow("xray: mask resolver as one text")
+        << xray << xrayDnsMask(u"\"example.com+udp://192.168.1.1:53\""_s) << xrayDnsMsg << QString();
+    QTest::addRow("xray: mask resolvers in a tcp mask, key in capitals")
+        << xray
+        << u"{\"outbounds\": [{\"protocol\": \"vless\", \"streamSettings\": {\"FinalMask\": {\"tcp\": "
+           "[{\"settings\": {\"Resolvers\": [\"udp://[::1]:53\"]}}]}}}]}"_s
+        << xrayDnsMsg << QString();
+    for (const char* resolver : {"example.com+udp://1.1.1.1:53", "8.8.8.8", "8.8.4.4:53",
+                                 "https://dns.google/dns-query", "[2606:4700:4700::1111]:53"})
+      QTest::addRow("xray: mask resolver %s passes", resolver)
+          << xray << xrayDnsMask(u"[\"%1\"]"_s.arg(QLatin1String(resolver))) << QString() << QString();
     QTest::addRow("xray: echSockopt filtered like sockopt")
         << xray
         << xrayTls(u"\"echSockopt\": {\"mark\": 255, \"interface\": \"eth0\", \"dialerProxy\": \"x\"}"_s)

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "platform/shellsupport.h"
 #include "ui/shell/commandline.h"
 #include "uitestmain.h"
 
@@ -62,6 +63,8 @@ class CommandLineTest : public QObject {
     QTest::addColumn<bool>("network");
     QTest::newRow("unc") << u"\\\\srv\\share"_s << true;
     QTest::newRow("slashes") << u"//srv/share"_s << true;
+    QTest::newRow("mixed") << u"/\\srv\\share"_s << true;
+    QTest::newRow("device namespace") << u"\\\\.\\pipe\\x"_s << true;
     QTest::newRow("local") << u"C:\\Users\\a"_s << false;
     QTest::newRow("posix") << u"/home/a"_s << false;
     QTest::newRow("empty") << QString() << false;
@@ -70,7 +73,7 @@ class CommandLineTest : public QObject {
   void networkPaths() {
     QFETCH(QString, dir);
     QFETCH(bool, network);
-    QCOMPARE(isNetworkPath(dir), network);
+    QCOMPARE(davad::platform::isNetworkPath(dir), network);
   }
 
   void rawArgumentsFallBackToArgv() {

@@ -7,6 +7,8 @@
 #include "ui/shell/externallinks.h"
 #include "uitestmain.h"
 
+#include <sys/stat.h>
+
 using namespace davad::ui;
 using namespace Qt::StringLiterals;
 
@@ -112,6 +114,28 @@ class ExternalLinksTest : public QObject {
     if (!plain.isNull())
       data.setText(plain);
     QCOMPARE(dropText(data), expected);
+  }
+
+  // What could hold the window is never opened: a named pipe, or a file on a
+  // share (written here as "/" before a local path, which this system reads
+  // as the same file).
+  void dropsReadOnlyRegularLocalFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << u"fifo"_s;
+    QTest::newRow("share") << u"share"_s;
+  }
+  void dropsReadOnlyRegularLocalFiles() {
+    QFETCH(QString, kind);
+    const QString file = writeFile(u"list.txt"_s, "ss://leaked@b:1");
+    QString dropped = m_dir.filePath(kind);
+    if (kind == u"fifo"_s)
+      QCOMPARE(mkfifo(QFile::encodeName(dropped).constData(), 0600), 0);
+    else
+      dropped = u"/"_s + file;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    data.setText(kShare);
+    QCOMPARE(dropText(data), kShare);
   }
 
   void dropIsCutAtOneMebibyte() {

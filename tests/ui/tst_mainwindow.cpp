@@ -32,6 +32,8 @@
 #include "uitestmain.h"
 #include "waits.h"
 
+#include <sys/stat.h>
+
 using namespace davad;
 using namespace davad::ui;
 using namespace davad::test;
@@ -299,6 +301,23 @@ class MainWindowTest : public QObject {
     nothing.setAccepted(false);
     QApplication::sendEvent(&window, &nothing);
     QVERIFY(!nothing.isAccepted());
+    QCOMPARE(controller().profiles().size(), 1);
+  }
+
+  // Opening a named pipe waits for a writer: the window must not.
+  void droppedPipeDoesNotBlock() {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(u"servers.txt"_s);
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    MainWindow window(&controller(), true);
+    window.show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(pipe), QUrl(kShare)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    QVERIFY(drop.isAccepted());
     QCOMPARE(controller().profiles().size(), 1);
   }
 

@@ -82,6 +82,31 @@ class UiStateTest : public QObject {
     file.beginGroup(u"appearance"_s);
     QCOMPARE(file.childKeys(), QStringList{u"theme"_s});
   }
+
+  // A streamed value makes the toolkit rebuild any type from the file's bytes
+  // (a list of 2^31 points, say); what the client writes itself is read as is.
+  void streamedValuesAreSetAside_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("setAside");
+    QTest::addRow("streamed truth value") << QByteArray("notifications=@Variant(\\0\\0\\0\\x1\\0)\n") << true;
+    QTest::addRow("streamed list element")
+        << QByteArray("notifications=true, @Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\n") << true;
+    QTest::addRow("what the client writes")
+        << QByteArray("notifications=false\n[window]\ngeometry=@ByteArray(\\x1\\x2geometry)\n") << false;
+  }
+  void streamedValuesAreSetAside() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, setAside);
+    const QString path = QDir(m_dataDir.path()).filePath(u"view.ini"_s);
+    QFile::remove(path + u".bad"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    const std::unique_ptr<QSettings> state = davad::ui::openViewState(path);
+    QCOMPARE(state->value(u"notifications"_s, true).toBool(), setAside);
+    QCOMPARE(QFile::exists(path + u".bad"_s), setAside);
+  }
 };
 
 int main(int argc, char** argv) {

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 using namespace davad;
@@ -304,6 +306,28 @@ class UpdateInstallerTest : public QObject {
     QCOMPARE(folderEntries(updatesDir()), QStringList{kInstallerName});
     QCOMPARE(readFile(outside.path() + u"/keep.txt"_s), QByteArray("not ours"));
     QVERIFY(m_site->requests().isEmpty());
+  }
+
+  // Entries that only a listing with system entries shows: a named pipe and a
+  // link whose target is gone.
+  void plantedSystemEntriesGo_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("named pipe") << u"fifo"_s;
+    QTest::addRow("dangling link") << u"link"_s;
+  }
+  void plantedSystemEntriesGo() {
+    QFETCH(QString, kind);
+    QVERIFY(QDir().mkpath(updatesDir()));
+    QVERIFY(writeFile(target(), m_body));
+    const QString planted = updatesDir() + u"/version.dll"_s;
+    if (kind == u"fifo"_s)
+      QCOMPARE(mkfifo(QFile::encodeName(planted).constData(), 0600), 0);
+    else
+      QVERIFY(QFile::link(m_root->path() + u"/gone.dll"_s, planted));
+    UpdateInstaller installer(updatesDir());
+    runToEnd(installer, release(), false);
+    QCOMPARE(installer.state(), UpdateInstaller::Ready);
+    QCOMPARE(folderEntries(updatesDir()), QStringList{kInstallerName});
   }
 
   void onlyAFolderNamedUpdatesIsCleaned() {

@@ -9,6 +9,7 @@
 #include "update/updater.h"
 #include "updatesite.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -21,6 +22,7 @@ namespace {
 
 const QString kManifestPath = u"/vodevuvo/latest.json"_s;
 const QString kSignaturePath = u"/vodevuvo/latest.json.sig"_s;
+const QString kHighestKey = u"update/highestVersion"_s;
 const QString kSha = u"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"_s;
 constexpr int kWaitMs = 15000;
 
@@ -76,6 +78,7 @@ class UpdaterTest : public QObject {
     netpolicy::testhooks::setTrustedDomains({u"127.0.0.1"_s, netpolicy::kSiteDomain});
     update::testhooks::setManifestUrl(m_site->url(kManifestPath));
     update::testhooks::setBuiltInKeys({m_publisher.publicKeyBase64()});
+    update::testhooks::forgetHighestVersion();
   }
   void cleanup() {
     m_site.reset();
@@ -160,6 +163,16 @@ class UpdaterTest : public QObject {
     QCOMPARE(updater.release()->version, u"0.6.1"_s);
     QCOMPARE(changed.count(), 2);
 
+    publish("{\"linux\": {}}");
+    runCheck(updater);
+    QCOMPARE(updater.outcome(), Updater::NotOffered);
+    QVERIFY(!updater.release());
+    QCOMPARE(changed.count(), 3);
+  }
+
+  void upToDate() {
+    Updater updater;
+    QSignalSpy log(&updater, &Updater::logLine);
     publish(manifestFor(u"0.5.8"_s));
     runCheck(updater);
     QCOMPARE(updater.outcome(), Updater::UpToDate);
@@ -167,7 +180,46 @@ class UpdaterTest : public QObject {
     QCOMPARE(log.last().at(0).toString(),
              u"Обновления: в файле версия 0.5.8, у нас 0.5.8 — обновлений нет"_s);
     QVERIFY(!updater.release());
-    QCOMPARE(changed.count(), 3);
+  }
+
+  // A genuinely signed manifest of an older release, served again, neither
+  // replaces the held release nor offers its own, in this run or a later one.
+  void replayedManifestIsIgnored_data() {
+    QTest::addColumn<QString>("replayed");
+    QTest::addColumn<bool>("laterRun");
+    QTest::addRow("older release") << u"0.6.0"_s << false;
+    QTest::addRow("running version") << u"0.5.8"_s << false;
+    QTest::addRow("older release, later run") << u"0.6.0"_s << true;
+  }
+  void replayedManifestIsIgnored() {
+    QFETCH(QString, replayed);
+    QFETCH(bool, laterRun);
+    {
+      Updater first;
+      publish(manifestFor(u"0.7.0"_s));
+      runCheck(first);
+      QCOMPARE(first.release()->version, u"0.7.0"_s);
+      if (!laterRun) {
+        QSignalSpy changed(&first, &Updater::releaseChanged);
+        QSignalSpy log(&first, &Updater::logLine);
+        publish(manifestFor(replayed));
+        runCheck(first);
+        QCOMPARE(first.outcome(), Updater::Failed);
+        QCOMPARE(first.lastCheckText(), u"Не удалось проверить обновления: файл версий устарел"_s);
+        QCOMPARE(log.last().at(0).toString(),
+                 u"Обновления: файл версий %1 старее уже проверенного 0.7.0 — пропущен"_s.arg(replayed));
+        QCOMPARE(first.release()->version, u"0.7.0"_s);
+        QCOMPARE(changed.count(), 0);
+        return;
+      }
+    }
+    const QSettings onDisk(test::dataPath(u"state.ini"_s), QSettings::IniFormat);
+    QCOMPARE(onDisk.value(kHighestKey).toString(), u"0.7.0"_s);
+    Updater later;
+    publish(manifestFor(replayed));
+    runCheck(later);
+    QCOMPARE(later.outcome(), Updater::Failed);
+    QVERIFY(!later.release());
   }
 
   void notOffered_data() {

@@ -62,10 +62,6 @@ QStringList rawArguments(int argc, char** argv) {
   return arguments;
 }
 
-bool isNetworkPath(const QString& dir) {
-  return dir.startsWith(QLatin1String("\\\\")) || dir.startsWith(QLatin1String("//"));
-}
-
 QByteArray versionText() {
   return QByteArrayLiteral("Davad VPN " DAVAD_VERSION "\n");
 }

@@ -26,9 +26,6 @@ CommandLine parseCommandLine(const QStringList& raw);
 // the local 8-bit code page.
 QStringList rawArguments(int argc, char** argv);
 
-// "\\server\share" or "//server/share": the restore mode never touches those.
-bool isNetworkPath(const QString& dir);
-
 QByteArray versionText();
 QByteArray usageText();
 

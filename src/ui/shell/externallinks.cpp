@@ -1,6 +1,7 @@
 #include "ui/shell/externallinks.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "import/classify.h"
 #include "import/netpolicy.h"
 #include "model/textcut.h"
+#include "platform/shellsupport.h"
 
 namespace davad::ui {
 
@@ -18,8 +20,23 @@ bool isDeepLink(const QString& text) {
          text.startsWith(QLatin1String("davad://"), Qt::CaseInsensitive);
 }
 
-// The whole file as text; empty when it is larger than the drop limit or unreadable.
+// Only a regular file on this machine: opening a named pipe or a device, or
+// reading from a share, can hold the window until someone else acts.
+bool isReadableHere(const QString& path) {
+  if (platform::isNetworkPath(path))
+    return false;
+  const QFileInfo info(path);
+  // A link or shortcut is judged by its target before that is looked at.
+  if (info.isSymLink() && platform::isNetworkPath(info.symLinkTarget()))
+    return false;
+  return info.isFile();
+}
+
+// The whole file as text; empty when it is not read here, is larger than the
+// drop limit or is unreadable.
 QString smallFileText(const QString& path) {
+  if (!isReadableHere(path))
+    return {};
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kDropLimit)
     return {};

@@ -25,8 +25,9 @@ struct LinkPlan {
 
 LinkPlan planExternalLink(const QString& link);
 
-// The text of a drop: URLs that are not files, the contents of readable files
-// of at most 1 MiB, else the plain text; trimmed and cut to 1 MiB characters.
+// The text of a drop: URLs that are not files, the contents of readable
+// regular files of at most 1 MiB on this machine (never a share), else the
+// plain text; trimmed and cut to 1 MiB characters.
 QString dropText(const QMimeData& data);
 
 }  // namespace davad::ui

@@ -38,6 +38,13 @@ QTimer* namedSingleShot(QObject* parent, const char* name, int intervalMs) {
 
 }  // namespace
 
+std::optional<HandOverRequest> parseHandOver(const QByteArray& bytes) {
+  if (bytes.isEmpty())
+    return std::nullopt;
+  const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+  return HandOverRequest{lines.first().trimmed() == QLatin1String("quit"), lines.value(1).trimmed()};
+}
+
 QString newInstanceServerName() {
   return QStringLiteral("VodevUVO.Gui.") + randomId(16);
 }
@@ -93,18 +100,14 @@ void InstanceServer::watch(QLocalSocket* socket) {
       return;
     request->handled = true;
     request->readMore();
-    if (request->buffer.isEmpty()) {
-      request->socket->disconnectFromServer();
-      return;
-    }
-    const QStringList lines = QString::fromUtf8(request->buffer).split(u'\n');
-    const QString link = lines.value(1).trimmed();
+    const std::optional<HandOverRequest> asked = parseHandOver(request->buffer);
     request->socket->disconnectFromServer();
-    const QString command = lines.first().trimmed();
-    if (command == QLatin1String("quit"))
+    if (!asked)
+      return;
+    if (asked->quit)
       QTimer::singleShot(0, this, [this] { Q_EMIT quitRequested(); });
     else
-      QTimer::singleShot(0, this, [this, link] { Q_EMIT showRequested(link); });
+      QTimer::singleShot(0, this, [this, link = asked->link] { Q_EMIT showRequested(link); });
   };
 
   QTimer* settle = namedSingleShot(socket, "handOverSettle", kSettleMs);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -13,6 +16,16 @@ namespace davad::ui {
 
 // The largest request the running instance reads from one connection.
 constexpr qsizetype kHandOverLimit = 65536;
+
+// What one hand-over asks for.
+struct HandOverRequest {
+  bool quit = false;
+  QString link;  // to open when not quitting; empty only shows the window
+};
+
+// The request in the bytes one connection sent (at most the limit): the
+// command on the first line, the link on the second; nothing when empty.
+std::optional<HandOverRequest> parseHandOver(const QByteArray& bytes);
 
 // "VodevUVO.Gui." and 32 random lower-case hexadecimal digits.
 QString newInstanceServerName();

@@ -49,7 +49,8 @@ int restoreProxy(char* program, const QString& dir) {
   char* argv[] = {program, nullptr};
   QCoreApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("VodevUVO"));
-  if (isNetworkPath(dir))
+  // The restore mode never touches a share.
+  if (platform::isNetworkPath(dir))
     return 0;
   QLockFile lock(lockPath(dir.isEmpty() ? preparedDataDirectory() : dir));
   lock.setStaleLockTime(0);

@@ -37,6 +37,7 @@ UpdateWorld::UpdateWorld() : m_publisher(fixtureSeed(u"publisher"_s)), m_body(in
   netpolicy::testhooks::setTrustedDomains({u"127.0.0.1"_s, netpolicy::kSiteDomain});
   update::testhooks::setManifestUrl(m_site.url(kManifestPath));
   update::testhooks::setBuiltInKeys({m_publisher.publicKeyBase64()});
+  update::testhooks::forgetHighestVersion();
   m_updater = std::make_unique<Updater>();
   m_installer = std::make_unique<UpdateInstaller>(m_root.path() + u"/updates"_s);
 }

@@ -1,0 +1,61 @@
+#include "app/storedocument.h"
+#include "platform/protecteddata.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace davad;
+
+namespace {
+
+void require(bool condition) {
+  if (!condition)
+    std::abort();
+}
+
+// The envelope opens only whole: a failure hands out nothing, and what is
+// sealed opens to the same bytes.
+void checkEnvelope(const QByteArray& bytes) {
+  bool ok = true;
+  const QByteArray plain = platform::unprotectData(bytes, &ok);
+  if (!ok)
+    require(plain.isEmpty());
+  if (bytes.startsWith("PLAIN1"))
+    require(ok && plain == bytes.mid(6));
+  const QByteArray sealed = platform::protectData(bytes);
+  if (!sealed.isEmpty())
+    require(platform::unprotectData(sealed, &ok) == bytes && ok);
+}
+
+// A read document names a profile as selected whenever it has one, and what
+// is written of it reads back as the same document.
+void checkDocument(const QByteArray& json) {
+  const std::optional<StoreDocument> document = readStoreJson(json);
+  if (!document)
+    return;
+  const QList<Profile>& profiles = document->profiles;
+  require(std::all_of(profiles.cbegin(), profiles.cend(), [](const Profile& p) { return !p.id.isEmpty(); }));
+  require(std::all_of(document->subscriptions.cbegin(), document->subscriptions.cend(),
+                      [](const Subscription& s) { return !s.id.isEmpty(); }));
+  if (profiles.isEmpty())
+    require(document->selectedId.isEmpty());
+  else
+    require(std::any_of(profiles.cbegin(), profiles.cend(),
+                        [&](const Profile& p) { return p.id == document->selectedId; }));
+  const QByteArray written = storeJson(*document);
+  const std::optional<StoreDocument> again = readStoreJson(written);
+  require(again.has_value() && storeJson(*again) == written);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+  checkEnvelope(bytes);
+  bool ok = false;
+  const QByteArray plain = platform::unprotectData(bytes, &ok);
+  checkDocument(ok ? plain : bytes);
+  return 0;
+}
