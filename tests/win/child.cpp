@@ -73,10 +73,9 @@ std::vector<std::wstring> readRecording(const std::wstring& file, unsigned timeo
 std::wstring freshFolder(const std::wstring& name) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  const std::wstring folder =
-      std::wstring(temp) + L"davad lane " + std::to_wstring(GetCurrentProcessId()) + L"\\" + name;
-  CreateDirectoryW((std::wstring(temp) + L"davad lane " + std::to_wstring(GetCurrentProcessId())).c_str(),
-                   nullptr);
+  const std::wstring run = std::wstring(temp) + L"davad lane " + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(run.c_str(), nullptr);
+  const std::wstring folder = run + L"\\" + name;
   CreateDirectoryW(folder.c_str(), nullptr);
   return folder;
 }

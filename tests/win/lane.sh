@@ -44,12 +44,16 @@ export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/.davad-ready" ]; then
   rm -rf "$WINEPREFIX"
-  wineboot --init >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  if ! { wineboot --init && wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f; } \
+      >"$out/prefix.log" 2>&1; then
+    cat "$out/prefix.log"
+    exit 1
+  fi
   wineserver -w
   touch "$WINEPREFIX/.davad-ready"
 fi
 status=0
 timeout 300 wine "$out/davad-winlane.exe" || status=$?
 wineserver -w
+[ "$status" -eq 124 ] && echo "The Windows lane did not finish within 300 s" >&2
 exit "$status"
