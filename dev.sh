@@ -9,6 +9,8 @@ cd "$(dirname "$(readlink -f "$0")")"
 PACKAGES=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev qt6-base-dev qt6-svg-dev libgl-dev
           libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
           xvfb trayer)
+# The Windows lane runs its test program under Wine.
+PACKAGES+=(wine64 wine)
 # Tools that may come from elsewhere than Debian (a Node.js with its own npm, say):
 # the package is installed only when the command is missing.
 TOOLS=(python3 npm)
@@ -97,15 +99,11 @@ check_core_matrix() {
   rm -f "$log"
 }
 
-check_windows_sources() {
-  local files=(src/platform/os/win/*.cpp)
-  [ -e "${files[0]}" ] || return 0
-  echo "== Windows sources (syntax only)"
-  for f in "${files[@]}" src/platform/os/shared/*.cpp; do
-    [ -e "$f" ] || continue
-    x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -DUNICODE -D_UNICODE -D_WIN32_WINNT=0x0A00 \
-      -Isrc "$f"
-  done
+# The Windows side of the platform layer, cross-compiled with MinGW-w64 and
+# run under Wine (tests/win).
+run_windows_lane() {
+  echo "== Windows lane"
+  tests/win/lane.sh build/test "$JOBS"
 }
 
 run_benchmarks() {
@@ -135,7 +133,7 @@ case "${1:-}" in
     DAVAD_CORE_MATRIX_DIR=$matrix ctest --test-dir build/test --output-on-failure -j "$JOBS"
     check_core_matrix "$matrix"
     run_fuzzers
-    check_windows_sources
+    run_windows_lane
     echo "== tree checks"
     python3 tools/checks.py
     ;;

@@ -26,6 +26,7 @@ QByteArray machineUniqueId() {
 // Made once and kept in "state.ini", so the id stays the same on a machine
 // that names itself nowhere.
 QString installationId() {
+  const std::lock_guard guard(storeLock());
   QSettings& store = appSettings();
   QString id = store.value(u"installId"_s).toString();
   if (id.isEmpty()) {
@@ -37,7 +38,7 @@ QString installationId() {
 }
 
 QString machineId() {
-  const QString guid = registry(kCryptographyKey, true)->value(u"MachineGuid"_s).toString();
+  const QString guid = registryString64(kCryptographyKey, u"MachineGuid"_s);
   if (!guid.isEmpty())
     return guid;
   const QString unique = QString::fromLatin1(machineUniqueId());
@@ -49,13 +50,12 @@ QString machineId() {
 }  // namespace
 
 DeviceInfo deviceInfo() {
-  const auto bios = registry(kBiosKey, true);
   DeviceInfo info;
   info.hwid = hardwareId(machineId());
   info.os = u"Windows"_s;
   info.osVersion = u"%1 (%2)"_s.arg(QSysInfo::kernelVersion(), QSysInfo::productVersion());
-  info.model = deviceModel(bios->value(u"SystemManufacturer"_s).toString().trimmed(),
-                           bios->value(u"SystemProductName"_s).toString().trimmed());
+  info.model = deviceModel(registryString64(kBiosKey, u"SystemManufacturer"_s).trimmed(),
+                           registryString64(kBiosKey, u"SystemProductName"_s).trimmed());
   info.appVersion = QStringLiteral(DAVAD_APP_VERSION);
   return info;
 }

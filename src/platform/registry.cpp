@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QStringList>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include "platform/os/registry.h"
+#else
 #include "platform/os/sim.h"
 #endif
 
@@ -13,13 +15,28 @@ namespace davad::platform {
 
 #ifdef Q_OS_WIN
 
-std::unique_ptr<QSettings> registry(const QString& key, bool view64) {
-  return std::make_unique<QSettings>(key, view64 ? QSettings::Registry64Format : QSettings::NativeFormat);
+std::unique_ptr<QSettings> registry(const QString& key) {
+  return std::make_unique<QSettings>(key, QSettings::NativeFormat);
+}
+
+QString registryString64(const QString& key, const QString& name) {
+  const auto value =
+      os::readRegistryString(key.toStdWString(), name.toStdWString(), os::RegistryView::Bits64);
+  return value ? QString::fromStdWString(*value) : QString();
+}
+
+// The settings layer would read a binary value as text.
+QByteArray registryBinary(const QString& key, const QString& name) {
+  const auto value =
+      os::readRegistryBinary(key.toStdWString(), name.toStdWString(), os::RegistryView::Native);
+  return value
+             ? QByteArray(reinterpret_cast<const char*>(value->data()), static_cast<qsizetype>(value->size()))
+             : QByteArray();
 }
 
 #else
 
-std::unique_ptr<QSettings> registry(const QString& key, bool) {
+std::unique_ptr<QSettings> registry(const QString& key) {
   // Only plain names become path segments, so a key can never point outside the root.
   QStringList segments;
   for (const QString& part : key.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
@@ -29,6 +46,15 @@ std::unique_ptr<QSettings> registry(const QString& key, bool) {
   const QString root = QString::fromStdString(os::sim::root());
   const QString path = root + "/registry/"_L1 + segments.join(QLatin1Char('/')) + ".ini"_L1;
   return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+QString registryString64(const QString& key, const QString& name) {
+  return registry(key)->value(name).toString();
+}
+
+QByteArray registryBinary(const QString& key, const QString& name) {
+  const QVariant value = registry(key)->value(name);
+  return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
 }
 
 #endif

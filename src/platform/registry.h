@@ -7,8 +7,15 @@
 namespace davad::platform {
 
 // A registry key such as "HKEY_CURRENT_USER\Software\...". On Windows the
-// native registry (`view64` selects the 64-bit view); elsewhere an INI file
-// below the stand-in root, one file per key path.
-std::unique_ptr<QSettings> registry(const QString& key, bool view64 = false);
+// native registry; elsewhere an INI file below the stand-in root, one file per
+// key path.
+std::unique_ptr<QSettings> registry(const QString& key);
+
+// A string value of a machine-wide key, read on Windows in the 64-bit view
+// whatever the build; empty when missing.
+QString registryString64(const QString& key, const QString& name);
+
+// A binary value; empty when missing or of another type.
+QByteArray registryBinary(const QString& key, const QString& name);
 
 }  // namespace davad::platform

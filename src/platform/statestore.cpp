@@ -49,6 +49,11 @@ QSettings& appSettings() {
   return *store;
 }
 
+std::recursive_mutex& storeLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 void setStateDirOverride(const QString& dir) {
   g_stateDirOverride = dir;
 }

@@ -2,12 +2,17 @@
 
 #include <QSettings>
 #include <QString>
+#include <mutex>
 
 namespace davad::platform {
 
 // The platform state store "state.ini", shared by every platform function. The
 // first call opens it; it lives until the process ends.
 QSettings& appSettings();
+
+// Held around every use of the store: the crash handlers restore the proxy
+// from whichever thread crashed, while another one may still be using it.
+std::recursive_mutex& storeLock();
 
 // The folder the store opens in when not empty ("--restore-proxy" with a
 // folder). Only a call before the store's first use has any effect.

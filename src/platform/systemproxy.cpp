@@ -69,6 +69,7 @@ void putValueBack(QSettings& inet, const QSettings& store, const QString& name, 
 bool setSystemProxy(int port) {
   if (isTurnedOff())
     return true;
+  const std::lock_guard guard(storeLock());
   const auto inet = registry(kInetKey);
   QSettings& store = appSettings();
   if (!store.value(u"proxy/ours"_s).toBool()) {
@@ -100,6 +101,7 @@ bool setSystemProxy(int port) {
 void clearSystemProxy(ProxyClear which) {
   if (isTurnedOff())
     return;
+  const std::lock_guard guard(storeLock());
   QSettings& store = appSettings();
   if (which == ProxyClear::IfOurs && !store.value(u"proxy/ours"_s).toBool())
     return;
@@ -118,7 +120,10 @@ void clearSystemProxy(ProxyClear which) {
 }
 
 bool isStaleSystemProxy() {
-  return !isTurnedOff() && appSettings().value(u"proxy/ours"_s).toBool();
+  if (isTurnedOff())
+    return false;
+  const std::lock_guard guard(storeLock());
+  return appSettings().value(u"proxy/ours"_s).toBool();
 }
 
 int restoreProxyAndExit(const QString& dataDir) {

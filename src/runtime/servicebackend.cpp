@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "model/jsontext.h"
+#include "platform/localsocket.h"
 #include "platform/servicepipe.h"
 #include "runtime/sanitizedprocesses.h"
 #include "runtime/serviceevents.h"
@@ -83,7 +84,7 @@ void ServiceBackend::flush() {
 void ServiceBackend::tryConnect() {
   if (m_socket->state() != QLocalSocket::UnconnectedState)
     return;
-  m_socket->connectToServer(pipeName(), QIODevice::ReadWrite);
+  platform::connectToLocalServer(*m_socket, pipeName(), 0);
 }
 
 void ServiceBackend::onConnected() {

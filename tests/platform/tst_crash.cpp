@@ -55,6 +55,24 @@ class Crash : public QObject {
     }
   }
 
+  // A crash on another thread waits until the store is no longer in use, and
+  // then restores what it holds.
+  void crashWaitsForTheStore() {
+    QTemporaryDir sim;
+    QTemporaryDir data;
+    QVERIFY(sim.isValid() && data.isValid());
+    qputenv("DAVAD_SIM_ROOT", sim.path().toUtf8());
+    writeInet({1, u"corp.example:3128"_s, std::nullopt, std::nullopt});
+
+    QProcess host;
+    startHost(host, {u"crash-while-busy"_s, u"1080"_s, u"changed.example:8080"_s},
+              hostEnvironment(data.path()));
+    QVERIFY(host.waitForFinished(kHostWaitMs));
+    QVERIFY(host.exitStatus() == QProcess::CrashExit || host.exitCode() != 0);
+    QCOMPARE(readInet().server, u"changed.example:8080"_s);
+    QVERIFY(!restoreEntry());
+  }
+
   // Asked to end, the client quits through its event loop, so its shut-down
   // puts the proxy back.
   void terminationSignalQuitsCleanly() {

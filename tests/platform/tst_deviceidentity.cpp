@@ -41,7 +41,7 @@ class DeviceIdentity : public QObject {
   }
 
   void hardwareIdComesFromTheMachineGuid() {
-    platform::registry(kCryptographyKey, true)
+    platform::registry(kCryptographyKey)
         ->setValue(u"MachineGuid"_s, u"4c4c4544-0042-3510-8052-b4c04f4e3832"_s);
     const DeviceInfo info = platform::deviceInfo();
     QCOMPARE(info.hwid, u"2af0033d710126961461bc97b4c96192"_s);
@@ -94,7 +94,7 @@ class DeviceIdentity : public QObject {
   }
 
   void deviceInfoDescribesThisMachine() {
-    const auto bios = platform::registry(kBiosKey, true);
+    const auto bios = platform::registry(kBiosKey);
     bios->setValue(u"SystemManufacturer"_s, u"  Dell Inc. "_s);
     bios->setValue(u"SystemProductName"_s, u" Dell Inc. XPS 13\t"_s);
     bios->sync();

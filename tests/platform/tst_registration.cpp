@@ -14,7 +14,18 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kRunKey = uR"(HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run)"_s;
+const QString kApprovedKey =
+    uR"(HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run)"_s;
 const QStringList kSchemes{u"vodevuvo"_s, u"davad"_s};
+
+// The switch Task Manager keeps for a logon entry: a state byte, three zero
+// bytes and the time it was switched.
+void setStartupSwitch(char state) {
+  QByteArray record(12, '\0');
+  record[0] = state;
+  record[4] = '\x5a';
+  platform::registry(kApprovedKey)->setValue(u"VodevUVO"_s, record);
+}
 
 std::unique_ptr<QSettings> schemeKey(const QString& scheme) {
   return platform::registry(uR"(HKEY_CURRENT_USER\Software\Classes\)"_s + scheme);
@@ -49,6 +60,36 @@ class Registration : public QObject {
     platform::setAutoStart(false);
     QVERIFY(!platform::registry(kRunKey)->contains(u"VodevUVO"_s));
     QVERIFY(!platform::isAutoStart());
+  }
+
+  // The entry stays in "Run" when the user switches it off in Task Manager;
+  // Windows then skips it, and so must the setting.
+  void autoStartFollowsTheUsersSwitch_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("no switch") << -1 << true;
+    QTest::newRow("switched on") << 0x02 << true;
+    QTest::newRow("switched off") << 0x03 << false;
+    QTest::newRow("switched on again") << 0x06 << true;
+    QTest::newRow("switched off again") << 0x07 << false;
+  }
+
+  void autoStartFollowsTheUsersSwitch() {
+    QFETCH(int, state);
+    QFETCH(bool, on);
+    platform::setAutoStart(true);
+    if (state >= 0)
+      setStartupSwitch(static_cast<char>(state));
+    QCOMPARE(platform::isAutoStart(), on);
+  }
+
+  void turningAutoStartOnClearsTheUsersSwitch() {
+    platform::setAutoStart(true);
+    setStartupSwitch(0x03);
+    QVERIFY(!platform::isAutoStart());
+    platform::setAutoStart(true);
+    QVERIFY(platform::isAutoStart());
+    QVERIFY(!platform::registry(kApprovedKey)->contains(u"VodevUVO"_s));
   }
 
   void turningAutoStartOffWhenOffChangesNothing() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "model/util_ids.h"
+#include "platform/localsocket.h"
 
 namespace davad::ui {
 
@@ -57,7 +58,7 @@ void handOver(const QString& pipeFile, bool quit, const QString& link) {
   if (name.isEmpty())
     return;
   QLocalSocket socket;
-  socket.connectToServer(name, QIODevice::ReadWrite);
+  platform::connectToLocalServer(socket, name, kClientWaitMs);
   if (!socket.waitForConnected(kClientWaitMs))
     return;
   socket.write(quit ? QByteArrayLiteral("quit\n") : QByteArrayLiteral("show\n") + link.toUtf8());

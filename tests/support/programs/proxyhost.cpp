@@ -3,6 +3,9 @@
 //   proxyhost set PORT [backup-saved|restore-entry-written|done]
 //                       sets the proxy; with a point, says "stopped" there and waits to be killed
 //   proxyhost crash segv|terminate armed|disarmed PORT
+//   proxyhost crash-while-busy PORT SERVER
+//                       a second thread crashes while this one holds the state store, and
+//                       changes the saved server to SERVER before it lets go
 //   proxyhost repair    what the next start does: clears a proxy left behind
 //   proxyhost restore [DIR]
 //   proxyhost stale
@@ -14,8 +17,10 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <thread>
 
 #include "platform/crashrestore.h"
+#include "platform/statestore_p.h"
 #include "platform/systemproxy.h"
 #include "platform/terminationsignals.h"
 #include "platform/testhooks_p.h"
@@ -61,6 +66,20 @@ int crash(const QStringList& args) {
   std::terminate();
 }
 
+int crashWhileBusy(const QStringList& args) {
+  installCrashHandler();
+  setSystemProxy(args.value(0).toInt());
+  setEmergencyProxyRestore(true);
+  std::unique_lock busy(storeLock());
+  std::thread crashing([] { std::raise(SIGSEGV); });
+  // Long enough for a restore that ignored the lock to finish first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  appSettings().setValue(u"proxy/prevServer"_s, args.value(1));
+  busy.unlock();
+  crashing.join();
+  return 0;
+}
+
 int serve(QCoreApplication& app, const QStringList& args) {
   davad::quitOnTerminationSignals(app);
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { clearSystemProxy(ProxyClear::IfOurs); });
@@ -81,6 +100,8 @@ int main(int argc, char** argv) {
     return set(args);
   if (mode == "crash"_L1)
     return crash(args);
+  if (mode == "crash-while-busy"_L1)
+    return crashWhileBusy(args);
   if (mode == "repair"_L1) {
     const bool stale = isStaleSystemProxy();
     if (stale)

@@ -17,14 +17,18 @@ bool fitsBlob(std::span<const unsigned char> bytes) {
 }
 
 DATA_BLOB blobOf(std::span<const unsigned char> bytes) {
+  // The system refuses a null pointer even with a size of 0.
+  static BYTE nothing = 0;
   DATA_BLOB blob{};
   blob.cbData = static_cast<DWORD>(bytes.size());
-  blob.pbData = const_cast<BYTE*>(bytes.data());
+  blob.pbData = bytes.empty() ? &nothing : const_cast<BYTE*>(bytes.data());
   return blob;
 }
 
 // Copies the system's output and wipes it before it is released.
 Bytes takeOutput(DATA_BLOB& output) {
+  if (!output.pbData)
+    return {};
   Bytes copy(output.pbData, output.pbData + output.cbData);
   SecureZeroMemory(output.pbData, output.cbData);
   LocalFree(output.pbData);

@@ -24,7 +24,8 @@ void closeFile(FileHandle handle) {
 ShellStart shellOpen(const std::wstring& file, const std::wstring& parameters) {
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOASYNC;
+  // The caller reports a failure in its own words; the shell must not add a box of its own.
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
   info.hwnd = nullptr;
   info.lpVerb = L"open";
   info.lpFile = file.c_str();

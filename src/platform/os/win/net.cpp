@@ -7,6 +7,8 @@
 #include <iphlpapi.h>
 // clang-format on
 
+#include <mutex>
+
 // Older SDK headers lack the callback form of the suspend/resume registration.
 #ifndef DEVICE_NOTIFY_CALLBACK
 #define DEVICE_NOTIFY_CALLBACK 2
@@ -28,12 +30,17 @@ constexpr u_long kReferenceDestination = 0x4D580808;
 constexpr ULONG kAdapterFlags =
     GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_INCLUDE_GATEWAYS;
 
-// The system keeps using the parameters while the registration lasts.
+// The system keeps using the parameters while the registration lasts, and
+// unregistering does not wait for a callback that already runs: the record
+// outlives its registration, and `active` under `lock` keeps a late callback
+// away from the context.
 struct PowerRegistration {
   DEVICE_NOTIFY_SUBSCRIBE_PARAMETERS parameters{};
   PowerCallback callback = nullptr;
   void* context = nullptr;
   HPOWERNOTIFY handle = nullptr;
+  std::mutex lock;
+  bool active = true;
 };
 
 struct AddressRegistration {
@@ -43,8 +50,10 @@ struct AddressRegistration {
 };
 
 ULONG CALLBACK onPowerEvent(PVOID context, ULONG type, PVOID) {
-  const auto* registration = static_cast<PowerRegistration*>(context);
-  registration->callback(registration->context, type);
+  auto* registration = static_cast<PowerRegistration*>(context);
+  const std::lock_guard guard(registration->lock);
+  if (registration->active)
+    registration->callback(registration->context, type);
   return 0;
 }
 
@@ -107,7 +116,9 @@ void unsubscribePowerEvents(Subscription subscription) {
     return;
   auto* registration = reinterpret_cast<PowerRegistration*>(subscription);
   UnregisterSuspendResumeNotification(registration->handle);
-  delete registration;
+  const std::lock_guard guard(registration->lock);
+  registration->active = false;
+  // Deliberately never freed: a callback may still enter after this.
 }
 
 Subscription subscribeAddressChanges(AddressCallback callback, void* context) {

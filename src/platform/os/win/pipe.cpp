@@ -88,4 +88,22 @@ bool pipeServerIsSystem(std::intptr_t pipe, const std::wstring& serviceName) {
   return serviceRunsAsSystem(pid, serviceName);
 }
 
+PipeOpen openPipeClient(const std::wstring& name, std::uint32_t busyWaitMs) {
+  const std::wstring path = L"\\\\.\\pipe\\" + name;
+  // Without these flags a server that took the name could impersonate the
+  // user at full level, before the client ever checks who it is.
+  constexpr DWORD kFlags = FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const HANDLE pipe =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
+    if (pipe != INVALID_HANDLE_VALUE)
+      return {reinterpret_cast<std::intptr_t>(pipe), 0};
+    const DWORD error = GetLastError();
+    if (error != ERROR_PIPE_BUSY || attempt > 0 || busyWaitMs == 0 ||
+        !WaitNamedPipeW(path.c_str(), busyWaitMs))
+      return {0, error};
+  }
+  return {0, ERROR_PIPE_BUSY};
+}
+
 }  // namespace davad::os

@@ -7,6 +7,8 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <string_view>
+
 namespace davad::os {
 
 namespace {
@@ -16,6 +18,29 @@ constexpr DWORD kImmersiveDarkMode = 20;
 constexpr DWORD kBorderColor = 34;
 constexpr DWORD kCaptionColor = 35;
 
+bool startsWithFolded(const std::wstring& text, std::wstring_view prefix) {
+  return text.size() >= prefix.size() && _wcsnicmp(text.c_str(), prefix.data(), prefix.size()) == 0;
+}
+
+// The registered open command passes a link as its quoted last argument
+// ("%1" in quotes). Splitting reads k backslashes before that closing quote
+// as k/2 of them, and an odd one as a literal quote that the argument keeps:
+// "…sub\" arrives as …sub". Links never hold a raw quote, so the count
+// can be told back; unquoted backslashes arrive as they are.
+void restoreQuotedLink(std::wstring& argument, std::wstring_view commandLine) {
+  const std::size_t end = commandLine.find_last_not_of(L" \t");
+  if (end == std::wstring_view::npos || commandLine[end] != L'"')
+    return;
+  if (!startsWithFolded(argument, L"vodevuvo:") && !startsWithFolded(argument, L"davad:"))
+    return;
+  const bool quote = !argument.empty() && argument.back() == L'"';
+  if (quote)
+    argument.pop_back();
+  const std::size_t kept = argument.find_last_not_of(L'\\') + 1;
+  const std::size_t backslashes = argument.size() - kept;
+  argument.append(backslashes + (quote ? 1 : 0), L'\\');
+}
+
 }  // namespace
 
 void restrictLibrarySearch() {
@@ -24,8 +49,9 @@ void restrictLibrarySearch() {
 }
 
 std::optional<std::vector<std::wstring>> commandLineArguments() {
+  const wchar_t* commandLine = GetCommandLineW();
   int count = 0;
-  LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
+  LPWSTR* list = CommandLineToArgvW(commandLine, &count);
   if (!list)
     return std::nullopt;
   std::vector<std::wstring> arguments;
@@ -33,6 +59,8 @@ std::optional<std::vector<std::wstring>> commandLineArguments() {
   for (int i = 0; i < count; ++i)
     arguments.emplace_back(list[i]);
   LocalFree(list);
+  if (arguments.size() > 1)
+    restoreQuotedLink(arguments.back(), commandLine);
   return arguments;
 }
 
