@@ -14,8 +14,6 @@ namespace davad {
 
 namespace {
 
-constexpr qsizetype kMaxSubscriptionName = 80;
-
 // A share link, a configuration or list in JSON, or such text in base64.
 bool mayHoldServers(const QString& item) {
   return looksLikeShareLink(item) || item.startsWith(QLatin1Char('{')) || item.startsWith(QLatin1Char('[')) ||
@@ -99,7 +97,7 @@ void AppController::renameSubscription(const QString& id, const QString& name) {
   Subscription* subscription = subscriptionRef(id);
   if (!subscription || trimmed.isEmpty())
     return;
-  subscription->name = cutText(trimmed, kMaxSubscriptionName);
+  subscription->name = cutText(trimmed, Subscription::maxNameChars);
   subscription->customName = true;
   scheduleSave();
   Q_EMIT subscriptionsChanged();
