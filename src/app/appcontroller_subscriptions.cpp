@@ -254,6 +254,10 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
   const bool secure =
       QUrl(subscription->url).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 
+  const qsizetype received = parsed->profiles.size();
+  if (received > Subscription::maxServers)
+    parsed->profiles.resize(Subscription::maxServers);
+
   const bool running = m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected;
   GroupReplacement merged =
       replaceGroup(m_profiles, id, parsed->profiles, m_selectedId, running ? m_activeProfileId : QString());
@@ -285,8 +289,18 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
   Q_EMIT profilesChanged();
   addLog(QStringLiteral("app"),
          QStringLiteral("Подписка «%1» обновлена: серверов — %2").arg(name).arg(count));
-  if (manual)
+  if (received > count) {
+    addLog(QStringLiteral("app"), QStringLiteral("Подписка «%1»: в ответе серверов — %2, оставлены первые %3")
+                                      .arg(name)
+                                      .arg(received)
+                                      .arg(count));
+    if (manual)
+      Q_EMIT notice(QStringLiteral("Подписка обновлена: добавлены только первые 10\u00A0000 серверов из %1")
+                        .arg(received),
+                    false);
+  } else if (manual) {
     Q_EMIT notice(QStringLiteral("Подписка обновлена: серверов — %1").arg(count), false);
+  }
 
   // Servers of a plain-HTTP subscription are measured only on request.
   QStringList unmeasured;

@@ -146,6 +146,9 @@ struct Subscription {
   // A provider's title is cut like a name the user gives.
   static constexpr qsizetype maxNameChars = 80;
   static constexpr qsizetype maxAnnounceChars = 1000;
+  // Servers kept of one reply, the first ones in body order; a paste adds as
+  // many. More would make every save, start and search slow.
+  static constexpr qsizetype maxServers = 10000;
 
   QString id;
   QString name;

@@ -283,6 +283,25 @@ class SubscriptionFetchTest : public QObject {
         f.controller().logLines().last().contains(u"Подписка «"_s + QString(80, u't') + u"» обновлена"_s));
   }
 
+  // A reply of any size keeps its first 10,000 servers, in body order.
+  void first10000ServersKept() {
+    QByteArray body;
+    for (int i = 0; i < 10001; ++i)
+      body += "trojan://pw@h" + QByteArray::number(i) + ".example.com:443#S" + QByteArray::number(i) + "\n";
+    LocalHttpServer server;
+    server.serve(u"/s"_s, body);
+    Fixture f(server.url(u"/s?t=1"_s));
+    QCOMPARE(
+        f.refresh(),
+        qMakePair(u"Подписка обновлена: добавлены только первые 10\u00A0000 серверов из 10001"_s, false));
+    const QList<Profile>& profiles = f.controller().profiles();
+    QCOMPARE(profiles.size(), 10000);
+    QCOMPARE(profiles.first().name, u"S0"_s);
+    QCOMPARE(profiles.last().name, u"S9999"_s);
+    QVERIFY(f.controller().logLines().last().endsWith(
+        u"Подписка «Моя»: в ответе серверов — 10001, оставлены первые 10000"_s));
+  }
+
   // One deadline for the whole refresh, redirects and the "/json" attempt
   // included; it ends the refresh, and the next one runs.
   void deadlineEndsTheRefresh_data() {
