@@ -246,11 +246,10 @@ class AppController : public QObject {
   // Subscription requests and replies.
   using ReplyHandler = std::function<void(QNetworkReply*)>;
   // A GET with the subscription headers and hand-vetted redirects; `onFinished`
-  // gets the reply that ends the chain and releases it.
-  void subscriptionGet(const QUrl& url, const ReplyHandler& onFinished, int depth, bool allowDevice);
-  // One hop of such a request; `hopsLeft` same-origin redirects may still follow.
-  void subscriptionHop(const QUrl& url, const ReplyHandler& onFinished, int depth, bool allowDevice,
-                       int hopsLeft);
+  // gets the reply that ends the chain and releases it. `deadline` running out
+  // aborts whatever request of the refresh is in flight.
+  void subscriptionGet(const QUrl& url, const ReplyHandler& onFinished, int depth, bool allowDevice,
+                       QTimer* deadline);
   void fetchSubscriptionLinks(const QString& id, bool manual);
   void applySubscriptionReply(const QString& id, bool manual, QNetworkReply* reply,
                               std::optional<ParsedBody> parsed);
@@ -332,7 +331,8 @@ class AppController : public QObject {
   // refresh is remade on the selected server when it fires.
   QTimer* m_restartTimer = nullptr;
   QTimer* m_subscriptionTimer = nullptr;
-  QSet<QString> m_subscriptionsInFlight;
+  // The refreshes in flight, by subscription id, with the deadline of each.
+  QHash<QString, QTimer*> m_subscriptionsInFlight;
   QHash<QString, int> m_latency;
   quint64 m_pingEpoch = 0;
   QStringList m_logLines;

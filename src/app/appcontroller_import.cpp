@@ -14,7 +14,7 @@ namespace davad {
 
 namespace {
 
-constexpr qsizetype kMaxSubscriptionName = 80;
+const QString kFirstServersOnly = QStringLiteral("Добавлены только первые 10\u00A0000 серверов из %1");
 
 // A share link, a configuration or list in JSON, or such text in base64.
 bool mayHoldServers(const QString& item) {
@@ -28,6 +28,7 @@ void AppController::importText(const QString& text) {
   const ImportParts parts = classifyImport(text);
   qsizetype added = 0;
   qsizetype skipped = 0;
+  qsizetype dropped = 0;
   int fetched = 0;
   bool httpSeen = false;
   QStringList errors;
@@ -40,6 +41,7 @@ void AppController::importText(const QString& text) {
         std::none_of(parts.items.cbegin(), parts.items.cend(), mayHoldServers))
       errors.clear();
     skipped = inlined.skipped;
+    dropped = inlined.dropped;
     added = inlined.added.size();
     for (Profile& profile : inlined.added) {
       if (m_selectedId.isEmpty())
@@ -73,7 +75,14 @@ void AppController::importText(const QString& text) {
     ++fetched;
   }
 
-  if (added > 0) {
+  if (added > 0 && dropped > 0) {
+    scheduleSave();
+    Q_EMIT profilesChanged();
+    addLog(QStringLiteral("app"), QStringLiteral("Вставка: новых серверов — %1, добавлены первые %2")
+                                      .arg(added + dropped)
+                                      .arg(Subscription::maxServers));
+    Q_EMIT notice(kFirstServersOnly.arg(added + dropped), false);
+  } else if (added > 0) {
     scheduleSave();
     Q_EMIT profilesChanged();
     Q_EMIT notice(QStringLiteral("Добавлено серверов: %1").arg(added), false);
@@ -99,7 +108,7 @@ void AppController::renameSubscription(const QString& id, const QString& name) {
   Subscription* subscription = subscriptionRef(id);
   if (!subscription || trimmed.isEmpty())
     return;
-  subscription->name = cutText(trimmed, kMaxSubscriptionName);
+  subscription->name = cutText(trimmed, Subscription::maxNameChars);
   subscription->customName = true;
   scheduleSave();
   Q_EMIT subscriptionsChanged();

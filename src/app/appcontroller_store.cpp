@@ -6,6 +6,7 @@
 
 #include "app/appcontroller.h"
 #include "app/storedocument.h"
+#include "app/storesetaside.h"
 #include "model/util_ids.h"
 #include "platform/protecteddata.h"
 
@@ -46,16 +47,17 @@ void AppController::load() {
   if (ok)
     document = readStoreJson(json);
   if (!document) {
-    const QString setAside = path + QStringLiteral(".bad");
-    QFile::remove(setAside);
-    if (!QFile::rename(path, setAside)) {
+    const QString setAside = setStoreAside(path);
+    if (setAside.isEmpty()) {
       m_storeLocked = true;
       addLog(kApp,
              QStringLiteral("Не удалось прочитать сохранённые данные и отложить их — файл оставлен как есть, "
                             "изменения этого запуска не сохранятся"));
       return;
     }
-    addLog(kApp, QStringLiteral("Не удалось прочитать сохранённые данные — начинаем с чистого листа"));
+    addLog(kApp, QStringLiteral("Не удалось прочитать сохранённые данные — начинаем с чистого листа; "
+                                "они сохранены в файле %1")
+                     .arg(QDir::toNativeSeparators(setAside)));
     return;
   }
 

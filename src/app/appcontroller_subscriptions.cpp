@@ -5,6 +5,7 @@
 #include "import/netpolicy.h"
 #include "import/subscription.h"
 #include "import/subscriptionheaders.h"
+#include "update/redirectfollower.h"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>
@@ -21,22 +22,19 @@ namespace davad {
 namespace {
 
 constexpr int kTransferTimeoutMs = 20000;
+// The whole refresh, every request and redirect of it: a body that trickles
+// in for ever must not keep the subscription in flight for ever.
+constexpr int kDeadlineMs = 60000;
 constexpr qint64 kMaxBodyBytes = 16 * 1024 * 1024;
 // Cross-origin re-issues stop after this depth.
 constexpr int kMaxReissueDepth = 3;
 const char kRedirectProperty[] = "davadRedirect";
-// A same-origin hop to take next, inside the same request.
-const char kFollowProperty[] = "davadFollow";
 
 const QString kNoConnection = QStringLiteral("Нет связи с сервером подписки");
 const QString kDeviceLimit = QStringLiteral("Превышен лимит устройств для этой подписки");
 
 int httpStatus(const QNetworkReply* reply) {
   return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
-bool isRedirectStatus(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 QString errorText(QNetworkReply* reply, const SubscriptionMeta& meta, int status,
@@ -96,7 +94,15 @@ void AppController::fetchSubscription(const QString& id, bool manual) {
   const Subscription* subscription = subscriptionById(id);
   if (!subscription || m_subscriptionsInFlight.contains(id))
     return;
-  m_subscriptionsInFlight.insert(id);
+  auto* deadline = new QTimer(this);
+  deadline->setObjectName(QStringLiteral("subscriptionDeadlineTimer"));
+  deadline->setSingleShot(true);
+  deadline->setInterval(kDeadlineMs);
+  // Stopped before the requests are aborted: the callbacks read "not active" as
+  // "out of time", however the timeout was delivered.
+  connect(deadline, &QTimer::timeout, deadline, &QTimer::stop);
+  deadline->start();
+  m_subscriptionsInFlight.insert(id, deadline);
   const QUrl panel = panelUrl(QUrl(subscription->url));
   if (!panel.isValid()) {
     fetchSubscriptionLinks(id, manual);
@@ -104,8 +110,13 @@ void AppController::fetchSubscription(const QString& id, bool manual) {
   }
   subscriptionGet(
       panel,
-      [this, id, manual](QNetworkReply* reply) {
+      [this, id, manual, deadline](QNetworkReply* reply) {
         reply->deleteLater();
+        // Out of time: the refresh ends here, without the plain address.
+        if (!deadline->isActive()) {
+          applySubscriptionReply(id, manual, reply, std::nullopt);
+          return;
+        }
         const int status = httpStatus(reply);
         const bool failed = reply->error() != QNetworkReply::NoError;
         if (status == 200 && !failed) {
@@ -127,13 +138,14 @@ void AppController::fetchSubscription(const QString& id, bool manual) {
         }
         fetchSubscriptionLinks(id, manual);
       },
-      0, true);
+      0, true, deadline);
 }
 
 void AppController::fetchSubscriptionLinks(const QString& id, bool manual) {
   const Subscription* subscription = subscriptionById(id);
   if (!subscription) {
-    m_subscriptionsInFlight.remove(id);
+    if (QTimer* deadline = m_subscriptionsInFlight.take(id))
+      deadline->deleteLater();
     return;
   }
   subscriptionGet(
@@ -142,84 +154,74 @@ void AppController::fetchSubscriptionLinks(const QString& id, bool manual) {
         reply->deleteLater();
         applySubscriptionReply(id, manual, reply, std::nullopt);
       },
-      0, true);
-}
-
-void AppController::subscriptionGet(const QUrl& url, const ReplyHandler& onFinished, int depth,
-                                    bool allowDevice) {
-  subscriptionHop(url, onFinished, depth, allowDevice, redirectLimit(depth));
+      0, true, m_subscriptionsInFlight.value(id));
 }
 
 // Redirects are followed by hand, one GET a hop: every hop is vetted, and a
 // same-origin hop is sent with the same headers while hops are left.
-void AppController::subscriptionHop(const QUrl& url, const ReplyHandler& onFinished, int depth,
-                                    bool allowDevice, int hopsLeft) {
-  QNetworkRequest request(url);
-  const bool sendDevice = allowDevice && netpolicy::mayReceiveHwid(url);
-  for (const auto& [name, value] : subscriptionRequestHeaders(m_deviceInfo, m_settings)) {
-    if (!sendDevice && netpolicy::isDeviceHeader(name))
-      continue;
-    const QString clean = cleanHeaderValue(value);
-    if (!clean.isEmpty())
-      request.setRawHeader(name.toLatin1(), clean.toLatin1());
-  }
-  request.setTransferTimeout(kTransferTimeoutMs);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-
-  auto* network = new QNetworkAccessManager(this);
-  network->setProxy(requestProxy());
-  QNetworkReply* reply = network->get(request);
-  connect(reply, &QObject::destroyed, network, &QObject::deleteLater);
-  connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, url, hopsLeft] {
-    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxBodyBytes) {
-      reply->abort();
-      return;
+void AppController::subscriptionGet(const QUrl& url, const ReplyHandler& onFinished, int depth,
+                                    bool allowDevice, QTimer* deadline) {
+  const auto send = [this, allowDevice, deadline](const QUrl& hop) {
+    QNetworkRequest request(hop);
+    const bool sendDevice = allowDevice && netpolicy::mayReceiveHwid(hop);
+    for (const auto& [name, value] : subscriptionRequestHeaders(m_deviceInfo, m_settings)) {
+      if (!sendDevice && netpolicy::isDeviceHeader(name))
+        continue;
+      const QString clean = cleanHeaderValue(value);
+      if (!clean.isEmpty())
+        request.setRawHeader(name.toLatin1(), clean.toLatin1());
     }
-    if (!isRedirectStatus(httpStatus(reply)))
-      return;
-    // The raw header: the parsed one drops relative targets.
-    const QUrl target = QUrl::fromEncoded(reply->rawHeader("Location"));
-    if (target.isEmpty() || !target.isValid())
-      return;
-    // Every redirect ends this reply: the body of a 3xx answer is never read.
-    const QUrl next = url.resolved(target);
-    switch (vetRedirect(url, next)) {
+    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    auto* network = new QNetworkAccessManager(this);
+    network->setProxy(requestProxy());
+    QNetworkReply* reply = network->get(request);
+    connect(reply, &QObject::destroyed, network, &QObject::deleteLater);
+    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+      if (received > kMaxBodyBytes)
+        reply->abort();
+    });
+    return reply;
+  };
+  const int maxHops = redirectLimit(depth);
+  const auto vet = [maxHops](QNetworkReply* reply, const QUrl& next, int hop) {
+    switch (vetRedirect(reply->url(), next)) {
       case RedirectVerdict::Follow:
-        if (hopsLeft > 0)
-          reply->setProperty(kFollowProperty, next);
-        break;
+        return hop <= maxHops;
       case RedirectVerdict::Reissue:
         reply->setProperty(kRedirectProperty, next);
-        break;
+        return false;
       case RedirectVerdict::Refuse:
-        break;
+        return false;
     }
-    reply->abort();
-  });
-  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-    if (received > kMaxBodyBytes)
+    return false;
+  };
+
+  auto* follower = new RedirectFollower(send, vet, this);
+  connect(follower, &RedirectFollower::headersReceived, this, [](QNetworkReply* reply) {
+    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxBodyBytes)
       reply->abort();
   });
-  connect(reply, &QNetworkReply::finished, this, [this, reply, onFinished, depth, allowDevice, hopsLeft] {
-    const QUrl follow = reply->property(kFollowProperty).toUrl();
-    if (follow.isValid()) {
-      reply->deleteLater();
-      subscriptionHop(follow, onFinished, depth, allowDevice, hopsLeft - 1);
-      return;
-    }
-    const QUrl next = reply->property(kRedirectProperty).toUrl();
-    if (next.isValid() && depth <= kMaxReissueDepth) {
-      reply->deleteLater();
-      subscriptionGet(next, onFinished, depth + 1, false);
-      return;
-    }
-    onFinished(reply);
-  });
+  connect(follower, &RedirectFollower::finished, this,
+          [this, follower, onFinished, depth, deadline](QNetworkReply* reply) {
+            follower->deleteLater();
+            const QUrl next = reply->property(kRedirectProperty).toUrl();
+            if (next.isValid() && depth <= kMaxReissueDepth && deadline->isActive()) {
+              reply->deleteLater();
+              subscriptionGet(next, onFinished, depth + 1, false, deadline);
+              return;
+            }
+            onFinished(reply);
+          });
+  follower->start(url);
 }
 
 void AppController::applySubscriptionReply(const QString& id, bool manual, QNetworkReply* reply,
                                            std::optional<ParsedBody> parsed) {
-  m_subscriptionsInFlight.remove(id);
+  if (QTimer* deadline = m_subscriptionsInFlight.take(id))
+    deadline->deleteLater();
   Subscription* subscription = subscriptionRef(id);
   if (!subscription)
     return;
@@ -252,6 +254,10 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
   const bool secure =
       QUrl(subscription->url).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 
+  const qsizetype received = parsed->profiles.size();
+  if (received > Subscription::maxServers)
+    parsed->profiles.resize(Subscription::maxServers);
+
   const bool running = m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected;
   GroupReplacement merged =
       replaceGroup(m_profiles, id, parsed->profiles, m_selectedId, running ? m_active.profileId : QString());
@@ -283,8 +289,18 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
   Q_EMIT profilesChanged();
   addLog(QStringLiteral("app"),
          QStringLiteral("Подписка «%1» обновлена: серверов — %2").arg(name).arg(count));
-  if (manual)
+  if (received > count) {
+    addLog(QStringLiteral("app"), QStringLiteral("Подписка «%1»: в ответе серверов — %2, оставлены первые %3")
+                                      .arg(name)
+                                      .arg(received)
+                                      .arg(count));
+    if (manual)
+      Q_EMIT notice(QStringLiteral("Подписка обновлена: добавлены только первые 10\u00A0000 серверов из %1")
+                        .arg(received),
+                    false);
+  } else if (manual) {
     Q_EMIT notice(QStringLiteral("Подписка обновлена: серверов — %1").arg(count), false);
+  }
 
   // Servers of a plain-HTTP subscription are measured only on request.
   QStringList unmeasured;

@@ -45,6 +45,10 @@ InlineImport importInline(const QList<Profile>& current, const QStringList& item
     return false;
   });
   result.skipped = parsedCount - parsed.profiles.size();
+  if (parsed.profiles.size() > Subscription::maxServers) {
+    result.dropped = parsed.profiles.size() - Subscription::maxServers;
+    parsed.profiles.resize(Subscription::maxServers);
+  }
 
   // The current servers come first, so they keep their ids.
   QStringList numbered;

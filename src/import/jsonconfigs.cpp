@@ -3,6 +3,7 @@
 #include "import/singboxitem.h"
 #include "model/dart_json.h"
 #include "model/dart_number.h"
+#include "model/textcut.h"
 #include "model/util_ids.h"
 #include "model/util_lists.h"
 #include "model/util_text.h"
@@ -105,12 +106,10 @@ const QSet<QString>& sbServiceTypes() {
 }
 
 QString sbName(const QString& tag, const QString& server, int port, const QString& fallback) {
-  const QString name = sanitizeName(tag);
-  if (!name.isEmpty())
-    return name;
-  if (!server.isEmpty())
-    return server + u':' + QString::number(port);
-  return fallback;
+  QString name = sanitizeName(tag);
+  if (name.isEmpty())
+    name = server.isEmpty() ? fallback : server + u':' + QString::number(port);
+  return cutText(name, Profile::maxNameChars);
 }
 
 int sbPort(const QJsonValue& port) {
@@ -301,7 +300,8 @@ std::optional<Profile> profileFromXrayConfig(const QJsonObject& config, const QS
   profile.id = hashId(groupId + "|xray|"_L1 + name + u'|' + endpoint.server + u'|' + portText + u'|' +
                       QString::number(index));
   profile.groupId = groupId;
-  profile.name = name;
+  // Cut after the id, which keeps the whole name as earlier versions did.
+  profile.name = cutText(name, Profile::maxNameChars);
   profile.server = endpoint.server;
   profile.port = dart::toInt32(endpoint.port);
   CustomConfig custom;

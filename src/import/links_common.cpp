@@ -1,4 +1,5 @@
 #include "import/links_p.h"
+#include "model/textcut.h"
 #include "model/util_ids.h"
 #include "model/util_text.h"
 
@@ -29,6 +30,7 @@ void completeProfile(Profile& profile, const QString& link, const QString& group
   profile.name = sanitizeName(profile.name, false);
   if (profile.name.isEmpty())
     profile.name = profile.server + QLatin1Char(':') + QString::number(profile.port);
+  profile.name = cutText(profile.name, Profile::maxNameChars);
 }
 
 }  // namespace links

@@ -58,6 +58,8 @@ bool isPublicIpv6(const QHostAddress& address) {
            address.isUniqueLocalUnicast() || address.isMulticast());
 }
 
+}  // namespace
+
 bool isPublicAddress(const QHostAddress& address) {
   if (address.isNull() || address == QHostAddress(QHostAddress::Any) ||
       address == QHostAddress(QHostAddress::AnyIPv6))
@@ -67,8 +69,6 @@ bool isPublicAddress(const QHostAddress& address) {
   const quint32 ipv4 = address.toIPv4Address(&isIpv4);
   return isIpv4 ? isPublicIpv4(ipv4) : isPublicIpv6(address);
 }
-
-}  // namespace
 
 QString strictHttpsHost(const QString& url) {
   const bool plainAscii = std::all_of(url.begin(), url.end(), [](QChar c) {

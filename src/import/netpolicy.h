@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+class QHostAddress;
+
 namespace davad::netpolicy {
 
 // The domain of the maker's site; the update code shares it.
@@ -24,6 +26,10 @@ bool isDeviceHeader(const QString& name);
 // can resolve: a dotless name, or one at or below "localhost", "local", "lan",
 // "home", "internal", "intranet", "corp" or "home.arpa".
 bool isLocalName(const QString& host);
+// An address of the public internet: none of this machine, the local
+// network, multicast, carrier-grade NAT or NAT64; an IPv4-mapped IPv6 address
+// is judged as its IPv4 host.
+bool isPublicAddress(const QHostAddress& address);
 // Device headers go only over HTTPS to public hosts.
 bool mayReceiveHwid(const QUrl& url);
 

@@ -2,6 +2,7 @@
 #include "import/asciicase_p.h"
 #include "model/dart_number.h"
 #include "model/dart_text.h"
+#include "model/textcut.h"
 #include "model/util_text.h"
 
 #include <cmath>
@@ -104,11 +105,12 @@ std::optional<QString> plainFileName(QStringView text) {
   return std::nullopt;
 }
 
+// Cut here, so no view ever meets a provider's text of any length.
 std::optional<QString> cleanedTitle(const QString& text) {
   QString title = sanitizeName(text);
   if (title.isEmpty())
     return std::nullopt;
-  return title;
+  return cutText(title, Subscription::maxNameChars);
 }
 
 }  // namespace
@@ -138,9 +140,9 @@ SubscriptionMeta parseSubscriptionHeaders(const QMap<QString, QString>& headers)
   meta.webPageUrl = acceptedLink(headerValue(headers, u"profile-web-page-url"_s));
 
   if (const auto announce = headerValue(headers, u"announce"_s)) {
-    QString text = sanitizeName(decodeHeaderText(*announce), true);
+    const QString text = sanitizeName(decodeHeaderText(*announce), true);
     if (!text.isEmpty())
-      meta.announce = text;
+      meta.announce = cutText(text, Subscription::maxAnnounceChars);
   }
 
   const auto limitReached = headerValue(headers, u"x-hwid-max-devices-reached"_s);

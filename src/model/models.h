@@ -110,6 +110,8 @@ struct CustomConfig {
 struct Profile {
   // Group of the servers added by hand rather than by a subscription.
   static inline const QString manualGroup = QStringLiteral("manual");
+  // Longer names from outside are cut at import: every search and save pays for their length.
+  static constexpr qsizetype maxNameChars = 256;
 
   QString id;
   QString groupId = manualGroup;
@@ -141,6 +143,13 @@ struct Profile {
 };
 
 struct Subscription {
+  // A provider's title is cut like a name the user gives.
+  static constexpr qsizetype maxNameChars = 80;
+  static constexpr qsizetype maxAnnounceChars = 1000;
+  // Servers kept of one reply, the first ones in body order; a paste adds as
+  // many. More would make every save, start and search slow.
+  static constexpr qsizetype maxServers = 10000;
+
   QString id;
   QString name;
   QString url;

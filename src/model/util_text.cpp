@@ -46,8 +46,11 @@ char* writeUtf8(char* out, QStringView text, qsizetype& i) {
 bool isRemovedFromName(char16_t u, bool keepNewlines) {
   if (u <= 0x1F)
     return !(keepNewlines && u == 0x0A);
-  return (u >= 0x7F && u <= 0x9F) || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
-         (u >= 0x2066 && u <= 0x2069);
+  // The line and paragraph separators break a name into lines like a line feed.
+  if (u == 0x2028 || u == 0x2029)
+    return !keepNewlines;
+  return (u >= 0x7F && u <= 0x9F) || u == 0x061C || u == 0x200E || u == 0x200F ||
+         (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
 }
 
 QString decodeEscapes(QStringView text) {

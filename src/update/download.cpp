@@ -10,14 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace davad::update {
 
-namespace {
-
-bool isRedirectStatus(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-}  // namespace
-
 void abortMarked(QNetworkReply* reply, const char* mark, const QVariant& value) {
   reply->setProperty(mark, value);
   reply->abort();
@@ -44,22 +36,17 @@ QNetworkRequest downloadRequest(const QUrl& url, const QByteArray& userAgent) {
   return request;
 }
 
-Hop vetRedirect(QNetworkReply* reply, int* redirects) {
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-  if (!isRedirectStatus(status) || !location.isValid())
-    return {};
-  const QUrl target = reply->url().resolved(location);
-  if (++*redirects > kMaxRedirects) {
-    abortMarked(reply, kTooManyRedirects, true);
-    return {Hop::Refused, {}};
+bool vetRedirect(QNetworkReply* reply, const QUrl& target, int hop) {
+  if (hop > kMaxRedirects) {
+    reply->setProperty(kTooManyRedirects, true);
+    return false;
   }
   // The installer's link rule is this same trusted-site rule.
   if (!netpolicy::isTrustedSubscriptionUrl(target.toString(QUrl::FullyEncoded))) {
-    abortMarked(reply, kBadRedirect, cutText(target.toString(QUrl::RemoveUserInfo), kNetworkTextMaxChars));
-    return {Hop::Refused, {}};
+    reply->setProperty(kBadRedirect, cutText(target.toString(QUrl::RemoveUserInfo), kNetworkTextMaxChars));
+    return false;
   }
-  return {Hop::Follow, target};
+  return true;
 }
 
 }  // namespace davad::update

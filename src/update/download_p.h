@@ -1,7 +1,7 @@
 #pragma once
 
 // What the two update downloads (the manifest check and the installer) share:
-// how they ask, and how they vet the redirects they follow themselves.
+// how they ask, and their verdict on the redirects they follow themselves.
 
 #include <QByteArray>
 #include <QNetworkProxy>
@@ -33,18 +33,11 @@ QNetworkProxy proxyFor(const QUrl& url, const std::function<QNetworkProxy()>& pr
 QString routeText(const QNetworkProxy& proxy);
 
 // A GET with our own user agent, without cookies or cache, whose redirects
-// the caller follows one vetted hop at a time.
+// the caller follows one vetted hop at a time (RedirectFollower).
 QNetworkRequest downloadRequest(const QUrl& url, const QByteArray& userAgent);
 
-struct Hop {
-  enum Kind { None, Follow, Refused };
-  Kind kind = None;
-  QUrl target;  // for Follow
-};
-
-// Looks at a reply whose headers arrived. A redirect to the trusted site within
-// the limit is to be followed (and counted in `redirects`); any other redirect
-// aborts the reply with its mark.
-Hop vetRedirect(QNetworkReply* reply, int* redirects);
+// The verdict on redirect number `hop` to `target`: followed only to the
+// trusted site and at most kMaxRedirects times; a refusal marks the reply.
+bool vetRedirect(QNetworkReply* reply, const QUrl& target, int hop);
 
 }  // namespace davad::update

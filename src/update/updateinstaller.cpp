@@ -4,6 +4,7 @@
 #include "update/download_p.h"
 #include "update/downloadprogress_p.h"
 #include "update/installerfile.h"
+#include "update/redirectfollower.h"
 #include "update/testhooks.h"
 #include "update/verifiedfile.h"
 
@@ -139,44 +140,41 @@ void UpdateInstaller::download() {
   const QNetworkProxy proxy = update::proxyFor(url, proxyProvider);
   m_manager->setProxy(proxy);
   log(u"Обновление: скачивание %1 (%2)"_s.arg(m_release.url, update::routeText(proxy)));
-  m_redirects = 0;
-  request(url);
+  auto* follower = new RedirectFollower(
+      [this](const QUrl& hop) {
+        QNetworkRequest outgoing =
+            update::downloadRequest(hop, u"VodevUVO/%1"_s.arg(QStringLiteral(DAVAD_VERSION)).toLatin1());
+        // The bytes as stored: a compressed answer that the toolkit decodes on the
+        // fly carries no length we could check them or the percentage against.
+        outgoing.setRawHeader("Accept-Encoding", "identity");
+        return m_manager->get(outgoing);
+      },
+      update::vetRedirect, this);
+  connect(follower, &RedirectFollower::hopSent, this, [this](QNetworkReply* reply) {
+    m_reply = reply;
+    m_stallTimer->start();
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+      if (reply == m_reply)
+        onReadyRead();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
+      if (reply == m_reply)
+        onProgress(received, total);
+    });
+  });
+  connect(follower, &RedirectFollower::headersReceived, this, &UpdateInstaller::onHeaders);
+  connect(follower, &RedirectFollower::finished, this, [this, follower](QNetworkReply* reply) {
+    follower->deleteLater();
+    onFinished(reply);
+  });
+  follower->start(url);
   setState(Downloading, u"Скачивание…"_s);
-}
-
-void UpdateInstaller::request(const QUrl& url) {
-  QNetworkRequest outgoing =
-      update::downloadRequest(url, u"VodevUVO/%1"_s.arg(QStringLiteral(DAVAD_VERSION)).toLatin1());
-  // The bytes as stored: a compressed answer that the toolkit decodes on the
-  // fly carries no length we could check them or the percentage against.
-  outgoing.setRawHeader("Accept-Encoding", "identity");
-  QNetworkReply* reply = m_manager->get(outgoing);
-  m_reply = reply;
-  m_stallTimer->start();
-  connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { onHeaders(reply); });
-  connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-    if (reply == m_reply)
-      onReadyRead();
-  });
-  connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
-    if (reply == m_reply)
-      onProgress(received, total);
-  });
-  connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
 }
 
 void UpdateInstaller::onHeaders(QNetworkReply* reply) {
   if (reply != m_reply)
     return;
   m_stallTimer->start();
-  const update::Hop hop = update::vetRedirect(reply, &m_redirects);
-  if (hop.kind == update::Hop::Follow) {
-    // The next hop becomes the held reply first, so the finishing hop is ignored.
-    request(hop.target);
-    reply->abort();
-  }
-  if (hop.kind != update::Hop::None)
-    return;
   if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > installerCap())
     update::abortMarked(reply, update::kTooLarge, true);
 }

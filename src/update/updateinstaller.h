@@ -65,7 +65,6 @@ class UpdateInstaller : public QObject {
   void setState(State state, const QString& text);
   void cleanDirectory(const QString& keep) const;
   void download();
-  void request(const QUrl& url);
   void onHeaders(QNetworkReply* reply);
   void onProgress(qint64 received, qint64 total);
   void onReadyRead();
@@ -81,8 +80,7 @@ class UpdateInstaller : public QObject {
   QNetworkAccessManager* m_manager;
   QTimer* m_stallTimer;  // no data for this long ends the download
   QTimer* m_quitTimer;
-  QNetworkReply* m_reply = nullptr;
-  int m_redirects = 0;
+  QNetworkReply* m_reply = nullptr;  // the hop in flight
   std::unique_ptr<update::VerifiedFile> m_file;
   update::Release m_release;
   bool m_autoLaunch = true;

@@ -5,6 +5,7 @@
 #include "platform/persistentstate.h"
 #include "update/download_p.h"
 #include "update/manifest_p.h"
+#include "update/redirectfollower.h"
 #include "update/signature.h"
 #include "update/testhooks.h"
 
@@ -144,52 +145,40 @@ void Updater::fetch(const QUrl& url, qint64 cap, const QString& label, const Com
   log(u"Обновления: загрузка: %1 %2 (%3)"_s.arg(label, url.toString(), update::routeText(proxy)));
 
   const bool wasChecking = checking();
-  m_redirects = 0;
   // The watchdog counts from the first request, so a download that keeps
   // trickling in or keeps being redirected still ends in time.
   m_watchdog->start();
-  request(url, proxy, cap, label, done);
+  auto* follower = new RedirectFollower(
+      [this, proxy](const QUrl& hop) {
+        QNetworkRequest outgoing = update::downloadRequest(
+            hop, u"VodevUVO/%1 (%2)"_s.arg(m_currentVersion, update::platformTitle(m_platform)).toLatin1());
+        outgoing.setTransferTimeout(kWatchdogSeconds * 1000);
+        m_manager->setProxy(proxy);
+        return m_manager->get(outgoing);
+      },
+      update::vetRedirect, this);
+  connect(follower, &RedirectFollower::hopSent, this, [this, cap](QNetworkReply* reply) {
+    m_reply = reply;
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, cap] {
+      if (reply->bytesAvailable() > cap)
+        update::abortMarked(reply, update::kTooLarge, true);
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64) {
+      if (received > cap)
+        update::abortMarked(reply, update::kTooLarge, true);
+    });
+  });
+  connect(follower, &RedirectFollower::headersReceived, this, [cap](QNetworkReply* reply) {
+    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > cap)
+      update::abortMarked(reply, update::kTooLarge, true);
+  });
+  connect(follower, &RedirectFollower::finished, this, [=, this](QNetworkReply* reply) {
+    follower->deleteLater();
+    onFetched(reply, cap, label, done);
+  });
+  follower->start(url);
   if (!wasChecking)
     Q_EMIT checkingChanged();
-}
-
-void Updater::request(const QUrl& url, const QNetworkProxy& proxy, qint64 cap, const QString& label,
-                      const Completion& done) {
-  QNetworkRequest outgoing = update::downloadRequest(
-      url, u"VodevUVO/%1 (%2)"_s.arg(m_currentVersion, update::platformTitle(m_platform)).toLatin1());
-  outgoing.setTransferTimeout(kWatchdogSeconds * 1000);
-
-  m_manager->setProxy(proxy);
-  QNetworkReply* reply = m_manager->get(outgoing);
-  m_reply = reply;
-
-  connect(reply, &QNetworkReply::metaDataChanged, this,
-          [=, this] { onHeaders(reply, proxy, cap, label, done); });
-  connect(reply, &QNetworkReply::readyRead, reply, [reply, cap] {
-    if (reply->bytesAvailable() > cap)
-      update::abortMarked(reply, update::kTooLarge, true);
-  });
-  connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64) {
-    if (received > cap)
-      update::abortMarked(reply, update::kTooLarge, true);
-  });
-  connect(reply, &QNetworkReply::finished, this, [=, this] { onFetched(reply, cap, label, done); });
-}
-
-void Updater::onHeaders(QNetworkReply* reply, const QNetworkProxy& proxy, qint64 cap, const QString& label,
-                        const Completion& done) {
-  if (reply != m_reply)
-    return;
-  const update::Hop hop = update::vetRedirect(reply, &m_redirects);
-  if (hop.kind == update::Hop::Follow) {
-    // The next hop becomes the held reply first, so the finishing hop is ignored.
-    request(hop.target, proxy, cap, label, done);
-    reply->abort();
-  }
-  if (hop.kind != update::Hop::None)
-    return;
-  if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > cap)
-    update::abortMarked(reply, update::kTooLarge, true);
 }
 
 void Updater::onFetched(QNetworkReply* reply, qint64 cap, const QString& label, const Completion& done) {

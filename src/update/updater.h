@@ -76,10 +76,6 @@ class Updater : public QObject {
 
   void onScheduleTick();
   void fetch(const QUrl& url, qint64 cap, const QString& label, const Completion& done);
-  void request(const QUrl& url, const QNetworkProxy& proxy, qint64 cap, const QString& label,
-               const Completion& done);
-  void onHeaders(QNetworkReply* reply, const QNetworkProxy& proxy, qint64 cap, const QString& label,
-                 const Completion& done);
   void onFetched(QNetworkReply* reply, qint64 cap, const QString& label, const Completion& done);
   void onManifest(const QUrl& manifestUrl, const Fetched& fetched);
   void onSignature(const QByteArray& manifest, const Fetched& fetched);
@@ -89,9 +85,8 @@ class Updater : public QObject {
 
   QNetworkAccessManager* m_manager;
   QTimer* m_timer;
-  QTimer* m_watchdog;  // one per download, across its redirects
-  QNetworkReply* m_reply = nullptr;
-  int m_redirects = 0;
+  QTimer* m_watchdog;                // one per download, across its redirects
+  QNetworkReply* m_reply = nullptr;  // the hop in flight
   QString m_platform;
   bool m_debianLike = false;
   QString m_currentVersion;

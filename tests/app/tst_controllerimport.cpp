@@ -62,6 +62,14 @@ struct Fixture {
   }
 };
 
+// `count` distinct share links, one a line, named S0, S1, ...
+QString manyLinks(int count) {
+  QStringList lines;
+  for (int i = 0; i < count; ++i)
+    lines << u"trojan://pw@h%1.example.com:443#S%1"_s.arg(i);
+  return lines.join(u'\n');
+}
+
 // The connection of server `id` as the service would hand it over.
 void adopt(AppController& controller, const QString& id) {
   controller.adoptServiceConnection(QJsonObject{{u"profileId"_s, id},
@@ -114,6 +122,23 @@ class ControllerImportTest : public QObject {
     QCOMPARE(f.controller().profiles().size(), servers);
     QCOMPARE(f.controller().subscriptions().size(), subscriptions);
     QCOMPARE(f.controller().selectedId(), linked(kLinkA).id);
+  }
+
+  // A paste adds at most 10,000 new servers, the first ones; known ones do not count.
+  void pasteAddsTheFirst10000() {
+    Fixture f({linked(kLinkA)}, {}, linked(kLinkA).id);
+    f.controller().importText(kLinkA + u'\n' + manyLinks(10001));
+    QCOMPARE(f.noticeList(), (Notices{{u"Добавлены только первые 10\u00A0000 серверов из 10001"_s, false}}));
+    const QList<Profile>& profiles = f.controller().profiles();
+    QCOMPARE(profiles.size(), 10001);
+    QCOMPARE(profiles.at(1).name, u"S0"_s);
+    QCOMPARE(profiles.last().name, u"S9999"_s);
+    QVERIFY(f.controller().logLines().last().endsWith(
+        u"Вставка: новых серверов — 10001, добавлены первые 10000"_s));
+
+    f.notices->clear();
+    f.controller().importText(manyLinks(10000));
+    QCOMPARE(f.noticeList(), (Notices{{kAlreadyAdded, false}}));
   }
 
   void brokenLinksShowTheFirstParserMessage() {

@@ -78,13 +78,49 @@ class ControllerStoreTest : public QObject {
     AppController& controller = world.controller();
 
     QCOMPARE(world.readData(u"store.dat.bad"_s), content);
-    QVERIFY(test::logHas(controller, u"app       "_s + kSetAside));
+    const QStringList older = QDir(world.dataDir()).entryList({u"store.dat.bad-*"_s});
+    QCOMPARE(older.size(), 1);
+    QCOMPARE(world.readData(older.first()), "older");
+    QVERIFY(test::logHas(controller, u"app       "_s + kSetAside + u"; они сохранены в файле "_s +
+                                         QDir::toNativeSeparators(world.dataPath(u"store.dat.bad"_s))));
     QVERIFY(controller.profiles().isEmpty());
     QVERIFY(controller.subscriptions().isEmpty());
     QVERIFY(controller.selectedId().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(world.dataPath(u"store.dat"_s)), kWaitMs);
     QVERIFY(world.readData(u"store.dat"_s).startsWith("DPAPI1"));
     QCOMPARE(fileMode(world.dataPath(u"store.dat"_s)), 0600);
+  }
+
+  // Protection that fails once (another user's context) sets the real store
+  // aside, and the fresh one written then fails at the next start: the real
+  // one is still there, under the time of its last write.
+  void unreadableStoresAreKeptInGenerations() {
+    test::ControllerWorld world;
+    os::sim::setProtectionUid(1000);
+    StoreDocument real;
+    real.profiles << profile(u"mine"_s);
+    world.writeData(u"store.dat"_s, platform::protectData(storeJson(real)));
+    for (int month = 1; month <= 5; ++month)
+      world.writeData(
+          u"store.dat.bad-2025"_s + QString::number(month).rightJustified(2, u'0') + u"01-000000"_s, "aged");
+
+    os::sim::setProtectionUid(1001);
+    world.controller().saveNow();
+    world.destroyController();
+    QVERIFY(world.readData(u"store.dat"_s).startsWith("DPAPI1"));
+
+    os::sim::setProtectionUid(1000);
+    AppController& controller = world.controller();
+    QVERIFY(controller.profiles().isEmpty());
+    const QStringList kept = QDir(world.dataDir()).entryList({u"store.dat.bad-*"_s}, QDir::Files, QDir::Name);
+    QCOMPARE(kept.size(), 5);
+    QVERIFY(!kept.contains(u"store.dat.bad-20250101-000000"_s));
+    bool ok = false;
+    const std::optional<StoreDocument> original =
+        readStoreJson(platform::unprotectData(world.readData(kept.last()), &ok));
+    QVERIFY(ok && original);
+    QCOMPARE(original->profiles.value(0).id, u"mine"_s);
+    os::sim::setProtectionUid(std::nullopt);
   }
 
   void plainStoreLoadsAndIsRewrittenSealed() {
@@ -177,7 +213,8 @@ class ControllerStoreTest : public QObject {
     QVERIFY(QDir(world.dataDir()).mkpath(u"store.dat.bad/held"_s));
     AppController& controller = world.controller();
     QSignalSpy notices(&controller, &AppController::notice);
-    QVERIFY(!test::logHas(controller, kSetAside));
+    QVERIFY(std::none_of(controller.logLines().cbegin(), controller.logLines().cend(),
+                         [](const QString& line) { return line.contains(kSetAside); }));
     QVERIFY(
         controller.logLines().first().contains(u"Не удалось прочитать сохранённые данные и отложить их"_s));
 

@@ -1,4 +1,5 @@
 #include "app/privatehost.h"
+#include "import/netpolicy.h"
 #include "testmain.h"
 
 using namespace davad;
@@ -50,11 +51,44 @@ class PrivateHostTest : public QObject {
     QTest::addRow("home.arpa") << u"x.home.arpa"_s << true;
     QTest::addRow("suffix only at a dot boundary") << u"mylocal.example.com"_s << false;
     QTest::addRow("local as a middle label") << u"local.example.com"_s << false;
+    // Wrapped, reserved and loopback forms a public server could still point at.
+    QTest::addRow("IPv4-compatible loopback") << u"::127.0.0.1"_s << true;
+    QTest::addRow("IPv4-compatible public") << u"::8.8.8.8"_s << false;
+    QTest::addRow("NAT64 loopback") << u"64:ff9b::7f00:1"_s << true;
+    QTest::addRow("NAT64 private") << u"64:ff9b::c0a8:101"_s << true;
+    QTest::addRow("6to4 loopback") << u"2002:7f00:1::"_s << true;
+    QTest::addRow("6to4 private") << u"2002:c0a8:101::1"_s << true;
+    QTest::addRow("6to4 public") << u"2002:808:808::1"_s << false;
+    QTest::addRow("benchmarking low") << u"198.18.0.1"_s << true;
+    QTest::addRow("benchmarking high") << u"198.19.255.255"_s << true;
+    QTest::addRow("past benchmarking") << u"198.20.0.1"_s << false;
+    QTest::addRow("reserved") << u"240.0.0.1"_s << true;
+    QTest::addRow("mapped reserved") << u"::ffff:240.0.0.1"_s << true;
+    QTest::addRow("hosts-file loopback") << u"localhost.localdomain"_s << true;
+    QTest::addRow("hosts-file loopback, capitals and dot") << u"LocalHost.LocalDomain."_s << true;
+    QTest::addRow("ends in localhost") << u"a.evillocalhost"_s << true;
+    QTest::addRow("ends in localhost, capitals and dot") << u"a.EvilLocalhost."_s << true;
   }
   void classify() {
     QFETCH(QString, host);
     QFETCH(bool, isPrivate);
     QCOMPARE(isPrivateOrLoopbackHost(host), isPrivate);
+  }
+
+  // No host that may not learn the device identity may be a redirect target.
+  void atLeastAsStrictAsTheDevicePolicy_data() {
+    QTest::addColumn<QString>("host");
+    for (const QString& host :
+         {u"64:ff9b::808:808"_s, u"ff02::1"_s, u"fec0::1"_s, u"0.0.0.0"_s, u"100.64.0.1"_s, u"10.1.2.3"_s,
+          u"::1"_s, u"nas.local"_s, u"x.home.arpa"_s, u"router"_s})
+      QTest::addRow("%s", qPrintable(host)) << host;
+  }
+  void atLeastAsStrictAsTheDevicePolicy() {
+    QFETCH(QString, host);
+    QUrl url(u"https://x/"_s);
+    url.setHost(host);
+    QVERIFY(!netpolicy::mayReceiveHwid(url));
+    QVERIFY(isPrivateOrLoopbackHost(url.host(QUrl::FullyDecoded)));
   }
 };
 

@@ -265,6 +265,77 @@ class SubscriptionFetchTest : public QObject {
     QCOMPARE(f.subscription().name, u"Провайдер"_s);
   }
 
+  // The name every dialog and balloon shows is the cut title.
+  void longProviderTextsAreCut() {
+    LocalHttpServer server;
+    LocalHttpServer::Response response;
+    response.headers = {{"profile-title", QByteArray(60 * 1024, 't')},
+                        {"announce", QByteArray(60 * 1024, 'a')}};
+    response.body = kLinks;
+    server.setResponse(u"/s"_s, response);
+    Fixture f(server.url(u"/s?t=1"_s));
+    QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 2"_s);
+    QCOMPARE(f.subscription().name, QString(80, u't'));
+    QCOMPARE(f.subscription().announce, QString(1000, u'a'));
+    QVERIFY(
+        f.controller().logLines().last().contains(u"Подписка «"_s + QString(80, u't') + u"» обновлена"_s));
+  }
+
+  // A reply of any size keeps its first 10,000 servers, in body order.
+  void first10000ServersKept() {
+    QByteArray body;
+    for (int i = 0; i < 10001; ++i)
+      body += "trojan://pw@h" + QByteArray::number(i) + ".example.com:443#S" + QByteArray::number(i) + "\n";
+    LocalHttpServer server;
+    server.serve(u"/s"_s, body);
+    Fixture f(server.url(u"/s?t=1"_s));
+    QCOMPARE(
+        f.refresh(),
+        qMakePair(u"Подписка обновлена: добавлены только первые 10\u00A0000 серверов из 10001"_s, false));
+    const QList<Profile>& profiles = f.controller().profiles();
+    QCOMPARE(profiles.size(), 10000);
+    QCOMPARE(profiles.first().name, u"S0"_s);
+    QCOMPARE(profiles.last().name, u"S9999"_s);
+    QVERIFY(f.controller().logLines().last().endsWith(
+        u"Подписка «Моя»: в ответе серверов — 10001, оставлены первые 10000"_s));
+  }
+
+  // One deadline for the whole refresh, redirects and the "/json" attempt
+  // included; it ends the refresh, and the next one runs.
+  void deadlineEndsTheRefresh_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("stalled");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addRow("body that never ends") << u"/s?t=1"_s << u"/s"_s << QStringList{u"/s?t=1"_s};
+    QTest::addRow("after a redirect") << u"/r?t=1"_s << u"/s"_s << QStringList{u"/r?t=1"_s, u"/s"_s};
+    QTest::addRow("panel address") << u"/s"_s << u"/s/json"_s << QStringList{u"/s/json"_s};
+  }
+  void deadlineEndsTheRefresh() {
+    QFETCH(QString, address);
+    QFETCH(QString, stalled);
+    QFETCH(QStringList, asked);
+    LocalHttpServer server;
+    server.redirect(u"/r"_s, u"/s"_s);
+    server.serve(u"/s"_s, kLinks);
+    LocalHttpServer::Response stall;
+    stall.body = kLinks;
+    stall.stall = true;
+    server.setResponse(stalled, stall);
+    Fixture f(server.url(address));
+
+    f.controller().updateSubscription(u"s1"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(paths(server).contains(asked.last()), kWaitMs);
+    QVERIFY(f.notices->isEmpty());
+    fireTimer(f.controller(), u"subscriptionDeadlineTimer"_s, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.notices->size(), 1, kWaitMs);
+    QCOMPARE(f.notices->first(), (QVariantList{kNoConnection, true}));
+    QCOMPARE(paths(server), asked);
+    QCOMPARE(f.subscription().lastError, kNoConnection);
+
+    server.serve(stalled, kLinks);
+    QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 2"_s);
+  }
+
   // Same-origin hops on a private host are followed one after another, up to
   // five in one request.
   void privateSameOriginRedirectsAreFollowed_data() {

@@ -204,6 +204,32 @@ class JsonConfigs : public QObject {
         u"Xray #5"_s);
   }
 
+  // A tag or remark of any length gives a name of at most 256 units, never
+  // cut inside a surrogate pair; the id still sees the whole text.
+  void longNamesAreCut_data() {
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("name");
+    QTest::addRow("one unit over") << QString(257, u'n') << QString(256, u'n');
+    QTest::addRow("pair across the cut") << (QString(255, u'n') + u"😀"_s) << QString(255, u'n');
+    QTest::addRow("at the limit") << QString(256, u'n') << QString(256, u'n');
+  }
+  void longNamesAreCut() {
+    QFETCH(QString, tag);
+    QFETCH(QString, name);
+    QJsonObject outbound{
+        {u"type"_s, u"vless"_s}, {u"tag"_s, tag}, {u"server"_s, u"h"_s}, {u"server_port"_s, 1}};
+    const QList<Profile> singbox =
+        profilesFromSingboxConfig(QJsonObject{{u"outbounds"_s, QJsonArray{outbound}}}, u"g"_s, nullptr);
+    QCOMPARE(singbox.value(0).name, name);
+
+    QJsonObject xray = test::jsonObject(
+        R"({"outbounds": [{"protocol": "vless", "settings": {"address": "r", "port": 1}}]})");
+    xray.insert(u"remarks"_s, tag);
+    const std::optional<Profile> remarked = profileFromXrayConfig(xray, u"g"_s, 0);
+    QCOMPARE(remarked->name, name);
+    QCOMPARE(remarked->id, hashId(u"g|xray|"_s + tag + u"|r|1|0"_s));
+  }
+
   void singboxProfiles() {
     const QJsonObject config = test::jsonObject(R"({"outbounds": [
         {"type": "direct", "tag": "direct"}, {"type": "block"}, {"type": "dns"},

@@ -85,6 +85,9 @@ class LinksTest : public QObject {
     QTest::addRow("empty name") << u"h"_s << QString() << u"h:443"_s;
     QTest::addRow("only direction marks") << u"h"_s << u"\u200E\u202B\u0001"_s << u"h:443"_s;
     QTest::addRow("ipv6 without brackets") << u"2001:db8::1"_s << QString() << u"2001:db8::1:443"_s;
+    QTest::addRow("long name cut") << u"h"_s << QString(257, u'n') << QString(256, u'n');
+    QTest::addRow("cut never splits a pair") << u"h"_s << (QString(255, u'n') + u"😀"_s) << QString(255, u'n');
+    QTest::addRow("long fallback cut") << QString(300, u'h') << QString() << QString(256, u'h');
   }
   void completion() {
     QFETCH(QString, server);

@@ -115,6 +115,13 @@ class SubscriptionHeaders : public QObject {
         << OptText(u"late"_s);
     QTest::addRow("no file name") << Headers{{u"content-disposition"_s, u"attachment"_s}} << OptText();
     QTest::addRow("nothing") << Headers{} << OptText();
+    QTest::addRow("long title cut to 80")
+        << Headers{{u"profile-title"_s, QString(81, u't')}} << OptText(QString(80, u't'));
+    QTest::addRow("cut never splits a pair")
+        << Headers{{u"profile-title"_s, QString(79, u't') + u"😀"_s}} << OptText(QString(79, u't'));
+    QTest::addRow("long file name cut to 80")
+        << Headers{{u"content-disposition"_s, u"filename="_s + QString(81, u'f')}}
+        << OptText(QString(80, u'f'));
   }
   void title() {
     QFETCH(Headers, headers);
@@ -163,6 +170,8 @@ class SubscriptionHeaders : public QObject {
     QTest::addRow("percent line feed") << u"a%0Ab"_s << OptText(u"a\nb"_s);
     QTest::addRow("controls removed") << u"a\u0007b\u202E"_s << OptText(u"ab"_s);
     QTest::addRow("cleans to empty") << u"\u200F"_s << OptText();
+    QTest::addRow("long text cut to 1000") << QString(1001, u'a') << OptText(QString(1000, u'a'));
+    QTest::addRow("cut never splits a pair") << (QString(999, u'a') + u"😀"_s) << OptText(QString(999, u'a'));
   }
   void announce() {
     QFETCH(QString, value);

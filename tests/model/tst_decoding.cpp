@@ -84,6 +84,26 @@ class Decoding : public QObject {
     QCOMPARE(davad::sanitizeName(invisible), invisible);
   }
 
+  // Marks that would split a tray entry into lines or turn its text around.
+  void sanitizeNameMarks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("keepNewlines");
+    QTest::addColumn<QString>("clean");
+    QTest::addRow("arabic letter mark") << (u"a"_s + QChar(0x061C) + u"b"_s) << false << u"ab"_s;
+    QTest::addRow("line separator") << (u"a"_s + QChar(0x2028) + u"b"_s) << false << u"ab"_s;
+    QTest::addRow("paragraph separator") << (u"a"_s + QChar(0x2029) + u"b"_s) << false << u"ab"_s;
+    QTest::addRow("separators kept with newlines")
+        << (u"a"_s + QChar(0x2028) + u"b"_s + QChar(0x2029) + u"c"_s) << true
+        << (u"a"_s + QChar(0x2028) + u"b"_s + QChar(0x2029) + u"c"_s);
+    QTest::addRow("mark removed with newlines") << (u"a"_s + QChar(0x061C) + u"b"_s) << true << u"ab"_s;
+  }
+  void sanitizeNameMarks() {
+    QFETCH(QString, text);
+    QFETCH(bool, keepNewlines);
+    QFETCH(QString, clean);
+    QCOMPARE(davad::sanitizeName(text, keepNewlines), clean);
+  }
+
   void jsonNestingDepth_data() {
     QTest::addColumn<QString>("json");
     QTest::addColumn<int>("depth");
