@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -80,13 +81,51 @@ class SettingsLooksTest : public QObject {
       layout->setContentsMargins(0, 0, 0, 0);
       auto* page = new SettingsPage(&m_world->controller(), &root);
       layout->addWidget(page);
-      root.resize(560, advanced ? 2760 : 1300);
+      root.resize(430, advanced ? 2900 : 1400);
       root.show();
       QVERIFY(QTest::qWaitForWindowExposed(&root));
       savePieces(test::capture(&root, 2.0),
                  u"settings-%1-%2"_s.arg(advanced ? u"advanced"_s : u"top"_s, test::dataTag()));
     }
     uiState()->remove(u"settings/advanced"_s);
+  }
+
+  void rowsFitTheDefaultWidth_data() { test::addLookRows(test::LookSet::Review); }
+
+  // At the window's default width every title that fits the card stays on one
+  // line, hints wrap in a readable column and the program's password shows whole.
+  void rowsFitTheDefaultWidth() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    test::applyStyledLook(style, glass);
+    uiState()->setValue(u"settings/advanced"_s, true);
+    SettingsPage page(&m_world->controller());
+    page.resize(430, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    uiState()->remove(u"settings/advanced"_s);
+
+    for (auto* label : page.findChildren<QLabel*>()) {
+      if (!label->isVisible() || label->text().isEmpty())
+        continue;
+      if (label->objectName() == u"hint"_s)
+        QVERIFY2(label->width() >= 170, qPrintable(label->text()));
+      const QWidget* card = label->parentWidget();
+      const bool title = label->font().pixelSize() == 13 && label->font().weight() == QFont::Medium;
+      if (title && label->fontMetrics().horizontalAdvance(label->text()) <= card->contentsRect().width() - 28)
+        QVERIFY2(label->heightForWidth(label->width()) < 2 * label->fontMetrics().lineSpacing(),
+                 qPrintable(label->text()));
+    }
+
+    QLineEdit* password = nullptr;
+    for (auto* edit : page.findChildren<QLineEdit*>())
+      if (edit->placeholderText() == u"пароль"_s)
+        password = edit;
+    QVERIFY(password);
+    // From its start, the field shows the last character: nothing is cut at the right edge.
+    password->setText(QString(24, u'x'));
+    password->setCursorPosition(0);
+    QCOMPARE(password->cursorPositionAt(QPoint(password->width() - 12, password->height() / 2)), 24);
   }
 
   void comboPopup_data() { test::addLookRows(test::LookSet::Review); }
