@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QPointer>
 
 namespace davad::ui {
 
@@ -31,8 +32,11 @@ void makeSeeThrough(QWidget* popup) {
 }
 
 void installSeeThroughMenus(QApplication& app) {
-  if (!app.findChild<MenuPolisher*>(QString(), Qt::FindDirectChildrenOnly))
-    app.installEventFilter(new MenuPolisher(&app));
+  static QPointer<MenuPolisher> polisher;
+  if (polisher)
+    return;
+  polisher = new MenuPolisher(&app);
+  app.installEventFilter(polisher);
 }
 
 }  // namespace davad::ui
