@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -40,12 +40,13 @@ namespace {
 // The texts among `texts` a Russian reader would take for English: Latin
 // letters and no Cyrillic one, after the mnemonic marks and the shortcut.
 QStringList english(const QStringList& texts) {
-  static const QRegularExpression latin(u"[A-Za-z]"_s);
-  static const QRegularExpression cyrillic(u"\\p{Cyrillic}"_s);
+  const auto hasScript = [](const QString& text, QChar::Script script) {
+    return std::any_of(text.begin(), text.end(), [script](QChar c) { return c.script() == script; });
+  };
   QStringList found;
   for (const QString& text : texts) {
     const QString shown = text.section(u'\t', 0, 0).remove(u'&');
-    if (shown.contains(latin) && !shown.contains(cyrillic))
+    if (hasScript(shown, QChar::Script_Latin) && !hasScript(shown, QChar::Script_Cyrillic))
       found.append(shown);
   }
   return found;

@@ -137,6 +137,9 @@ class SettingsLooksTest : public QObject {
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     uiState()->remove(u"settings/advanced"_s);
+    // Nothing is wider than the page: its right edge is not cut off.
+    auto* scroll = page.findChild<QScrollArea*>();
+    QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
 
     for (auto* label : page.findChildren<QLabel*>()) {
       if (!label->isVisible() || label->text().isEmpty())

@@ -337,8 +337,8 @@ QWidget* SettingsPage::buildCredentials(QWidget* parent) {
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(8);
 
-  // Each field has a row of its own, so that the application's 24-character
-  // password shows whole at the window's default width.
+  // Each field and the buttons have rows of their own, so that the application's
+  // 24-character password shows whole at the window's default width.
   m_userEdit = makeEdit(QStringLiteral("логин"), block);
   m_userEdit->setMaxLength(64);
   m_passEdit = makeEdit(QStringLiteral("пароль"), block);
@@ -347,13 +347,9 @@ QWidget* SettingsPage::buildCredentials(QWidget* parent) {
   rows->addWidget(m_userEdit);
   rows->addWidget(m_passEdit);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->setSpacing(8);
-  auto* renew = new QPushButton(QStringLiteral("Сменить логин и пароль"), block);
-  renew->setToolTip(QStringLiteral("Сгенерировать новые случайные логин и пароль для SOCKS5 и HTTP"));
-  renew->setCursor(Qt::PointingHandCursor);
-  connect(renew, &QPushButton::clicked, this, &SettingsPage::newCredentials);
+  auto* tools = new QHBoxLayout;
+  tools->setContentsMargins(0, 0, 0, 0);
+  tools->setSpacing(8);
   auto* show = new QToolButton(block);
   show->setText(QStringLiteral("показать"));
   show->setCheckable(true);
@@ -367,11 +363,21 @@ QWidget* SettingsPage::buildCredentials(QWidget* parent) {
   copy->setToolTip(QStringLiteral("Скопировать «логин:пароль»"));
   copy->setCursor(Qt::PointingHandCursor);
   connect(copy, &QToolButton::clicked, this, &SettingsPage::copyCredentials);
-  buttons->addWidget(renew);
-  buttons->addWidget(show);
-  buttons->addWidget(copy);
-  buttons->addStretch();
-  rows->addLayout(buttons);
+  tools->addWidget(show);
+  tools->addWidget(copy);
+  tools->addStretch();
+  rows->addLayout(tools);
+
+  auto* second = new QHBoxLayout;
+  second->setContentsMargins(0, 0, 0, 0);
+  second->setSpacing(8);
+  auto* renew = new QPushButton(QStringLiteral("Сменить логин и пароль"), block);
+  renew->setToolTip(QStringLiteral("Сгенерировать новые случайные логин и пароль для SOCKS5 и HTTP"));
+  renew->setCursor(Qt::PointingHandCursor);
+  connect(renew, &QPushButton::clicked, this, &SettingsPage::newCredentials);
+  second->addWidget(renew);
+  second->addStretch();
+  rows->addLayout(second);
   return block;
 }
 
