@@ -6,9 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
-PACKAGES=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev qt6-base-dev qt6-svg-dev libgl-dev
-          libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-          xvfb trayer)
+PACKAGES=(cmake ninja-build pkg-config g++ clang clang-format libclang-rt-14-dev qt6-base-dev qt6-svg-dev
+          qt6-translations-l10n libgl-dev libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
+          mingw-w64-x86-64-dev xvfb xauth trayer)
 # The Windows lane runs its test program under Wine.
 PACKAGES+=(wine64 wine)
 # Tools that may come from elsewhere than Debian (a Node.js with its own npm, say):
@@ -114,13 +114,14 @@ run_benchmarks() {
 
 case "${1:-}" in
   run)
-    ensure_packages
-    fetch_resources
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
+    # Before the long build: without a display the client cannot start.
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
       echo "No display to show the client on; run it under Xvfb: xvfb-run -a ./dev.sh run" >&2
       exit 1
     fi
+    ensure_packages
+    fetch_resources
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
     exec build/release/src/davad-vpn "${@:2}"
     ;;
   test)

@@ -1,8 +1,12 @@
 # Writes the one resource collection of the client: the project's own SVGs, the
-# Onest faces and the country flags. The font and the flags are npm packages
-# that ./dev.sh unpacks into build/deps at the versions of packages.txt.
+# Onest faces, the country flags and Qt's own Russian texts. The font and the
+# flags are npm packages that ./dev.sh unpacks into build/deps at the versions
+# of packages.txt; the Russian texts come with the Qt the client is built
+# against (Debian: qt6-translations-l10n), so every build carries them.
 set(DAVAD_DEPS_DIR "${PROJECT_SOURCE_DIR}/build/deps" CACHE PATH
     "Folder holding the unpacked npm packages of resources/packages.txt")
+set(DAVAD_QT_TRANSLATIONS_DIR "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}" CACHE PATH
+    "Folder holding Qt's own translations (qtbase_ru.qm)")
 
 function(davad_package_dir out name)
   file(STRINGS ${PROJECT_SOURCE_DIR}/resources/packages.txt lines REGEX "^${name} ")
@@ -32,7 +36,8 @@ function(davad_write_qrc qrc)
     "fonts/Onest-SemiBold.ttf=${onest}/600SemiBold/Onest_600SemiBold.ttf"
     "fonts/Onest-Bold.ttf=${onest}/700Bold/Onest_700Bold.ttf"
     "licenses/Onest-OFL.txt=${onest}/LICENSE_FONT"
-    "licenses/flag-icons-MIT.txt=${flags}/LICENSE")
+    "licenses/flag-icons-MIT.txt=${flags}/LICENSE"
+    "translations/qtbase_ru.qm=${DAVAD_QT_TRANSLATIONS_DIR}/qtbase_ru.qm")
   file(STRINGS ${res}/flag-codes.txt codes)
   foreach(code IN LISTS codes)
     list(APPEND entries "flags/${code}.svg=${flags}/flags/4x3/${code}.svg")
@@ -56,7 +61,8 @@ function(davad_write_qrc qrc)
     list(SUBLIST missing 0 5 shown)
     list(JOIN shown "\n  " listed)
     message(FATAL_ERROR "${count} resource files are missing, among them:\n  ${listed}\n"
-                        "Run ./dev.sh test (or run/bench): it fetches the npm packages of "
+                        "Run ./dev.sh test (or run/bench): it installs Qt's translations "
+                        "(qt6-translations-l10n) and fetches the npm packages of "
                         "resources/packages.txt into ${DAVAD_DEPS_DIR}.")
   endif()
   file(CONFIGURE OUTPUT ${qrc} CONTENT "${body}" @ONLY)

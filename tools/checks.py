@@ -9,7 +9,8 @@ Checks: format (clang-format --dry-run --Werror), layers (the include arrows
 between src/ layers, by the table src/layers.txt that CMake also links by), os
 (Q_OS_ and _WIN32 only in src/platform), gui (Qt Gui, Widgets and Svg headers
 only in src/ui), private (a header ending in _p.h is included only from its
-own folder of src/; tests may look inside).
+own folder of src/; tests may look inside), slots (no slot deletes the sender
+or context of its own connection).
 """
 
 import argparse
@@ -179,8 +180,56 @@ def check_private(root):
     return findings
 
 
+STRING_OR_COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+DELETE = re.compile(r"\bdelete\s+([\w:>.-]+)\s*;")
+
+
+def blanked(text):
+    """The text with strings and comments replaced by spaces, line breaks kept."""
+    return STRING_OR_COMMENT.sub(lambda m: re.sub(r"[^\n]", " ", m[0]), text)
+
+
+def call_arguments(text, start):
+    """The top-level arguments of the call whose "(" is at `start`, with their offsets."""
+    args, depth, begin = [], 0, start + 1
+    for i in range(start, len(text)):
+        c = text[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                args.append((begin, text[begin:i]))
+                return args
+        elif c == "," and depth == 1:
+            args.append((begin, text[begin:i]))
+            begin = i + 1
+    return args
+
+
+def check_slots(root):
+    """A slot must not delete the sender or the context of its own connection: the
+    toolkit still reads both while the signal's emission runs."""
+    findings = []
+    for rel, path in source_files(root):
+        with open(path, encoding="utf-8") as f:
+            text = blanked(f.read())
+        for m in re.finditer(r"\bconnect\s*\(", text):
+            args = call_arguments(text, m.end() - 1)
+            if len(args) < 3 or "{" not in args[-1][1]:
+                continue
+            owners = {args[0][1].strip()} | ({args[2][1].strip()} if len(args) >= 4 else set())
+            offset, body = args[-1]
+            for d in DELETE.finditer(body):
+                if d[1] in owners:
+                    number = text.count("\n", 0, offset + d.start()) + 1
+                    findings.append(f"{rel}:{number}: a slot deletes {d[1]}, the sender or context of its "
+                                    "own connection: disconnect and deleteLater instead")
+    return findings
+
+
 CHECKS = {"format": check_format, "layers": check_layers, "os": check_os, "gui": check_gui,
-          "private": check_private}
+          "private": check_private, "slots": check_slots}
 
 
 def run_checks(root, names):
@@ -211,6 +260,14 @@ PLANTED = [
      "src/runtime/peek.cpp:3: includes sanitize/guards_p.h, private to src/sanitize"),
     ("private", "src/ui/update/peek.cpp", '#include "ui/pages/pageparts_p.h"\n',
      "src/ui/update/peek.cpp:1: includes ui/pages/pageparts_p.h, private to src/ui/pages"),
+    ("slots", "src/ui/restore.cpp",
+     "void f(QScrollBar* bar, QObject* page) {\n  auto* once = new QObject(page);\n"
+     "  connect(bar, &QScrollBar::rangeChanged, once, [bar, once](int, int max) {\n"
+     "    bar->setValue(max);\n    delete once;\n  });\n}\n",
+     "src/ui/restore.cpp:5: a slot deletes once"),
+    ("slots", "src/app/reply.cpp",
+     "void f(QNetworkReply* reply) {\n  connect(reply, &QNetworkReply::finished, [reply] { delete reply; });\n}\n",
+     "src/app/reply.cpp:2: a slot deletes reply"),
 ]
 CLEAN = {
     "src/model/clean.cpp": "int clean() {\n  return 1;\n}\n",
@@ -219,6 +276,8 @@ CLEAN = {
     "src/runtime/ok.cpp": '#include "platform/os/process.h"\n#include "sanitize/sanitize.h"\n',
     "src/ui/pages/own.cpp": '#include "ui/pages/pageparts_p.h"\n',
     "tests/sanitize/tst_inside.cpp": '#include "sanitize/guards_p.h"\n',
+    "src/ui/later.cpp": "void f(QObject* a, QObject* b) {\n  connect(a, &A::done, this, [b] { delete b; });\n"
+                        "  connect(a, &A::done, a, [a] { a->deleteLater(); });\n}\n",
 }
 
 

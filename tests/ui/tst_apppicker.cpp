@@ -4,6 +4,8 @@
 #include <QListWidget>
 #include <QtTest>
 
+#include "capture.h"
+#include "looks.h"
 #include "platform/os/simcontrol.h"
 #include "ui/pages/appicon.h"
 #include "ui/pages/apppicker_p.h"
@@ -83,6 +85,38 @@ class AppPickerTest : public QObject {
     QCOMPARE(picker.checked(), (Picked{{u"chrome.exe"_s, u"/opt/chrome.exe"_s}}));
     search->clear();
     QVERIFY(!list->item(0)->isHidden() && !list->item(1)->isHidden());
+  }
+
+  // A row longer than the list ends in "…" at a whole character, the full
+  // text at hand in its tooltip; rows that fit are shown whole.
+  void longRowsEndInAnEllipsis_data() { test::addLookRows(test::LookSet::Review); }
+
+  void longRowsEndInAnEllipsis() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    test::applyStyledLook(style, glass);
+    running({{L"SomeVeryLongProgramNameOfAnEditor.exe", L"Документ без названия — редактор текстов и кода"},
+             {L"code.exe", L"main.cpp"}});
+    AppPickerDialog picker({}, nullptr);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    auto* list = picker.findChild<QListWidget*>();
+    const bool longFirst = list->item(0)->data(Qt::UserRole).toString().startsWith(u"Some"_s);
+    QListWidgetItem* longRow = list->item(longFirst ? 0 : 1);
+    QListWidgetItem* shortRow = list->item(longFirst ? 1 : 0);
+    const QString full = u"SomeVeryLongProgramNameOfAnEditor.exe — "_s +
+                         u"Документ без названия — редактор текстов и кода"_s.left(40);
+    QCOMPARE(longRow->toolTip(), full);
+    QVERIFY(longRow->text().endsWith(u'…'));
+    QVERIFY(full.startsWith(longRow->text().chopped(1)));
+    QCOMPARE(shortRow->text(), u"code.exe — main.cpp"_s);
+    QVERIFY(shortRow->toolTip().isEmpty());
+    test::savePng(test::capture(&picker, 2.0), u"app-picker-"_s + test::dataTag());
+    // Wider, the long row shows more of itself.
+    const qsizetype shown = longRow->text().size();
+    picker.resize(900, 520);
+    QTRY_VERIFY(longRow->text().size() > shown);
+    test::resetLook();
   }
 
   void iconFallsBackWithoutItsFile() {

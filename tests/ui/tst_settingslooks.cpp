@@ -1,13 +1,19 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -20,15 +26,17 @@
 #include "ui/theme/colors.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/stylesheet.h"
+#include "ui/theme/translation.h"
 #include "ui/theme/uistate.h"
+#include "ui/widgets/seethrough.h"
 #include "uitestmain.h"
 
 using namespace davad;
 using namespace davad::ui;
 using namespace Qt::Literals::StringLiterals;
 
-// Renders the settings page, an open combo box list, a checked check box and
-// the service card's states in the green glass and the black plain look. Set
+// Renders the settings page, an open combo box list, a field's context menu, a
+// checked check box and the service card's states in the green glass and the black plain look. Set
 // DAVAD_UI_PNG_DIR to a folder to get them as PNG files.
 namespace {
 
@@ -48,6 +56,30 @@ QWidget* cardOf(QWidget* root, const QString& labelText) {
   return nullptr;
 }
 
+// Whether each native window was asked for an alpha channel when it was made:
+// later the platform cannot give it one.
+class SurfaceWatch : public QObject {
+ public:
+  SurfaceWatch() { qApp->installEventFilter(this); }
+  ~SurfaceWatch() override { qApp->removeEventFilter(this); }
+
+  bool madeSeeThrough(const QWidget* window) const { return m_alpha.value(window->windowHandle(), false); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceCreated) {
+      if (auto* window = qobject_cast<QWindow*>(watched))
+        m_alpha.insert(window, window->requestedFormat().hasAlpha());
+    }
+    return false;
+  }
+
+ private:
+  QHash<const QWindow*, bool> m_alpha;
+};
+
 }  // namespace
 
 class SettingsLooksTest : public QObject {
@@ -59,6 +91,8 @@ class SettingsLooksTest : public QObject {
  private Q_SLOTS:
   void initTestCase() {
     theme::loadFonts();
+    QVERIFY(theme::installQtTranslation(*qApp));
+    installSeeThroughMenus(*qApp);
     m_world = std::make_unique<test::ControllerWorld>();
   }
 
@@ -80,13 +114,54 @@ class SettingsLooksTest : public QObject {
       layout->setContentsMargins(0, 0, 0, 0);
       auto* page = new SettingsPage(&m_world->controller(), &root);
       layout->addWidget(page);
-      root.resize(560, advanced ? 2760 : 1300);
+      root.resize(430, advanced ? 2900 : 1400);
       root.show();
       QVERIFY(QTest::qWaitForWindowExposed(&root));
       savePieces(test::capture(&root, 2.0),
                  u"settings-%1-%2"_s.arg(advanced ? u"advanced"_s : u"top"_s, test::dataTag()));
     }
     uiState()->remove(u"settings/advanced"_s);
+  }
+
+  void rowsFitTheDefaultWidth_data() { test::addLookRows(test::LookSet::Review); }
+
+  // At the window's default width every title that fits the card stays on one
+  // line, hints wrap in a readable column and the program's password shows whole.
+  void rowsFitTheDefaultWidth() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    test::applyStyledLook(style, glass);
+    uiState()->setValue(u"settings/advanced"_s, true);
+    SettingsPage page(&m_world->controller());
+    page.resize(430, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    uiState()->remove(u"settings/advanced"_s);
+    // Nothing is wider than the page: its right edge is not cut off.
+    auto* scroll = page.findChild<QScrollArea*>();
+    QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+
+    for (auto* label : page.findChildren<QLabel*>()) {
+      if (!label->isVisible() || label->text().isEmpty())
+        continue;
+      if (label->objectName() == u"hint"_s)
+        QVERIFY2(label->width() >= 170, qPrintable(label->text()));
+      const QWidget* card = label->parentWidget();
+      const bool title = label->font().pixelSize() == 13 && label->font().weight() == QFont::Medium;
+      if (title && label->fontMetrics().horizontalAdvance(label->text()) <= card->contentsRect().width() - 28)
+        QVERIFY2(label->heightForWidth(label->width()) < 2 * label->fontMetrics().lineSpacing(),
+                 qPrintable(label->text()));
+    }
+
+    QLineEdit* password = nullptr;
+    for (auto* edit : page.findChildren<QLineEdit*>())
+      if (edit->placeholderText() == u"пароль"_s)
+        password = edit;
+    QVERIFY(password);
+    // From its start, the field shows the last character: nothing is cut at the right edge.
+    password->setText(QString(24, u'x'));
+    password->setCursorPosition(0);
+    QCOMPARE(password->cursorPositionAt(QPoint(password->width() - 12, password->height() / 2)), 24);
   }
 
   void comboPopup_data() { test::addLookRows(test::LookSet::Review); }
@@ -130,6 +205,56 @@ class SettingsLooksTest : public QObject {
     test::savePng(shot.copy(QRect(around.topLeft() * 2, around.size() * 2)),
                   u"combo-popup-"_s + test::dataTag());
     combo->hidePopup();
+  }
+
+  void contextMenu_data() { test::addLookRows(test::LookSet::Review); }
+
+  // A field's context menu, which Qt builds itself, is see-through like the
+  // combo lists: its rounded corners show the page, not a square backing.
+  void contextMenu() {
+    QFETCH(theme::Style, style);
+    QFETCH(bool, glass);
+    test::applyStyledLook(style, glass);
+    uiState()->setValue(u"settings/advanced"_s, true);
+    test::Backdrop root;
+    auto* layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SettingsPage(&m_world->controller(), &root);
+    uiState()->remove(u"settings/advanced"_s);
+    layout->addWidget(page);
+    root.resize(430, 560);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    auto* field = test::findAccessible<QLineEdit>(page, u"User-Agent"_s);
+    // Near the top of the page, so that the menu opens below the field on the screen.
+    auto* scroll = page->findChild<QScrollArea*>();
+    scroll->verticalScrollBar()->setValue(field->mapTo(scroll->widget(), QPoint(0, 0)).y() - 60);
+    SurfaceWatch surfaces;
+    const QPoint at(40, field->height() / 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, field->mapToGlobal(at));
+    QApplication::sendEvent(field, &click);
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    auto* menu = static_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(surfaces.madeSeeThrough(menu));
+
+    const QImage picture = test::capture(menu, 2.0);
+    QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(picture.pixel(picture.width() - 1, picture.height() - 1)), 0);
+    QCOMPARE(qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)), 255);
+    QImage shot = test::capture(&root, 2.0);
+    {
+      QPainter p(&shot);
+      p.drawImage(root.mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))), picture);
+    }
+    test::savePng(shot, u"context-menu-"_s + test::dataTag());
+    menu->close();
+
+    // A menu the client runs itself gets its window the same way.
+    QMenu own(page);
+    own.addAction(u"Проверить задержку"_s);
+    QTimer::singleShot(0, &own, &QMenu::close);
+    own.exec(field->mapToGlobal(at));
+    QVERIFY(surfaces.madeSeeThrough(&own));
   }
 
   void checkBox_data() { test::addLookRows(test::LookSet::Review); }

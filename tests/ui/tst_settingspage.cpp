@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 #include <memory>
 
@@ -47,6 +48,21 @@ namespace {
 enum class Action { Click, KeyDown, TypeAndEnter, TypeAndLeave };
 
 // Every key the page shows, each with a value other than its default.
+// The value a combo box or number box shows.
+QVariant shownValue(QWidget* control) {
+  if (auto* combo = qobject_cast<QComboBox*>(control))
+    return combo->currentIndex();
+  return qobject_cast<QSpinBox*>(control)->value();
+}
+
+// One notch of a mouse wheel over the middle of the widget (negative: downwards).
+void wheel(QWidget* target, int delta) {
+  const QPointF at = QRectF(target->rect()).center();
+  QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+}
+
 QJsonObject everythingChanged() {
   return QJsonObject{
       {u"autoStart"_s, true},
@@ -475,6 +491,12 @@ class SettingsPageTest : public QObject {
     openPage(true);
     bar = m_page->findChild<QScrollArea*>()->verticalScrollBar();
     QTRY_COMPARE(bar->value(), 800);
+    // Restored once: the content changing later leaves the user's position alone.
+    bar->setValue(100);
+    QTest::keyClick(control<Card>(u"Расширенные настройки"_s), Qt::Key_Space);
+    QTest::keyClick(control<Card>(u"Расширенные настройки"_s), Qt::Key_Space);
+    QTRY_VERIFY(bar->maximum() >= 800);
+    QCOMPARE(bar->value(), 100);
 
     // Content shorter than the old position stays at the top.
     m_page.reset();
@@ -486,6 +508,47 @@ class SettingsPageTest : public QObject {
     bar = m_page->findChild<QScrollArea*>()->verticalScrollBar();
     QCOMPARE(bar->value(), 0);
     QVERIFY(bar->maximum() < 800);
+  }
+
+  // Passing over a value control with the wheel scrolls the page and changes nothing.
+  void wheelOverAValueControlScrollsThePage() {
+    openPage(true);
+    QSignalSpy appearance(m_page.get(), &SettingsPage::appearanceChanged);
+    QScrollBar* bar = m_page->findChild<QScrollArea*>()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QList<QWidget*> controls;
+    for (auto* combo : m_page->findChildren<QComboBox*>())
+      controls.append(combo);
+    for (auto* spin : m_page->findChildren<QSpinBox*>())
+      controls.append(spin);
+    for (QWidget* target : std::as_const(controls)) {
+      const QString name = target->accessibleName();
+      const QVariant before = shownValue(target);
+      bar->setValue(0);
+      wheel(target, -120);
+      QVERIFY2(bar->value() > 0, qPrintable(name));
+      QVERIFY2(shownValue(target) == before, qPrintable(name));
+    }
+    leave();
+    QCOMPARE(m_patches, QList<QJsonObject>{});
+    QCOMPARE(appearance.size(), 0);
+    QVERIFY(!uiState()->contains(u"appearance/theme"_s));
+  }
+
+  // The user who has put the focus into a number box still steps it with the wheel.
+  void wheelStepsAFocusedNumberBox() {
+    openPage(true);
+    QScrollBar* bar = m_page->findChild<QScrollArea*>()->verticalScrollBar();
+    auto* spin = control<QSpinBox>(u"MTU туннеля"_s);
+    spin->setFocus();
+    QVERIFY(spin->hasFocus());
+    const int scrolled = bar->value();
+    const int before = spin->value();
+    wheel(spin, -120);
+    QCOMPARE(spin->value(), before - 100);
+    QCOMPARE(bar->value(), scrolled);
+    leave();
+    QCOMPARE(m_patches, (QList<QJsonObject>{{{u"tunMtu"_s, before - 100}}}));
   }
 
   void appearanceWritesTheViewState() {
@@ -535,22 +598,17 @@ class SettingsPageTest : public QObject {
   void routingNoteShowsForAWholeForeignConfiguration() {
     QFETCH(QString, kind);
     QFETCH(QString, selected);
-    Profile server = storeProfile(u"a"_s);
-    const Profile plain = storeProfile(u"b"_s);
+    Profile server = test::server(u"a"_s);
     if (!kind.isEmpty()) {
       CustomConfig custom;
       custom.kind = kind;
       custom.json = QJsonObject{{u"outbounds"_s, QJsonArray{}}};
       server.custom = custom;
     }
-    m_world->writeData(
-        u"store.dat"_s,
-        "PLAIN1" + QJsonDocument(QJsonObject{
-                                     {u"version"_s, 1},
-                                     {u"profiles"_s, QJsonArray{server.toJson(), plain.toJson()}},
-                                     {u"selectedId"_s, selected},
-                                 })
-                       .toJson());
+    StoreDocument document;
+    document.profiles = {server, test::server(u"b"_s)};
+    document.selectedId = selected;
+    test::writeStore(*m_world, document);
     openPage();
     QTEST(findNamed<QLabel>(m_page.get(), u"routingNote"_s)->isVisible(), "shown");
   }

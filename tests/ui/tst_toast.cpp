@@ -75,6 +75,31 @@ class ToastTest : public QObject {
     QTRY_VERIFY(toast->isHidden());
   }
 
+  // In the glass look the text stands on the same ground whatever passes below.
+  void glassTextIsReadableOverAnyRow() {
+    davad::theme::apply(davad::theme::Style::Green, true);
+    QList<QColor> grounds;
+    for (const QColor& under : {QColor(Qt::white), QColor(Qt::black), QColor(Qt::red)}) {
+      QWidget host;
+      host.resize(400, 300);
+      QPalette palette;
+      palette.setColor(QPalette::Window, under);
+      host.setPalette(palette);
+      host.setAutoFillBackground(true);
+      auto* toast = new Toast(&host);
+      toast->showMessage(QStringLiteral("Сервер добавлен"), false);
+      const QImage shot = host.grab().toImage();
+      // Left of the centred text, inside the padding.
+      grounds.append(shot.pixelColor(toast->geometry().topLeft() + QPoint(12, toast->height() / 2)));
+    }
+    davad::theme::apply(davad::theme::Style::Green, false);
+    for (const QColor& ground : std::as_const(grounds)) {
+      QVERIFY2(qAbs(ground.red() - grounds.first().red()) <= 2, qPrintable(ground.name()));
+      QVERIFY2(qAbs(ground.green() - grounds.first().green()) <= 2, qPrintable(ground.name()));
+      QVERIFY2(qAbs(ground.blue() - grounds.first().blue()) <= 2, qPrintable(ground.name()));
+    }
+  }
+
   void withoutParentStaysUnplaced() {
     Toast toast;
     toast.showMessage(QStringLiteral("текст"), false);

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -8,6 +9,7 @@
 #include "dialoganswerer.h"
 #include "ui/shell/appearance.h"
 #include "ui/shell/mainwindow.h"
+#include "ui/theme/colors.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/uistate.h"
 #include "ui/widgets/toast.h"
@@ -94,16 +96,35 @@ class WindowLooksTest : public QObject {
     savePng(capture(&window, 1.0), u"window-toast-error"_s);
   }
 
+  void serviceQuestion_data() { pages_data(); }
+
+  // The install button wears the primary look: the accent fill, not a plain button's.
   void serviceQuestion() {
-    useLook(u"green"_s, true);
+    QFETCH(QString, theme);
+    QFETCH(bool, glass);
+    useLook(theme, glass);
     MainWindow window(&m_world->controller(), true);
     window.show();
-    DialogAnswerer answerer([](QDialog* dialog) {
-      savePng(capture(dialog, 1.0), u"service-question"_s);
+    QColor installFill;
+    QColor otherFill;
+    DialogAnswerer answerer([&](QDialog* dialog) {
+      const QImage shot = capture(dialog, 1.0);
+      savePng(shot, u"service-question-"_s + test::dataTag());
+      for (auto* button : dialog->findChildren<QPushButton*>()) {
+        const QPoint inside = button->mapTo(dialog, QPoint(8, button->height() / 2));
+        (button->text() == u"Установить и подключиться"_s ? installFill : otherFill) =
+            shot.pixelColor(inside);
+      }
       dialog->reject();
     });
     window.askAboutService(true);
     QCOMPARE(answerer.answered(), 1);
+    const auto near = [](const QColor& a, const QColor& b) {
+      return qAbs(a.red() - b.red()) < 60 && qAbs(a.green() - b.green()) < 60 &&
+             qAbs(a.blue() - b.blue()) < 60;
+    };
+    QVERIFY2(near(installFill, theme::green), qPrintable(installFill.name()));
+    QVERIFY2(!near(otherFill, theme::green), qPrintable(otherFill.name()));
   }
 };
 

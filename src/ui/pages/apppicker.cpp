@@ -1,7 +1,9 @@
 #include "ui/pages/apppicker_p.h"
 
+#include <QEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,12 +15,14 @@
 #include "ui/pages/appslist.h"
 #include "ui/pages/pageparts_p.h"
 #include "ui/theme/colors.h"
+#include "ui/widgets/elision.h"
 
 namespace davad::ui {
 
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
+constexpr int kFullTextRole = Qt::UserRole + 2;
 
 }  // namespace
 
@@ -54,6 +58,7 @@ AppPickerDialog::AppPickerDialog(const QStringList& apps, QWidget* parent) : QDi
     item->setCheckState(Qt::Unchecked);
     item->setData(Qt::UserRole, choice.exeName);
     item->setData(kPathRole, choice.path);
+    item->setData(kFullTextRole, choice.text);
   }
   if (m_list->count() == 0) {
     auto* none = new QListWidgetItem(QStringLiteral("Подходящих приложений не найдено"), m_list);
@@ -71,6 +76,8 @@ AppPickerDialog::AppPickerDialog(const QStringList& apps, QWidget* parent) : QDi
   buttons->addWidget(add);
   column->addLayout(buttons);
 
+  // Rows longer than the list end in "…", re-cut whenever its width changes.
+  m_list->viewport()->installEventFilter(this);
   connect(search, &QLineEdit::textChanged, this, &AppPickerDialog::filter);
   connect(m_list, &QListWidget::itemPressed, this,
           [this](QListWidgetItem* item) { m_pressedState = item->checkState(); });
@@ -93,11 +100,36 @@ QList<QPair<QString, QString>> AppPickerDialog::checked() const {
   return picked;
 }
 
+bool AppPickerDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+    elideRows();
+  return QDialog::eventFilter(watched, event);
+}
+
+void AppPickerDialog::elideRows() {
+  const QFontMetrics metrics(m_list->font());
+  const int room = m_list->viewport()->width();
+  for (int i = 0; i < m_list->count(); ++i) {
+    QListWidgetItem* item = m_list->item(i);
+    const QString full = item->data(kFullTextRole).toString();
+    if (full.isEmpty())
+      continue;
+    // What the row needs besides its text: check box, icon and padding.
+    item->setText(full);
+    const int around =
+        m_list->sizeHintForIndex(m_list->indexFromItem(item)).width() - metrics.horizontalAdvance(full);
+    const QString shown = elided(full, metrics, room - around);
+    item->setText(shown);
+    item->setToolTip(shown == full ? QString() : full);
+  }
+}
+
 void AppPickerDialog::filter(const QString& text) {
   const QString query = text.trimmed().toLower();
   for (int i = 0; i < m_list->count(); ++i) {
     QListWidgetItem* item = m_list->item(i);
-    item->setHidden(!query.isEmpty() && !item->text().toLower().contains(query));
+    const QString full = item->data(kFullTextRole).toString();
+    item->setHidden(!query.isEmpty() && !(full.isEmpty() ? item->text() : full).toLower().contains(query));
   }
 }
 

@@ -18,7 +18,11 @@ class AppPickerDialog : public QDialog {
   // Name and path of each checked row in list order, hidden rows included.
   QList<QPair<QString, QString>> checked() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void elideRows();
   void filter(const QString& text);
 
   QListWidget* m_list = nullptr;

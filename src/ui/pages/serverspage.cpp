@@ -305,13 +305,7 @@ void ServersPage::showGroupMenu(const QString& id, const QPoint& globalPos) {
         ids.append(p.id);
     m_controller->ping(ids);
   } else if (chosen == rename) {
-    bool ok = false;
-    QPointer<ServersPage> self(this);
-    const QString entered =
-        QInputDialog::getText(window(), QStringLiteral("Переименовать"), QStringLiteral("Название подписки"),
-                              QLineEdit::Normal, name, &ok);
-    if (self && ok)
-      m_controller->renameSubscription(id, entered);
+    renameSubscription(id, name);
   } else if (chosen == copyLink) {
     if (const Subscription* current = m_controller->subscriptionById(id))
       QGuiApplication::clipboard()->setText(current->url);
@@ -323,11 +317,28 @@ void ServersPage::showGroupMenu(const QString& id, const QPoint& globalPos) {
     QPointer<QMessageBox> box =
         new QMessageBox(QMessageBox::NoIcon, name, announce, QMessageBox::Ok, window());
     box->setTextFormat(Qt::PlainText);
+    box->button(QMessageBox::Ok)->setText(QStringLiteral("Закрыть"));
     box->exec();
     delete box;
   } else if (chosen == remove) {
     confirmRemoveSubscription(id, name);
   }
+}
+
+void ServersPage::renameSubscription(const QString& id, const QString& name) {
+  QPointer<ServersPage> self(this);
+  // Qt's own button texts stay English in places ("OK"): the dialog names its action.
+  QPointer<QInputDialog> dialog = new QInputDialog(window());
+  dialog->setWindowTitle(QStringLiteral("Переименовать"));
+  dialog->setLabelText(QStringLiteral("Название подписки"));
+  dialog->setTextValue(name);
+  dialog->setOkButtonText(QStringLiteral("Переименовать"));
+  dialog->setCancelButtonText(QStringLiteral("Отмена"));
+  const int answer = dialog->exec();
+  const QString entered = dialog ? dialog->textValue() : QString();
+  delete dialog;
+  if (self && answer == QDialog::Accepted)
+    m_controller->renameSubscription(id, entered);
 }
 
 void ServersPage::confirmRemoveSubscription(const QString& id, const QString& name) {

@@ -53,6 +53,7 @@ class ServersPage : public QWidget {
   void onSortToggled(bool on);
   void onLatencyChanged();
   void onPingingChanged();
+  void renameSubscription(const QString& id, const QString& name);
   void confirmRemoveSubscription(const QString& id, const QString& name);
 
   AppController* m_controller;

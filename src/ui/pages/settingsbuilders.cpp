@@ -9,6 +9,8 @@
 #include "ui/theme/colors.h"
 #include "ui/theme/fonts.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/seethrough.h"
+#include "ui/widgets/wheelguard.h"
 
 namespace davad::ui {
 
@@ -85,6 +87,8 @@ void addStackedRow(QVBoxLayout* card, const QString& title, const QString& hint,
     block->addWidget(hintLabel(hint, parent));
   if (control->accessibleName().isEmpty())
     control->setAccessibleName(title);
+  if (!hint.isEmpty() && control->accessibleDescription().isEmpty())
+    control->setAccessibleDescription(hint);
   block->addWidget(control);
   card->addLayout(block);
 }
@@ -96,10 +100,8 @@ void PopupCombo::showPopup() {
     list->setCursor(Qt::PointingHandCursor);
     // A popup of its own must be see-through, or the rounded list of the style
     // sheet shows a square backing at its corners.
-    if (QWidget* container = list->parentWidget(); container && container->isWindow()) {
-      container->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-      container->setAttribute(Qt::WA_TranslucentBackground);
-    }
+    if (QWidget* container = list->parentWidget(); container && container->isWindow())
+      makeSeeThrough(container);
   }
   QComboBox::showPopup();
 }
@@ -110,6 +112,7 @@ QComboBox* makeCombo(const QList<ComboItem>& items, QWidget* parent) {
     combo->addItem(QIcon(), item.text, item.value);
   combo->setMinimumWidth(170);
   combo->setCursor(Qt::PointingHandCursor);
+  guardWheel(combo);
   return combo;
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "app/appcontroller.h"
 #include "model/models.h"
@@ -23,6 +24,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/iconlabel.h"
 #include "ui/widgets/switch.h"
+#include "ui/widgets/wheelguard.h"
 #include "update/updateinstaller.h"
 #include "update/updater.h"
 
@@ -43,6 +45,7 @@ QSpinBox* makeSpin(int low, int high, int step, QWidget* parent) {
   spin->setRange(low, high);
   spin->setSingleStep(step);
   spin->setFixedWidth(90);
+  guardWheel(spin);
   return spin;
 }
 
@@ -56,9 +59,52 @@ QLineEdit* makeEdit(const QString& placeholder, QWidget* parent) {
 
 SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
     : QWidget(parent), m_controller(controller) {
-  // The last scroll position of this run, so that a rebuilt page opens where the old one was.
-  static int s_scroll = 0;
+  QVBoxLayout* column = buildFrame();
+  buildAppCard(addSection(column, QStringLiteral("Приложение")));
+  buildLookCard(addSection(column, QStringLiteral("Оформление")));
+  buildServiceCard(addSection(column, QStringLiteral("Фоновая служба")));
+  buildConnectionCard(addSection(column, QStringLiteral("Подключение")));
 
+  column->addSpacing(12);
+  buildAdvancedHeader(column);
+  m_advancedBox = new QWidget(column->parentWidget());
+  auto* advanced = new QVBoxLayout(m_advancedBox);
+  advanced->setContentsMargins(0, 0, 0, 0);
+  advanced->setSpacing(8);
+  column->addWidget(m_advancedBox);
+  buildCoreCard(addSection(advanced, QStringLiteral("Ядро и локальный порт")));
+  buildSubscriptionsCard(addSection(advanced, QStringLiteral("Подписки")));
+  buildRulesCard(addSection(advanced, QStringLiteral("Свои правила")));
+  buildDnsCard(addSection(advanced, QStringLiteral("DNS")));
+  buildDiagnosticsCard(addSection(advanced, QStringLiteral("Диагностика")));
+  showAdvanced(uiState()->value(uikey::settingsAdvanced, false).toBool());
+
+  buildAboutCard(addSection(column, QStringLiteral("О программе")));
+  column->addStretch(1);
+
+  bindControls();
+  connect(m_controller, &AppController::settingsChanged, this, &SettingsPage::refresh);
+  connect(m_controller, &AppController::profilesChanged, this, &SettingsPage::refreshRoutingNote);
+  connect(m_controller, &AppController::serviceChanged, this, &SettingsPage::refreshService);
+  Updater* updater = m_controller->updater();
+  connect(updater, &Updater::checkingChanged, this, &SettingsPage::refreshUpdate);
+  connect(updater, &Updater::releaseChanged, this, &SettingsPage::refreshUpdate);
+  if (UpdateInstaller* installer = m_controller->installer())
+    connect(installer, &UpdateInstaller::changed, this, &SettingsPage::refreshUpdate);
+
+  refresh();
+  refreshService();
+  refreshUpdate();
+  // The service's greeting may arrive just after the page was built.
+  auto* serviceTimer = new QTimer(this);
+  serviceTimer->setObjectName(QStringLiteral("serviceRefresh"));
+  serviceTimer->setSingleShot(true);
+  serviceTimer->setInterval(600);
+  connect(serviceTimer, &QTimer::timeout, this, &SettingsPage::refreshService);
+  serviceTimer->start();
+}
+
+QVBoxLayout* SettingsPage::buildFrame() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
@@ -66,19 +112,7 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   outer->addWidget(scroll);
-  QScrollBar* bar = scroll->verticalScrollBar();
-  connect(bar, &QScrollBar::valueChanged, this, [](int value) { s_scroll = value; });
-  if (s_scroll > 0) {
-    // The content grows in steps while it is laid out; restore once it is tall enough.
-    const int wanted = s_scroll;
-    auto* restorer = new QObject(this);
-    connect(bar, &QScrollBar::rangeChanged, restorer, [bar, wanted, restorer](int, int max) {
-      if (max < wanted)
-        return;
-      bar->setValue(wanted);
-      delete restorer;
-    });
-  }
+  keepScrollPosition(scroll->verticalScrollBar());
 
   // In place before it is filled: moving a filled tree re-styles all of it.
   auto* content = new QWidget(scroll);
@@ -89,9 +123,29 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
   auto* title = new QLabel(QStringLiteral("Настройки"), content);
   title->setObjectName(QStringLiteral("title"));
   column->addWidget(title);
-  const DeviceInfo& device = m_controller->deviceInfo();
+  return column;
+}
 
-  QVBoxLayout* card = addSection(column, QStringLiteral("Приложение"));
+void SettingsPage::keepScrollPosition(QScrollBar* bar) {
+  // The last scroll position of this run, so that a rebuilt page opens where the old one was.
+  static int s_scroll = 0;
+  connect(bar, &QScrollBar::valueChanged, this, [](int value) { s_scroll = value; });
+  if (s_scroll <= 0)
+    return;
+  // The content grows in steps while it is laid out; restore once it is tall enough. The
+  // handler ends itself by its connection: destroying the connection's context inside
+  // the signal's own emission would leave the toolkit reading freed memory.
+  const int wanted = s_scroll;
+  auto restore = std::make_shared<QMetaObject::Connection>();
+  *restore = connect(bar, &QScrollBar::rangeChanged, this, [bar, wanted, restore](int, int max) {
+    if (max < wanted)
+      return;
+    QObject::disconnect(*restore);
+    bar->setValue(wanted);
+  });
+}
+
+void SettingsPage::buildAppCard(QVBoxLayout* card) {
   m_autoStartSwitch = new Switch(card->parentWidget());
   addRow(card, QStringLiteral("Запускать вместе с системой"), {}, m_autoStartSwitch);
   m_minimizedSwitch = new Switch(card->parentWidget());
@@ -105,8 +159,9 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
          notifySwitch);
   m_autoConnectSwitch = new Switch(card->parentWidget());
   addRow(card, QStringLiteral("Подключаться при запуске"), {}, m_autoConnectSwitch);
+}
 
-  card = addSection(column, QStringLiteral("Оформление"));
+void SettingsPage::buildLookCard(QVBoxLayout* card) {
   QComboBox* themeCombo = makeCombo({{QStringLiteral("Зелёная"), QStringLiteral("green")},
                                      {QStringLiteral("Чёрная"), QStringLiteral("black")}},
                                     card->parentWidget());
@@ -130,18 +185,19 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
       QStringLiteral("Стеклянные панели с бликами и светящимися краями поверх мягкой подсветки — для зелёной "
                      "и чёрной темы. На очень слабых компьютерах может снизить плавность."),
       glassSwitch);
+}
 
-  buildServiceCard(addSection(column, QStringLiteral("Фоновая служба")));
-
-  card = addSection(column, QStringLiteral("Подключение"));
+void SettingsPage::buildConnectionCard(QVBoxLayout* card) {
   m_routingCombo = makeCombo({{QStringLiteral("Все сайты"), routing::global},
                               {QStringLiteral("Все, кроме локальной сети"), routing::bypassLan},
                               {QStringLiteral("Все, кроме российских сайтов"), routing::bypassRu}},
                              card->parentWidget());
   m_routingCombo->setMinimumWidth(230);
-  addRow(card, QStringLiteral("Какие сайты через VPN"),
-         QStringLiteral("«Все, кроме российских сайтов» — российские сайты открываются напрямую"),
-         m_routingCombo);
+  // Below its texts, as the TUN stack's: beside them, its width would squeeze
+  // them into a narrow column at the window's default width.
+  addStackedRow(card, QStringLiteral("Какие сайты через VPN"),
+                QStringLiteral("«Все, кроме российских сайтов» — российские сайты открываются напрямую"),
+                m_routingCombo);
   m_routingNote = noteLabel(QStringLiteral("routingNote"), theme::warn, card->parentWidget());
   m_routingNote->setText(
       QStringLiteral("У выбранного сервера маршруты и DNS задаёт подписка сервиса — на него эта настройка и "
@@ -162,16 +218,9 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
                               card->parentWidget());
   addRow(card, QStringLiteral("Обновлять подписку"), QStringLiteral("Если подписка не задаёт свой интервал"),
          m_intervalCombo);
+}
 
-  column->addSpacing(12);
-  buildAdvancedHeader(column);
-  m_advancedBox = new QWidget(content);
-  auto* advanced = new QVBoxLayout(m_advancedBox);
-  advanced->setContentsMargins(0, 0, 0, 0);
-  advanced->setSpacing(8);
-  column->addWidget(m_advancedBox);
-
-  card = addSection(advanced, QStringLiteral("Ядро и локальный порт"));
+void SettingsPage::buildCoreCard(QVBoxLayout* card) {
   m_coreCombo = makeCombo({{QStringLiteral("Авто"), QStringLiteral("auto")},
                            {QStringLiteral("sing-box"), QStringLiteral("sing-box")},
                            {QStringLiteral("Xray"), QStringLiteral("xray")}},
@@ -182,10 +231,10 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
                                {QStringLiteral("Совместимый (gvisor)"), QStringLiteral("gvisor")},
                                {QStringLiteral("Системный (system)"), QStringLiteral("system")}},
                               card->parentWidget());
-  addRow(card, QStringLiteral("Стек TUN"),
-         QStringLiteral(
-             "Если «Весь трафик» подключается, но сайты не открываются — выберите «Совместимый (gvisor)»"),
-         m_tunStackCombo);
+  addStackedRow(card, QStringLiteral("Стек TUN"),
+                QStringLiteral("Если «Весь трафик» подключается, но сайты не открываются — выберите "
+                               "«Совместимый (gvisor)»"),
+                m_tunStackCombo);
   m_mtuSpin = makeSpin(1280, 9000, 100, card->parentWidget());
   addRow(card, QStringLiteral("MTU туннеля"),
          QStringLiteral("При проблемах с Wi-Fi, антивирусом или старыми драйверами снизьте до 1500"),
@@ -205,8 +254,10 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
          QStringLiteral("Другие устройства смогут использовать этот прокси"), m_lanSwitch);
   m_ipv6Switch = new Switch(card->parentWidget());
   addRow(card, QStringLiteral("IPv6"), {}, m_ipv6Switch);
+}
 
-  card = addSection(advanced, QStringLiteral("Подписки"));
+void SettingsPage::buildSubscriptionsCard(QVBoxLayout* card) {
+  const DeviceInfo& device = m_controller->deviceInfo();
   m_hwidSwitch = new Switch(card->parentWidget());
   addRow(card, QStringLiteral("Отправлять идентификатор устройства"),
          QStringLiteral("HWID нужен сервису для учёта числа устройств. ID: %1").arg(device.hwid),
@@ -214,8 +265,9 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
   m_userAgentEdit = makeEdit(m_controller->ownUserAgent(), card->parentWidget());
   addStackedRow(card, QStringLiteral("User-Agent"),
                 QStringLiteral("Оставьте пустым, если не знаете, зачем это менять"), m_userAgentEdit);
+}
 
-  card = addSection(advanced, QStringLiteral("Свои правила"));
+void SettingsPage::buildRulesCard(QVBoxLayout* card) {
   m_rulesDirectEdit = makeRuleEdit(card->parentWidget());
   addStackedRow(card, QStringLiteral("Напрямую, мимо VPN"),
                 QStringLiteral("Домены и IP-адреса, по одному в строке"), m_rulesDirectEdit);
@@ -223,31 +275,26 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
   addStackedRow(card, QStringLiteral("Всегда через VPN"), {}, m_rulesProxyEdit);
   m_rulesBlockEdit = makeRuleEdit(card->parentWidget());
   addStackedRow(card, QStringLiteral("Блокировать"), {}, m_rulesBlockEdit);
+}
 
-  card = addSection(advanced, QStringLiteral("DNS"));
+void SettingsPage::buildDnsCard(QVBoxLayout* card) {
   m_dnsRemoteEdit = makeEdit(QStringLiteral("Например https://1.1.1.1/dns-query или tls://dns.google"),
                              card->parentWidget());
   addStackedRow(card, QStringLiteral("Через VPN"), {}, m_dnsRemoteEdit);
   m_dnsDirectEdit = makeEdit(QStringLiteral("local — DNS вашей системы"), card->parentWidget());
   addStackedRow(card, QStringLiteral("Напрямую"), {}, m_dnsDirectEdit);
+}
 
-  card = addSection(advanced, QStringLiteral("Диагностика"));
+void SettingsPage::buildDiagnosticsCard(QVBoxLayout* card) {
   m_logLevelCombo = makeCombo({{QStringLiteral("Только ошибки"), QStringLiteral("error")},
                                {QStringLiteral("Предупреждения"), QStringLiteral("warn")},
                                {QStringLiteral("Подробный"), QStringLiteral("info")},
                                {QStringLiteral("Отладка"), QStringLiteral("debug")}},
                               card->parentWidget());
   addRow(card, QStringLiteral("Журнал"), {}, m_logLevelCombo);
+}
 
-  const bool open = uiState()->value(uikey::settingsAdvanced, false).toBool();
-  m_advancedBox->setVisible(open);
-  m_advancedSummary->setText(
-      open ? QStringLiteral("Нажмите, чтобы скрыть")
-           : QStringLiteral("Ядро, локальный порт и пароль, DNS, свои правила, журнал"));
-
-  buildAboutCard(addSection(column, QStringLiteral("О программе")));
-  column->addStretch(1);
-
+void SettingsPage::bindControls() {
   bindSwitch(m_autoStartSwitch, QStringLiteral("autoStart"));
   bindSwitch(m_minimizedSwitch, QStringLiteral("startMinimized"));
   bindSwitch(m_autoConnectSwitch, QStringLiteral("autoConnect"));
@@ -269,26 +316,6 @@ SettingsPage::SettingsPage(AppController* controller, QWidget* parent)
   bindRules(m_rulesDirectEdit, QStringLiteral("rulesDirect"));
   bindRules(m_rulesProxyEdit, QStringLiteral("rulesProxy"));
   bindRules(m_rulesBlockEdit, QStringLiteral("rulesBlock"));
-
-  connect(m_controller, &AppController::settingsChanged, this, &SettingsPage::refresh);
-  connect(m_controller, &AppController::profilesChanged, this, &SettingsPage::refreshRoutingNote);
-  connect(m_controller, &AppController::serviceChanged, this, &SettingsPage::refreshService);
-  Updater* updater = m_controller->updater();
-  connect(updater, &Updater::checkingChanged, this, &SettingsPage::refreshUpdate);
-  connect(updater, &Updater::releaseChanged, this, &SettingsPage::refreshUpdate);
-  if (UpdateInstaller* installer = m_controller->installer())
-    connect(installer, &UpdateInstaller::changed, this, &SettingsPage::refreshUpdate);
-
-  refresh();
-  refreshService();
-  refreshUpdate();
-  // The service's greeting may arrive just after the page was built.
-  auto* serviceTimer = new QTimer(this);
-  serviceTimer->setObjectName(QStringLiteral("serviceRefresh"));
-  serviceTimer->setSingleShot(true);
-  serviceTimer->setInterval(600);
-  connect(serviceTimer, &QTimer::timeout, this, &SettingsPage::refreshService);
-  serviceTimer->start();
 }
 
 SettingsPage::~SettingsPage() {
@@ -306,14 +333,19 @@ QWidget* SettingsPage::buildCredentials(QWidget* parent) {
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(8);
 
-  auto* first = new QHBoxLayout;
-  first->setContentsMargins(0, 0, 0, 0);
-  first->setSpacing(8);
+  // Each field and the buttons have rows of their own, so that the application's
+  // 24-character password shows whole at the window's default width.
   m_userEdit = makeEdit(QStringLiteral("логин"), block);
   m_userEdit->setMaxLength(64);
   m_passEdit = makeEdit(QStringLiteral("пароль"), block);
   m_passEdit->setMaxLength(64);
   m_passEdit->setEchoMode(QLineEdit::Password);
+  rows->addWidget(m_userEdit);
+  rows->addWidget(m_passEdit);
+
+  auto* tools = new QHBoxLayout;
+  tools->setContentsMargins(0, 0, 0, 0);
+  tools->setSpacing(8);
   auto* show = new QToolButton(block);
   show->setText(QStringLiteral("показать"));
   show->setCheckable(true);
@@ -327,11 +359,10 @@ QWidget* SettingsPage::buildCredentials(QWidget* parent) {
   copy->setToolTip(QStringLiteral("Скопировать «логин:пароль»"));
   copy->setCursor(Qt::PointingHandCursor);
   connect(copy, &QToolButton::clicked, this, &SettingsPage::copyCredentials);
-  first->addWidget(m_userEdit, 1);
-  first->addWidget(m_passEdit, 1);
-  first->addWidget(show);
-  first->addWidget(copy);
-  rows->addLayout(first);
+  tools->addWidget(show);
+  tools->addWidget(copy);
+  tools->addStretch();
+  rows->addLayout(tools);
 
   auto* second = new QHBoxLayout;
   second->setContentsMargins(0, 0, 0, 0);
@@ -369,6 +400,10 @@ void SettingsPage::buildAdvancedHeader(QVBoxLayout* content) {
 void SettingsPage::toggleAdvanced() {
   const bool open = m_advancedBox->isHidden();
   uiState()->setValue(uikey::settingsAdvanced, open);
+  showAdvanced(open);
+}
+
+void SettingsPage::showAdvanced(bool open) {
   m_advancedBox->setVisible(open);
   m_advancedSummary->setText(
       open ? QStringLiteral("Нажмите, чтобы скрыть")

@@ -7,6 +7,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollBar;
 class QSpinBox;
 class QVBoxLayout;
 
@@ -42,10 +43,21 @@ class SettingsPage : public QWidget {
   void appearanceChanged();
 
  private:
-  QWidget* buildCredentials(QWidget* parent);
+  // The scrolling frame with the title; returns the layout the cards go into.
+  QVBoxLayout* buildFrame();
+  void keepScrollPosition(QScrollBar* bar);
+  void buildAppCard(QVBoxLayout* card);
+  void buildLookCard(QVBoxLayout* card);
   void buildServiceCard(QVBoxLayout* card);
-  void buildAboutCard(QVBoxLayout* card);
+  void buildConnectionCard(QVBoxLayout* card);
   void buildAdvancedHeader(QVBoxLayout* content);
+  void buildCoreCard(QVBoxLayout* card);
+  QWidget* buildCredentials(QWidget* parent);
+  void buildSubscriptionsCard(QVBoxLayout* card);
+  void buildRulesCard(QVBoxLayout* card);
+  void buildDnsCard(QVBoxLayout* card);
+  void buildDiagnosticsCard(QVBoxLayout* card);
+  void buildAboutCard(QVBoxLayout* card);
 
   void bindSwitch(Switch* control, const QString& key);
   void bindCombo(QComboBox* control, const QString& key);
@@ -54,7 +66,9 @@ class SettingsPage : public QWidget {
   void bindRules(CommitEdit* control, const QString& key);
   void send(const QJsonObject& patch);
 
+  void bindControls();
   void toggleAdvanced();
+  void showAdvanced(bool open);
   void copyCredentials();
   void newCredentials();
   void refreshAuthNote();

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include "app/appcontroller.h"
@@ -37,7 +38,10 @@ void MainWindow::askAboutService(bool connectAfter) {
   QPushButton* install = box->addButton(
       connectAfter ? QStringLiteral("Установить и подключиться") : QStringLiteral("Установить"),
       QMessageBox::AcceptRole);
+  // The box has styled the button already: the new name takes effect once re-polished.
   install->setObjectName(QStringLiteral("primary"));
+  install->style()->unpolish(install);
+  install->style()->polish(install);
   box->setDefaultButton(install);
   QPushButton* browserOnly =
       box->addButton(QStringLiteral("Только браузер (прокси)"), QMessageBox::ActionRole);

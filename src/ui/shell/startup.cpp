@@ -20,6 +20,8 @@
 #include "ui/shell/singleinstance.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/logo.h"
+#include "ui/theme/translation.h"
+#include "ui/widgets/seethrough.h"
 
 namespace davad::ui {
 
@@ -62,7 +64,10 @@ int restoreProxy(char* program, const QString& dir) {
 void setUpProcess(QApplication& app) {
   platform::installCrashHandler();
   quitOnTerminationSignals(app);
+  if (!theme::installQtTranslation(app))
+    qWarning("Qt's Russian texts are missing from the resources; dialogs show English buttons");
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  installSeeThroughMenus(app);
   QPixmapCache::setCacheLimit(kPixmapCacheKb);
   theme::loadFonts();
   QApplication::setFont(theme::font(13, 400));

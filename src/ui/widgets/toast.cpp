@@ -11,6 +11,12 @@
 
 namespace davad::ui {
 
+namespace {
+
+constexpr double kBackingInset = 3;
+
+}  // namespace
+
 Toast::Toast(QWidget* parent) : QLabel(parent), m_hideTimer(new QTimer(this)) {
   setAlignment(Qt::AlignCenter);
   setWordWrap(true);
@@ -57,6 +63,12 @@ void Toast::paintEvent(QPaintEvent* event) {
       QColor under = theme::bg;
       under.setAlpha(170);
       p.fillPath(path, under);
+      // A solid backing inside the rim, under the glass: rows passing below
+      // show only at the edge, never through the text.
+      QPainterPath backing;
+      backing.addRoundedRect(r.adjusted(kBackingInset, kBackingInset, -kBackingInset, -kBackingInset), 12,
+                             12);
+      p.fillPath(backing, theme::bg);
       paintGlass(&p, r, 16, 0, m_isError ? theme::danger : QColor(), false);
     } else {
       QColor edge = m_isError ? theme::danger : theme::lineStrong;
