@@ -98,7 +98,7 @@ class ControllerStoreTest : public QObject {
     test::ControllerWorld world;
     os::sim::setProtectionUid(1000);
     StoreDocument real;
-    real.profiles << profile(u"mine"_s);
+    real.profiles << test::server(u"mine"_s);
     world.writeData(u"store.dat"_s, platform::protectData(storeJson(real)));
     for (int month = 1; month <= 5; ++month)
       world.writeData(
