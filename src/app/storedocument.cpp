@@ -95,6 +95,9 @@ bool scanProfiles(JsonScanner& scanner, QList<Profile>& profiles) {
     if (!profile.id.isEmpty())
       profiles.append(std::move(profile));
   }
+  // The list is kept for the whole run: no room for a growth that will not come.
+  if (profiles.capacity() > profiles.size() + profiles.size() / 8)
+    profiles.squeeze();
   return !scanner.failed();
 }
 

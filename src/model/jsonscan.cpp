@@ -205,7 +205,7 @@ bool JsonScanner::scanString(const char** begin, const char** end, bool* plain) 
   return true;
 }
 
-bool JsonScanner::readString(QString& out) {
+bool JsonScanner::readString(QString& out, TextPool* pool) {
   const char* begin = nullptr;
   const char* end = nullptr;
   bool plain = false;
@@ -213,7 +213,8 @@ bool JsonScanner::readString(QString& out) {
     return false;
   const auto size = static_cast<qsizetype>(end - begin);
   if (plain) {
-    out = QString::fromUtf8(begin, size);
+    out = pool ? pool->take(std::string_view(begin, static_cast<std::size_t>(size)))
+               : QString::fromUtf8(begin, size);
     return true;
   }
   out.clear();
@@ -382,14 +383,13 @@ bool JsonScanner::atEnd() {
   return !m_failed && m_at == m_end;
 }
 
-QString TextPool::take(QString text) {
-  // The key views the buffer of the kept copy, which stays as long as the pool.
-  const std::u16string_view key(QStringView(text).utf16(), static_cast<std::size_t>(text.size()));
-  const auto it = m_texts.find(key);
+QString TextPool::take(std::string_view utf8) {
+  const auto it = m_texts.find(utf8);
   if (it != m_texts.end())
     return it->second;
+  QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   if (m_texts.size() < kMaxPooled)
-    m_texts.emplace(key, text);
+    m_texts.emplace(utf8, text);
   return text;
 }
 

@@ -16,6 +16,8 @@
 
 namespace davad {
 
+class TextPool;
+
 class JsonScanner {
  public:
   explicit JsonScanner(QByteArrayView text) : m_at(text.data()), m_end(text.data() + text.size()) {}
@@ -39,7 +41,9 @@ class JsonScanner {
   bool enterArray();
   bool nextElement();
 
-  bool readString(QString& out);
+  // A string; with a pool, a plain one (no escapes) recurring in the text is
+  // decoded once and shared.
+  bool readString(QString& out, TextPool* pool = nullptr);
   // An integer without fraction or exponent that fits 32 bits.
   bool readInt32(int& out);
   // True for JSON true; any other valid value reads as false.
@@ -66,13 +70,14 @@ class JsonScanner {
 };
 
 // Texts that recur across records (a subscription's group id, the protocol,
-// a shared key) kept once: equal values share one buffer.
+// a shared key) decoded once: equal values share one buffer. Keyed by their
+// UTF-8 bytes in the scanned text, which must outlive the pool.
 class TextPool {
  public:
-  QString take(QString text);
+  QString take(std::string_view utf8);
 
  private:
-  std::unordered_map<std::u16string_view, QString> m_texts;
+  std::unordered_map<std::string_view, QString> m_texts;
 };
 
 }  // namespace davad

@@ -5,6 +5,9 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <iterator>
 
 #include "model/jsontext.h"
 
@@ -69,6 +72,14 @@ void ensureRoom(QByteArray& out, qsizetype more) {
 
 }  // namespace
 
+void appendRaw(QByteArray& out, const char* bytes, qsizetype size) {
+  // Qt's append goes through its general insert, which costs more than the copy.
+  const qsizetype start = out.size();
+  ensureRoom(out, size);
+  out.resize(start + size);
+  std::memcpy(out.data() + start, bytes, static_cast<std::size_t>(size));
+}
+
 void appendString(QByteArray& out, QStringView text) {
   // At most six bytes per code unit (an escape), and the quotes.
   const qsizetype start = out.size();
@@ -130,13 +141,26 @@ void appendValue(QByteArray& out, const QJsonValue& value) {
   }
 }
 
+void ObjectWriter::integer(const char* key, qint64 value) {
+  char digits[24];
+  const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), value);
+  appendRaw(this->key(key), digits, static_cast<qsizetype>(written.ptr - digits));
+}
+
 QByteArray& ObjectWriter::key(const char* key) {
+  char member[64];
+  std::size_t length = 0;
   if (!m_first)
-    m_out += ',';
+    member[length++] = ',';
   m_first = false;
-  m_out += '"';
-  m_out += key;
-  m_out += "\":";
+  member[length++] = '"';
+  const std::size_t keyLength = std::strlen(key);
+  Q_ASSERT(keyLength + 4 <= sizeof member);
+  std::memcpy(member + length, key, keyLength);
+  length += keyLength;
+  member[length++] = '"';
+  member[length++] = ':';
+  appendRaw(m_out, member, static_cast<qsizetype>(length));
   return m_out;
 }
 

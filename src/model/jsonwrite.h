@@ -11,6 +11,9 @@
 
 namespace davad::jsonwrite {
 
+// Bytes as they are.
+void appendRaw(QByteArray& out, const char* bytes, qsizetype size);
+
 // `text` as a quoted JSON string.
 void appendString(QByteArray& out, QStringView text);
 
@@ -21,15 +24,15 @@ void appendValue(QByteArray& out, const QJsonValue& value);
 // Qt's order of keys (code-unit order), as Qt's writer would put them.
 class ObjectWriter {
  public:
-  explicit ObjectWriter(QByteArray& out) : m_out(out) { m_out += '{'; }
-  ~ObjectWriter() { m_out += '}'; }
+  explicit ObjectWriter(QByteArray& out) : m_out(out) { appendRaw(m_out, "{", 1); }
+  ~ObjectWriter() { appendRaw(m_out, "}", 1); }
   ObjectWriter(const ObjectWriter&) = delete;
   ObjectWriter& operator=(const ObjectWriter&) = delete;
 
   // Starts the member `key` (plain ASCII, nothing to escape); its value follows.
   QByteArray& key(const char* key);
   void string(const char* key, QStringView value) { appendString(this->key(key), value); }
-  void integer(const char* key, qint64 value) { this->key(key).append(QByteArray::number(value)); }
+  void integer(const char* key, qint64 value);
 
  private:
   QByteArray& m_out;

@@ -138,11 +138,7 @@ bool readText(JsonScanner& scanner, TextPool* pool, QString& out, const QString&
     out = fallback;
     return scanner.skipValue();
   }
-  if (!scanner.readString(out))
-    return false;
-  if (pool)
-    out = pool->take(std::move(out));
-  return true;
+  return scanner.readString(out, pool);
 }
 
 // An optional string member: absent for any other value (optStr).
