@@ -72,7 +72,8 @@ bool spinUntil(Done done) {
 
 // connectSelected to Connected through the local backend and back to
 // Disconnected, against the same fake core spawned by hand and watched until it
-// listens, then killed.
+// listens, then killed; on the wall clock, since the wait for the core is the
+// latency the user sees. "extra_us" is what the client adds to the bare start.
 void BM_ConnectToConnected(benchmark::State& state) {
   static Setup s;
   davad::AppController& controller = *s.controller;
@@ -91,7 +92,8 @@ void BM_ConnectToConnected(benchmark::State& state) {
     process.kill();
     process.waitForFinished();
   };
-  davad::bench::runPaired(state, connect, bare);
+  davad::bench::runPaired(state, connect, bare, davad::bench::Clock::Wall);
+  state.counters["goal_extra_us"] = 60000;
   if (!ok)
     state.SkipWithError("the fake core did not come up");
 }

@@ -13,17 +13,20 @@
 #include <vector>
 
 #include "clientfolder_p.h"
+#include "platform/protecteddata.h"
+#include "storefill_p.h"
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/startup.h"
 
 // Start-up of the whole client against a bare QApplication with one empty
 // window, both started as child processes of this program in the same way,
-// and the client's resident memory once its window was destroyed in the tray.
+// with an empty store and with 10,000 servers, and the client's resident
+// memory once its window was destroyed in the tray against the bare window's.
 // A child prints "shown" when its first window is on screen.
 
 namespace {
 
-enum class ChildMode { None, Bare, ClientShow, ClientIdle };
+enum class ChildMode { None, Bare, BareIdle, ClientShow, ClientIdle };
 
 ChildMode g_mode = ChildMode::None;
 QString g_program;
@@ -34,14 +37,20 @@ void writeLine(const QByteArray& line) {
   std::fflush(stdout);
 }
 
-qint64 residentKb() {
+// "VmRSS" or "RssAnon" of /proc/self/status, in kB.
+qint64 statusKb(const QByteArray& field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly))
     return -1;
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:"))
-      return line.mid(6).trimmed().split(' ').first().toLongLong();
+    if (line.startsWith(field + ':'))
+      return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
   return -1;
+}
+
+void writeMemory() {
+  writeLine("rss " + QByteArray::number(statusKb("VmRSS")) + " anon " +
+            QByteArray::number(statusKb("RssAnon")));
 }
 
 // In a client child: hides the window to the tray, fires the idle clean-up and
@@ -59,7 +68,7 @@ void reportIdleMemory(davad::ui::MainWindow* window) {
   // asked for the trim right after the window's destruction, before this.
   QObject::connect(window, &QObject::destroyed, qApp, [] {
     QTimer::singleShot(0, qApp, [] {
-      writeLine("rss " + QByteArray::number(residentKb()));
+      writeMemory();
       QCoreApplication::quit();
     });
   });
@@ -81,6 +90,11 @@ class FirstShow : public QObject {
     if (g_mode == ChildMode::ClientIdle) {
       auto* window = qobject_cast<davad::ui::MainWindow*>(widget);
       QTimer::singleShot(0, qApp, [window] { reportIdleMemory(window); });
+    } else if (g_mode == ChildMode::BareIdle) {
+      QTimer::singleShot(0, qApp, [] {
+        writeMemory();
+        QCoreApplication::quit();
+      });
     } else {
       QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
@@ -113,8 +127,10 @@ struct Child {
 
 class ChildRunner {
  public:
-  // The children inherit the folder's environment.
-  ChildRunner() : m_env(QProcessEnvironment::systemEnvironment()) {
+  // The children inherit the folder's environment; the store holds `servers`.
+  explicit ChildRunner(int servers = 0) : m_env(QProcessEnvironment::systemEnvironment()) {
+    if (servers > 0)
+      m_folder.writeStore(davad::platform::protectData(davad::storeJson(davad::bench::storeOf(servers))));
     // Both programs draw on the display there is, else offscreen.
     if (!m_env.contains(QStringLiteral("DISPLAY")) && !m_env.contains(QStringLiteral("QT_QPA_PLATFORM")))
       m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -149,9 +165,10 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// "ratio" is the client's time to its first window over the bare program's.
+// "ratio" is the client's time to its first window over the bare program's;
+// the argument is the number of servers in the store.
 void BM_StartToFirstWindow(benchmark::State& state) {
-  ChildRunner runner;
+  ChildRunner runner(int(state.range(0)));
   runner.run("--child-client-show");  // the first start writes the store and the settings
   std::vector<double> ratios;
   std::vector<double> client;
@@ -174,35 +191,69 @@ void BM_StartToFirstWindow(benchmark::State& state) {
   state.counters["ratio"] = median(ratios);
   state.counters["client_ms"] = median(client);
   state.counters["bare_ms"] = median(bare);
-  state.counters["goal_ratio"] = 2;
+  state.counters["servers"] = double(state.range(0));
+  state.counters["goal_ratio"] = state.range(0) > 0 ? 3 : 2;
 }
-BENCHMARK(BM_StartToFirstWindow)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartToFirstWindow)
+    ->Arg(0)
+    ->Arg(10000)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// Resident memory of the client in the tray once the idle clean-up destroyed the window.
+struct Memory {
+  double residentKb = -1;
+  double anonymousKb = -1;
+};
+
+Memory memoryOf(const Child& child) {
+  const qsizetype at = child.output.indexOf("rss ");
+  if (at < 0)
+    return {};
+  const QList<QByteArray> fields = child.output.mid(at).split('\n').first().split(' ');
+  return {fields.value(1).toDouble(), fields.value(3).toDouble()};
+}
+
+// Resident memory of the client in the tray once the idle clean-up destroyed
+// the window, with an empty store and with 10,000 servers, against the bare
+// program with its window shown. "ratio" is the empty client's over the bare
+// program's; "kb_per_server" the growth of anonymous memory per server.
 void BM_IdleResidentMemory(benchmark::State& state) {
-  ChildRunner runner;
-  std::vector<double> megabytes;
+  constexpr int servers = 10000;
+  ChildRunner empty;
+  ChildRunner full(servers);
+  std::vector<double> bare;
+  std::vector<double> client;
+  std::vector<double> ratios;
+  std::vector<double> perServer;
   for (auto _ : state) {
-    const Child child = runner.run("--child-client-idle");
-    const qsizetype at = child.output.indexOf("rss ");
-    const qint64 kb = at < 0 ? -1 : child.output.mid(at + 4).split('\n').first().toLongLong();
-    if (kb <= 0) {
-      state.SkipWithError("the client reported no memory");
+    const Memory b = memoryOf(empty.run("--child-bare-idle"));
+    const Memory e = memoryOf(empty.run("--child-client-idle"));
+    const Memory f = memoryOf(full.run("--child-client-idle"));
+    if (b.residentKb <= 0 || e.residentKb <= 0 || f.anonymousKb <= 0) {
+      state.SkipWithError("a child reported no memory");
       return;
     }
-    megabytes.push_back(double(kb) / 1024.0);
+    bare.push_back(b.residentKb / 1024);
+    client.push_back(e.residentKb / 1024);
+    ratios.push_back(e.residentKb / b.residentKb);
+    perServer.push_back((f.anonymousKb - e.anonymousKb) / servers);
   }
-  state.counters["idle_rss_mb"] = median(megabytes);
-  state.counters["goal_mb"] = 40;
+  state.counters["bare_mb"] = median(bare);
+  state.counters["client_mb"] = median(client);
+  state.counters["ratio"] = median(ratios);
+  state.counters["kb_per_server"] = median(perServer);
+  state.counters["goal_ratio"] = 1.5;
+  state.counters["goal_kb_per_server"] = 1.5;
 }
-BENCHMARK(BM_IdleResidentMemory)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdleResidentMemory)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto is = [&](const char* mode) { return argc > 1 && std::strcmp(argv[1], mode) == 0; };
-  if (is("--child-bare")) {
-    g_mode = ChildMode::Bare;
+  if (is("--child-bare") || is("--child-bare-idle")) {
+    g_mode = is("--child-bare") ? ChildMode::Bare : ChildMode::BareIdle;
     return runBare(1, argv);
   }
   if (is("--child-client-show") || is("--child-client-idle")) {

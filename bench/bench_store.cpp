@@ -1,100 +1,163 @@
-#include <benchmark/benchmark.h>
-
-#include <QJsonDocument>
-#include <chrono>
+// The store of many servers: its save and its load against Qt's JSON work on
+// the same bytes, and how both grow with the number of servers and the length
+// of their names (a growth exponent near 1 is linear).
 
 #include "app/storedocument.h"
+#include "paired_p.h"
 #include "platform/protecteddata.h"
+#include "storefill_p.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <limits>
 
 using namespace davad;
-using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kProfiles = 10000;
+// Memory a run frees stays with the process for the next run. Left to
+// itself, the allocator hands the large buffers of a 50,000-server store back
+// at once and every later run pays the kernel for fresh pages again: on the
+// loaded machine that cost alone made the growth look quadratic (exponent 2
+// to 3 against 1.02 with the memory kept), while the store's own work grows
+// linearly.
+[[maybe_unused]] const bool memoryKept = [] {
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+  return true;
+}();
 
-StoreDocument bigStore() {
-  StoreDocument document;
-  document.localAuthInit = true;
-  document.profiles.reserve(kProfiles);
-  for (int i = 0; i < kProfiles; ++i) {
-    Profile p;
-    p.id = u"%1"_s.arg(i, 16, 16, QLatin1Char('0'));
-    p.groupId = u"sub%1"_s.arg(i % 5);
-    p.name = u"🇩🇪 Germany %1"_s.arg(i);
-    p.protocol = u"vless"_s;
-    p.server = u"v%1.example.com"_s.arg(i);
-    p.port = 443;
-    p.uuid = u"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"_s;
-    p.flow = u"xtls-rprx-vision"_s;
-    TlsOptions tls;
-    tls.sni = u"www.microsoft.com"_s;
-    tls.fp = u"chrome"_s;
-    tls.pbk = u"SbVKOEMjK0sIlbwg4akyBg5mL5KZwwB-ed4eEE7YnRc"_s;
-    tls.sid = u"6ba85179e30d4fc2"_s;
-    p.tls = tls;
-    p.source = u"vless://0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@v%1.example.com:443?security=reality"_s.arg(i);
-    document.profiles.append(p);
+const QString& folder() {
+  static QTemporaryDir dir;
+  static const QString path = dir.path();
+  return path;
+}
+
+void writeFile(const QString& name, const QByteArray& bytes) {
+  QSaveFile file(folder() + u'/' + name);
+  if (file.open(QIODevice::WriteOnly)) {
+    file.write(bytes);
+    file.commit();
   }
-  for (int i = 0; i < 5; ++i) {
-    Subscription s;
-    s.id = u"sub%1"_s.arg(i);
-    s.url = u"https://example.com/sub/%1"_s.arg(i);
-    document.subscriptions.append(s);
-  }
-  document.selectedId = document.profiles.first().id;
-  return document;
 }
 
-// Seconds for `runs` calls of `work`: the baseline measured in the same process.
-template <typename Work>
-double secondsFor(benchmark::IterationCount runs, Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  for (benchmark::IterationCount i = 0; i < runs; ++i)
-    work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+QByteArray readFile(const QString& name) {
+  QFile file(folder() + u'/' + name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// "vs_qjson" is the store's time over the bare QJsonDocument work on the same bytes.
-void setRatio(benchmark::State& state, double storeSeconds, double baselineSeconds) {
-  state.counters["vs_qjson"] = storeSeconds / baselineSeconds;
-  state.counters["qjson_ms"] = baselineSeconds * 1000.0 / double(state.iterations());
+// What the controller's save does.
+void save(const StoreDocument& document) {
+  writeFile(QStringLiteral("store.dat"), platform::protectData(storeJson(document)));
 }
 
-void StoreLoad(benchmark::State& state) {
-  const QByteArray envelope = platform::protectData(storeJson(bigStore()));
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    bool ok = false;
-    const std::optional<StoreDocument> document = readStoreJson(platform::unprotectData(envelope, &ok));
-    benchmark::DoNotOptimize(document);
-  }
-  const double store = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const QByteArray json = platform::unprotectData(envelope);
-  const double baseline = secondsFor(state.iterations(), [&] {
-    const QJsonObject object = QJsonDocument::fromJson(json).object();
-    benchmark::DoNotOptimize(object);
-  });
-  setRatio(state, store, baseline);
+// What the controller's load does; the file is the one `save` wrote.
+qsizetype load() {
+  bool ok = false;
+  const std::optional<StoreDocument> document =
+      readStoreJson(platform::unprotectData(readFile(QStringLiteral("store.dat")), &ok));
+  return document ? document->profiles.size() : -1;
 }
 
+void counters(benchmark::State& state, int servers, int nameLength) {
+  state.counters["servers"] = servers;
+  state.counters["name_chars"] = nameLength;
+  state.counters["store_mb"] = double(readFile(QStringLiteral("store.dat")).size()) / 1e6;
+  state.counters["goal_ratio"] = 1.5;
+}
+
+// Save against Qt writing the same object and the same save-file write.
 void StoreSave(benchmark::State& state) {
-  const StoreDocument document = bigStore();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    const QByteArray envelope = platform::protectData(storeJson(document));
-    benchmark::DoNotOptimize(envelope);
-  }
-  const double store = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const int servers = int(state.range(0));
+  const int nameLength = int(state.range(1));
+  const StoreDocument document = bench::storeOf(servers, nameLength);
   const QJsonObject object = QJsonDocument::fromJson(storeJson(document)).object();
-  const double baseline = secondsFor(state.iterations(), [&] {
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    benchmark::DoNotOptimize(bytes);
-  });
-  setRatio(state, store, baseline);
+  bench::runPaired(
+      state, [&] { save(document); },
+      [&] { writeFile(QStringLiteral("floor.json"), QJsonDocument(object).toJson(QJsonDocument::Compact)); });
+  counters(state, servers, nameLength);
 }
+BENCHMARK(StoreSave)->Args({10000, 20})->Args({10000, 256})->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// Load (read, unprotect, parse) against reading the plain JSON and Qt's parse.
+void StoreLoad(benchmark::State& state) {
+  const int servers = int(state.range(0));
+  const int nameLength = int(state.range(1));
+  const StoreDocument document = bench::storeOf(servers, nameLength);
+  save(document);
+  writeFile(QStringLiteral("floor.json"), storeJson(document));
+  qsizetype loaded = 0;
+  bench::runPaired(
+      state, [&] { loaded = load(); },
+      [&] {
+        const QJsonObject object = QJsonDocument::fromJson(readFile(QStringLiteral("floor.json"))).object();
+        benchmark::DoNotOptimize(object);
+      });
+  if (loaded != servers)
+    state.SkipWithError("the store did not load whole");
+  counters(state, servers, nameLength);
+}
+BENCHMARK(StoreLoad)->Args({10000, 20})->Args({10000, 256})->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The growth benchmarks keep one store per size and time them in turn.
+struct Sized {
+  explicit Sized(int servers, int nameLength) : document(bench::storeOf(servers, nameLength)) {
+    save(document);
+    envelope = readFile(QStringLiteral("store.dat"));
+  }
+  StoreDocument document;
+  QByteArray envelope;
+};
+
+qsizetype loadEnvelope(const QByteArray& envelope) {
+  bool ok = false;
+  const std::optional<StoreDocument> document = readStoreJson(platform::unprotectData(envelope, &ok));
+  return document ? document->profiles.size() : -1;
+}
+
+enum class Step { Save, Load };
+enum class Dimension { Servers, NameLength };
+
+// Arguments: the smaller and the larger size, in servers (names of 20
+// characters) or in the characters of each name (1,000 servers).
+void StoreGrowth(benchmark::State& state, Step step, Dimension dimension) {
+  const auto make = [&](int size) {
+    return dimension == Dimension::Servers ? Sized(size, 20) : Sized(1000, size);
+  };
+  const Sized small = make(int(state.range(0)));
+  const Sized large = make(int(state.range(1)));
+  bench::runGrowth(state, double(state.range(0)), double(state.range(1)), [&](double size) {
+    const Sized& store = size == double(state.range(0)) ? small : large;
+    if (step == Step::Save)
+      benchmark::DoNotOptimize(platform::protectData(storeJson(store.document)));
+    else
+      benchmark::DoNotOptimize(loadEnvelope(store.envelope));
+  });
+  state.counters["goal_exponent"] = 1.1;
+}
+
+BENCHMARK_CAPTURE(StoreGrowth, save_by_servers, Step::Save, Dimension::Servers)
+    ->Args({10000, 20000})
+    ->Args({10000, 50000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK_CAPTURE(StoreGrowth, load_by_servers, Step::Load, Dimension::Servers)
+    ->Args({10000, 20000})
+    ->Args({10000, 50000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK_CAPTURE(StoreGrowth, save_by_name_length, Step::Save, Dimension::NameLength)
+    ->Args({100, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK_CAPTURE(StoreGrowth, load_by_name_length, Step::Load, Dimension::NameLength)
+    ->Args({100, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
 
 }  // namespace
-
-BENCHMARK(StoreLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(StoreSave)->Unit(benchmark::kMillisecond)->UseRealTime();

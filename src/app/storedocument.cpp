@@ -1,35 +1,59 @@
 #include "app/storedocument.h"
-#include "model/jsontext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <string_view>
 
-#include "model/jsontext.h"
+#include "model/jsonscan.h"
+#include "model/jsonwrite.h"
+#include "model/profiletext.h"
 
 namespace davad {
 
 QByteArray storeJson(const StoreDocument& document) {
-  QJsonArray subscriptions;
-  for (const Subscription& subscription : document.subscriptions)
-    subscriptions.append(subscription.toJson());
-  QJsonArray profiles;
-  for (const Profile& profile : document.profiles)
-    profiles.append(profile.toJson());
-  const QJsonObject object{
-      {QStringLiteral("version"), 1},
-      {QStringLiteral("settings"), document.settings.toJson()},
-      {QStringLiteral("localAuthInit"), document.localAuthInit},
-      {QStringLiteral("localAuthAuto"), document.localAuthAuto},
-      {QStringLiteral("subscriptions"), subscriptions},
-      {QStringLiteral("profiles"), profiles},
-      {QStringLiteral("selectedId"), document.selectedId},
-  };
-  return jsonText(object);
+  // Written member by member in Qt's order of keys: building a QJsonObject of
+  // every profile first made the save several times the cost of the writing.
+  QByteArray out;
+  {
+    jsonwrite::ObjectWriter object(out);
+    object.key("localAuthAuto") += document.localAuthAuto ? "true" : "false";
+    object.key("localAuthInit") += document.localAuthInit ? "true" : "false";
+    object.key("profiles") += '[';
+    for (qsizetype i = 0; i < document.profiles.size(); ++i) {
+      if (i > 0)
+        out += ',';
+      appendProfileJson(out, document.profiles.at(i));
+    }
+    out += ']';
+    object.string("selectedId", document.selectedId);
+    jsonwrite::appendValue(object.key("settings"), document.settings.toJson());
+    QJsonArray subscriptions;
+    for (const Subscription& subscription : document.subscriptions)
+      subscriptions.append(subscription.toJson());
+    jsonwrite::appendValue(object.key("subscriptions"), subscriptions);
+    object.integer("version", 1);
+  }
+  return out;
 }
 
-std::optional<StoreDocument> readStoreJson(const QByteArray& json) {
+namespace {
+
+// A selected id that names no profile becomes the first profile's, or empty.
+std::optional<StoreDocument> settled(std::optional<StoreDocument> document) {
+  if (!document)
+    return document;
+  const bool known = std::any_of(document->profiles.cbegin(), document->profiles.cend(),
+                                 [&](const Profile& profile) { return profile.id == document->selectedId; });
+  if (!known)
+    document->selectedId = document->profiles.isEmpty() ? QString() : document->profiles.first().id;
+  return document;
+}
+
+}  // namespace
+
+std::optional<StoreDocument> detail::readStoreJsonWithQt(const QByteArray& json) {
   const QJsonObject object = QJsonDocument::fromJson(json).object();
   if (object.isEmpty())
     return std::nullopt;
@@ -52,13 +76,109 @@ std::optional<StoreDocument> readStoreJson(const QByteArray& json) {
     if (!profile.id.isEmpty())
       document.profiles.append(std::move(profile));
   }
-
   document.selectedId = object.value(QStringLiteral("selectedId")).toString();
-  const bool known = std::any_of(document.profiles.cbegin(), document.profiles.cend(),
-                                 [&](const Profile& profile) { return profile.id == document.selectedId; });
-  if (!known)
-    document.selectedId = document.profiles.isEmpty() ? QString() : document.profiles.first().id;
+  return settled(std::move(document));
+}
+
+namespace {
+
+bool scanProfiles(JsonScanner& scanner, QList<Profile>& profiles) {
+  if (scanner.peek() != '[')
+    return scanner.skipValue();
+  TextPool pool;
+  scanner.enterArray();
+  while (scanner.nextElement()) {
+    Profile profile;
+    // An element that is not an object is rare enough to leave to Qt.
+    if (scanner.peek() != '{' || !readProfileJson(scanner, pool, profile))
+      return scanner.fail();
+    if (!profile.id.isEmpty())
+      profiles.append(std::move(profile));
+  }
+  // The list is kept for the whole run: no room for a growth that will not come.
+  if (profiles.capacity() > profiles.size() + profiles.size() / 8)
+    profiles.squeeze();
+  return !scanner.failed();
+}
+
+// The store read in one pass over its text, without Qt's tree of it; on
+// anything unusual the scanner fails and Qt's reader takes over.
+std::optional<StoreDocument> scanStore(JsonScanner& scanner) {
+  StoreDocument document;
+  bool empty = true;
+  quint32 seen = 0;
+  std::string_view key;
+  if (scanner.peek() != '{' || !scanner.enterObject()) {
+    scanner.fail();
+    return std::nullopt;
+  }
+  while (scanner.nextKey(key)) {
+    empty = false;
+    static constexpr std::string_view keys[] = {"settings",      "localAuthInit", "localAuthAuto",
+                                                "subscriptions", "profiles",      "selectedId"};
+    const auto found = std::find(std::begin(keys), std::end(keys), key);
+    const auto index = found - std::begin(keys);
+    if (found != std::end(keys)) {
+      if (seen & (1u << index)) {
+        scanner.fail();
+        return std::nullopt;
+      }
+      seen |= 1u << index;
+    }
+    QJsonValue value;
+    switch (index) {
+      case 0:
+        if (scanner.readValue(value))
+          document.settings = AppSettings::fromJson(value.toObject());
+        break;
+      case 1:
+        document.localAuthInit = scanner.readIsTrue();
+        break;
+      case 2:
+        document.localAuthAuto = scanner.readIsTrue();
+        break;
+      case 3:
+        if (scanner.readValue(value)) {
+          const QJsonArray subscriptions = value.toArray();
+          for (const QJsonValue& element : subscriptions) {
+            Subscription subscription = Subscription::fromJson(element.toObject());
+            if (!subscription.id.isEmpty())
+              document.subscriptions.append(std::move(subscription));
+          }
+        }
+        break;
+      case 4:
+        scanProfiles(scanner, document.profiles);
+        break;
+      case 5:
+        if (scanner.peek() == '"')
+          scanner.readString(document.selectedId);
+        else
+          scanner.skipValue();
+        break;
+      default:
+        scanner.skipValue();
+    }
+    if (scanner.failed())
+      return std::nullopt;
+  }
+  if (!scanner.atEnd()) {
+    scanner.fail();
+    return std::nullopt;
+  }
+  if (empty)
+    return std::nullopt;
   return document;
+}
+
+}  // namespace
+
+std::optional<StoreDocument> readStoreJson(const QByteArray& json) {
+  JsonScanner scanner(json);
+  std::optional<StoreDocument> document = scanStore(scanner);
+  if (scanner.failed())
+    return detail::readStoreJsonWithQt(json);
+  return settled(std::move(document));
 }
 
 }  // namespace davad

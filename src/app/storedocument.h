@@ -27,4 +27,10 @@ QByteArray storeJson(const StoreDocument& document);
 // no profile becomes the first profile's, or empty.
 std::optional<StoreDocument> readStoreJson(const QByteArray& json);
 
+namespace detail {
+// The same document through Qt's JSON reader alone: what readStoreJson falls
+// back to for text its own scanner leaves alone, and the rule it must match.
+std::optional<StoreDocument> readStoreJsonWithQt(const QByteArray& json);
+}  // namespace detail
+
 }  // namespace davad

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -11,5 +12,6 @@ namespace davad {
 // string or a key, and Qt's writer writes it raw, so a password beginning
 // with U+FEFF would change on its way back; here every U+FEFF is escaped.
 QByteArray jsonText(const QJsonObject& object, QJsonDocument::JsonFormat format = QJsonDocument::Compact);
+QByteArray jsonText(const QJsonArray& array, QJsonDocument::JsonFormat format = QJsonDocument::Compact);
 
 }  // namespace davad

@@ -1,0 +1,165 @@
+// One search keystroke over the server list. In the whole window: the client
+// over a store of 10,000 servers with its servers page shown, a letter typed
+// into the search field and every event it causes drained (the filter, the
+// list's layout, the repaint), against the same keystroke in a bare window of
+// a line edit and a list view over the same names behind Qt's own filter
+// model. And the row lists alone at 10,000, 20,000 and 50,000 servers with
+// names of 256 characters, whose growth exponent should stay near 1.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QSortFilterProxyModel>
+#include <QStringListModel>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "app/appcontroller.h"
+#include "clientfolder_p.h"
+#include "paired_p.h"
+#include "platform/protecteddata.h"
+#include "storefill_p.h"
+#include "ui/pages/serverlistrows.h"
+#include "ui/shell/appearance.h"
+#include "ui/shell/mainwindow.h"
+#include "ui/theme/fonts.h"
+
+using namespace davad;
+
+namespace {
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "bench_search";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto* made = new QApplication(argc, argv);
+    // As the client sets itself up.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    theme::loadFonts();
+    QApplication::setFont(theme::font(13, 400));
+    ui::applyAppearance(*made);
+    return made;
+  }();
+  return *app;
+}
+
+void drain() {
+  for (int round = 0; round < 3; ++round) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+}
+
+// Types "2" or takes the last letter back, in turn, and waits for the window.
+void keystroke(QLineEdit* field, bool& longer) {
+  longer = !longer;
+  const int key = longer ? Qt::Key_2 : Qt::Key_Backspace;
+  const QString text = longer ? QStringLiteral("2") : QString();
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(field, &press);
+  QCoreApplication::sendEvent(field, &release);
+  drain();
+}
+
+constexpr QSize kWindowSize(900, 800);
+const QString kSearch = QStringLiteral("germany 1");
+
+struct ClientWindow : bench::ClientFolder {
+  explicit ClientWindow(int servers) {
+    application();
+    writeStore(platform::protectData(storeJson(bench::storeOf(servers))));
+    controller = makeController();
+    window = std::make_unique<ui::MainWindow>(controller.get(), false);
+    // The offer of the service would open a dialog and wait for an answer.
+    if (auto* offer = window->findChild<QTimer*>(QStringLiteral("serviceOffer")))
+      offer->stop();
+    window->resize(kWindowSize);
+    window->show();
+    if (auto* offer = window->findChild<QTimer*>(QStringLiteral("serviceOffer")))
+      offer->stop();
+    window->setPage(ui::MainWindow::Servers);
+    field = window->findChild<QLineEdit*>(QStringLiteral("search"));
+    if (field)
+      field->setText(kSearch);
+    drain();
+  }
+  std::unique_ptr<AppController> controller;
+  std::unique_ptr<ui::MainWindow> window;
+  QLineEdit* field = nullptr;
+};
+
+struct BareWindow {
+  explicit BareWindow(int servers) {
+    application();
+    QStringList names;
+    for (const Profile& profile : bench::storeOf(servers).profiles)
+      names.append(profile.name);
+    model.setStringList(names);
+    filter.setSourceModel(&model);
+    filter.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    auto* layout = new QVBoxLayout(&window);
+    field = new QLineEdit(&window);
+    auto* list = new QListView(&window);
+    list->setUniformItemSizes(true);
+    list->setModel(&filter);
+    layout->addWidget(field);
+    layout->addWidget(list);
+    QObject::connect(field, &QLineEdit::textChanged, &filter, &QSortFilterProxyModel::setFilterFixedString);
+    window.resize(kWindowSize);
+    window.show();
+    field->setText(kSearch);
+    drain();
+  }
+  QStringListModel model;
+  QSortFilterProxyModel filter;
+  QWidget window;
+  QLineEdit* field = nullptr;
+};
+
+// "product_p90_us" against the 16 ms of a frame is the goal.
+void BM_WindowKeystroke(benchmark::State& state) {
+  const int servers = int(state.range(0));
+  ClientWindow client(servers);
+  BareWindow bare(servers);
+  if (!client.field) {
+    state.SkipWithError("the servers page has no search field");
+    return;
+  }
+  bool clientLonger = false;
+  bool bareLonger = false;
+  bench::runPaired(
+      state, [&] { keystroke(client.field, clientLonger); }, [&] { keystroke(bare.field, bareLonger); });
+  state.counters["servers"] = servers;
+  state.counters["goal_p90_us"] = 16000;
+}
+BENCHMARK(BM_WindowKeystroke)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The row lists alone, paired across sizes: "exponent" near 1 is linear.
+void BM_RowsKeystrokeGrowth(benchmark::State& state) {
+  const QList<Subscription> subscriptions = bench::storeOf(0).subscriptions;
+  const QList<Profile> small = bench::storeOf(int(state.range(0)), 256).profiles;
+  const QList<Profile> large = bench::storeOf(int(state.range(1)), 256).profiles;
+  const QHash<QString, int> latency;
+  const QString filter = ui::serverFilterText(QStringLiteral("germany 12"));
+  bench::runGrowth(state, double(state.range(0)), double(state.range(1)), [&](double size) {
+    const QList<Profile>& profiles = size == double(state.range(0)) ? small : large;
+    benchmark::DoNotOptimize(ui::serverListRows(profiles, subscriptions, latency, filter, false));
+  });
+  state.counters["name_chars"] = 256;
+  state.counters["goal_exponent"] = 1.1;
+}
+BENCHMARK(BM_RowsKeystrokeGrowth)
+    ->Args({10000, 20000})
+    ->Args({10000, 50000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+}  // namespace

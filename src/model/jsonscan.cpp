@@ -1,0 +1,396 @@
+#include "model/jsonscan.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <limits>
+
+namespace davad {
+
+namespace {
+
+constexpr int kMaxDepth = 200;
+constexpr std::size_t kMaxPooled = 20000;
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Code points Qt's reader may treat in its own way: the byte-order mark, the
+// surrogates and the noncharacters.
+bool isAwkward(char32_t code) {
+  return code == 0xFEFF || (code >= 0xD800 && code <= 0xDFFF) || (code >= 0xFDD0 && code <= 0xFDEF) ||
+         (code & 0xFFFE) == 0xFFFE;
+}
+
+bool isContinuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+// The length of the strict UTF-8 sequence at `at`, or 0.
+int utf8Length(const unsigned char* at, const unsigned char* end) {
+  const unsigned char lead = *at;
+  int length = 0;
+  char32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (end - at < length)
+    return 0;
+  for (int i = 1; i < length; ++i) {
+    if (!isContinuation(at[i]))
+      return 0;
+    code = (code << 6) | (at[i] & 0x3F);
+  }
+  const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (code < smallest || code > 0x10FFFF || isAwkward(code))
+    return 0;
+  return length;
+}
+
+}  // namespace
+
+void JsonScanner::skipSpace() {
+  while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+    ++m_at;
+}
+
+bool JsonScanner::expect(char c) {
+  skipSpace();
+  if (m_at == m_end || *m_at != c)
+    return fail();
+  ++m_at;
+  return true;
+}
+
+char JsonScanner::peek() {
+  skipSpace();
+  if (m_failed || m_at == m_end)
+    return 0;
+  const char c = *m_at;
+  if (c == '-' || isDigit(c))
+    return '0';
+  return c;
+}
+
+bool JsonScanner::enterObject() {
+  if (!expect('{'))
+    return false;
+  m_first = true;
+  return true;
+}
+
+bool JsonScanner::enterArray() {
+  if (!expect('['))
+    return false;
+  m_first = true;
+  return true;
+}
+
+bool JsonScanner::nextKey(std::string_view& key) {
+  if (m_failed)
+    return false;
+  skipSpace();
+  if (m_at == m_end)
+    return fail();
+  if (*m_at == '}') {
+    ++m_at;
+    m_first = false;
+    return false;
+  }
+  if (!m_first && !expect(','))
+    return false;
+  m_first = false;
+  if (!expect('"'))
+    return false;
+  const char* begin = m_at;
+  while (m_at != m_end && *m_at != '"') {
+    const auto c = static_cast<unsigned char>(*m_at);
+    if (c < 0x20 || c >= 0x80 || c == '\\')
+      return fail();
+    ++m_at;
+  }
+  if (m_at == m_end)
+    return fail();
+  key = std::string_view(begin, static_cast<std::size_t>(m_at - begin));
+  ++m_at;
+  return expect(':');
+}
+
+bool JsonScanner::nextElement() {
+  if (m_failed)
+    return false;
+  skipSpace();
+  if (m_at == m_end)
+    return fail();
+  if (*m_at == ']') {
+    ++m_at;
+    m_first = false;
+    return false;
+  }
+  if (!m_first && !expect(','))
+    return false;
+  m_first = false;
+  return true;
+}
+
+bool JsonScanner::scanString(const char** begin, const char** end, bool* plain) {
+  if (!expect('"'))
+    return false;
+  *begin = m_at;
+  *plain = true;
+  const auto* at = reinterpret_cast<const unsigned char*>(m_at);
+  const auto* const stop = reinterpret_cast<const unsigned char*>(m_end);
+  while (at != stop && *at != '"') {
+    const unsigned char c = *at;
+    if (c >= 0x20 && c < 0x80 && c != '\\') {
+      ++at;
+    } else if (c == '\\') {
+      *plain = false;
+      if (stop - at < 2)
+        return fail();
+      const unsigned char kind = at[1];
+      if (kind == 'u') {
+        if (stop - at < 6)
+          return fail();
+        char32_t code = 0;
+        for (int i = 2; i < 6; ++i) {
+          const int digit = hexValue(static_cast<char>(at[i]));
+          if (digit < 0)
+            return fail();
+          code = (code << 4) | char32_t(digit);
+        }
+        // An escaped mark is kept by Qt's reader (it is how it is written).
+        if (code != 0xFEFF && isAwkward(code))
+          return fail();
+        at += 6;
+      } else if (kind == '"' || kind == '\\' || kind == '/' || kind == 'b' || kind == 'f' || kind == 'n' ||
+                 kind == 'r' || kind == 't') {
+        at += 2;
+      } else {
+        return fail();
+      }
+    } else if (c >= 0x80) {
+      const int length = utf8Length(at, stop);
+      if (length == 0)
+        return fail();
+      at += length;
+    } else {
+      return fail();
+    }
+  }
+  if (at == stop)
+    return fail();
+  *end = reinterpret_cast<const char*>(at);
+  m_at = *end + 1;
+  return true;
+}
+
+bool JsonScanner::readString(QString& out, TextPool* pool) {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  bool plain = false;
+  if (!scanString(&begin, &end, &plain))
+    return false;
+  const auto size = static_cast<qsizetype>(end - begin);
+  if (plain) {
+    out = pool ? pool->take(std::string_view(begin, static_cast<std::size_t>(size)))
+               : QString::fromUtf8(begin, size);
+    return true;
+  }
+  out.clear();
+  out.reserve(size);
+  const char* at = begin;
+  while (at != end) {
+    const char* run = at;
+    while (at != end && *at != '\\')
+      ++at;
+    if (at != run)
+      out.append(QString::fromUtf8(run, static_cast<qsizetype>(at - run)));
+    if (at == end)
+      break;
+    const char kind = at[1];
+    if (kind == 'u') {
+      char16_t code = 0;
+      for (int i = 2; i < 6; ++i)
+        code = static_cast<char16_t>((code << 4) | hexValue(at[i]));
+      out.append(QChar(code));
+      at += 6;
+      continue;
+    }
+    static constexpr std::string_view kinds = "\"\\/bfnrt";
+    static constexpr char16_t meanings[] = {u'"', u'\\', u'/', u'\b', u'\f', u'\n', u'\r', u'\t'};
+    out.append(QChar(meanings[kinds.find(kind)]));
+    at += 2;
+  }
+  return true;
+}
+
+bool JsonScanner::skipNumber(bool* integer) {
+  skipSpace();
+  *integer = true;
+  if (m_at != m_end && *m_at == '-')
+    ++m_at;
+  if (m_at == m_end || !isDigit(*m_at))
+    return fail();
+  if (*m_at == '0') {
+    ++m_at;
+  } else {
+    while (m_at != m_end && isDigit(*m_at))
+      ++m_at;
+  }
+  if (m_at != m_end && *m_at == '.') {
+    *integer = false;
+    ++m_at;
+    if (m_at == m_end || !isDigit(*m_at))
+      return fail();
+    while (m_at != m_end && isDigit(*m_at))
+      ++m_at;
+  }
+  if (m_at != m_end && (*m_at == 'e' || *m_at == 'E')) {
+    *integer = false;
+    ++m_at;
+    if (m_at != m_end && (*m_at == '+' || *m_at == '-'))
+      ++m_at;
+    if (m_at == m_end || !isDigit(*m_at))
+      return fail();
+    while (m_at != m_end && isDigit(*m_at))
+      ++m_at;
+  }
+  return true;
+}
+
+bool JsonScanner::readInt32(int& out) {
+  skipSpace();
+  const char* begin = m_at;
+  bool integer = false;
+  if (!skipNumber(&integer))
+    return false;
+  const auto digits = static_cast<std::size_t>(m_at - begin);
+  // "-0" and long forms are left to Qt's reader.
+  if (!integer || digits > 11 || (digits == 2 && begin[0] == '-' && begin[1] == '0'))
+    return fail();
+  qint64 value = 0;
+  for (const char* at = begin[0] == '-' ? begin + 1 : begin; at != m_at; ++at)
+    value = value * 10 + (*at - '0');
+  if (begin[0] == '-')
+    value = -value;
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+    return fail();
+  out = static_cast<int>(value);
+  return true;
+}
+
+bool JsonScanner::skipLiteral(std::string_view word) {
+  skipSpace();
+  if (m_end - m_at < static_cast<qsizetype>(word.size()) || std::string_view(m_at, word.size()) != word)
+    return fail();
+  m_at += word.size();
+  return true;
+}
+
+bool JsonScanner::readIsTrue() {
+  if (peek() == 't')
+    return skipLiteral("true");
+  skipValue();
+  return false;
+}
+
+bool JsonScanner::skipNested(int depth) {
+  if (depth > kMaxDepth)
+    return fail();
+  switch (peek()) {
+    case '{': {
+      if (!enterObject())
+        return false;
+      std::string_view key;
+      while (nextKey(key)) {
+        if (!skipNested(depth + 1))
+          return false;
+      }
+      return !m_failed;
+    }
+    case '[':
+      if (!enterArray())
+        return false;
+      while (nextElement()) {
+        if (!skipNested(depth + 1))
+          return false;
+      }
+      return !m_failed;
+    case '"': {
+      const char* begin = nullptr;
+      const char* end = nullptr;
+      bool plain = false;
+      return scanString(&begin, &end, &plain);
+    }
+    case '0': {
+      bool integer = false;
+      return skipNumber(&integer);
+    }
+    case 't':
+      return skipLiteral("true");
+    case 'f':
+      return skipLiteral("false");
+    case 'n':
+      return skipLiteral("null");
+    default:
+      return fail();
+  }
+}
+
+bool JsonScanner::skipValue() {
+  return skipNested(0);
+}
+
+bool JsonScanner::readValue(QJsonValue& out) {
+  skipSpace();
+  const char* begin = m_at;
+  if (!skipValue())
+    return false;
+  QByteArray text;
+  text.reserve(m_at - begin + 2);
+  text.append('[').append(begin, m_at - begin).append(']');
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+  if (error.error != QJsonParseError::NoError)
+    return fail();
+  out = document.array().at(0);
+  return true;
+}
+
+bool JsonScanner::atEnd() {
+  skipSpace();
+  return !m_failed && m_at == m_end;
+}
+
+QString TextPool::take(std::string_view utf8) {
+  const auto it = m_texts.find(utf8);
+  if (it != m_texts.end())
+    return it->second;
+  QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  if (m_texts.size() < kMaxPooled)
+    m_texts.emplace(utf8, text);
+  return text;
+}
+
+}  // namespace davad

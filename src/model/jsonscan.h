@@ -1,0 +1,83 @@
+#pragma once
+
+// A strict reader of JSON text that walks it without building a tree, for
+// records read in bulk (the store). It accepts only the plainest form of JSON
+// and gives up on anything else: a duplicate key, an escaped surrogate, a raw
+// byte-order mark or control character, invalid UTF-8, deep nesting. A caller
+// that meets `failed()` reads the same text with Qt's reader instead, so what
+// this reader accepts must read exactly as Qt reads it.
+
+#include <QByteArrayView>
+#include <QJsonValue>
+#include <QString>
+
+#include <string_view>
+#include <unordered_map>
+
+namespace davad {
+
+class TextPool;
+
+class JsonScanner {
+ public:
+  explicit JsonScanner(QByteArrayView text) : m_at(text.data()), m_end(text.data() + text.size()) {}
+
+  bool failed() const { return m_failed; }
+  // Fails the scan; returns false for the caller's convenience.
+  bool fail() {
+    m_failed = true;
+    return false;
+  }
+
+  // What the next value is: one of '{', '[', '"', 't', 'f', 'n', or '0' for a
+  // number; 0 at the end or on failure.
+  char peek();
+
+  // Objects: `enterObject`, then `nextKey` until it returns false (the end of
+  // the object, or a failure). Keys are plain ASCII without escapes.
+  bool enterObject();
+  bool nextKey(std::string_view& key);
+  // Arrays: `enterArray`, then `nextElement` before each element.
+  bool enterArray();
+  bool nextElement();
+
+  // A string; with a pool, a plain one (no escapes) recurring in the text is
+  // decoded once and shared.
+  bool readString(QString& out, TextPool* pool = nullptr);
+  // An integer without fraction or exponent that fits 32 bits.
+  bool readInt32(int& out);
+  // True for JSON true; any other valid value reads as false.
+  bool readIsTrue();
+  // Any value, read by Qt's reader from its text.
+  bool readValue(QJsonValue& out);
+  bool skipValue();
+
+  // The end of the text: only white space may follow.
+  bool atEnd();
+
+ private:
+  void skipSpace();
+  bool expect(char c);
+  bool scanString(const char** begin, const char** end, bool* plain);
+  bool skipNumber(bool* integer);
+  bool skipLiteral(std::string_view word);
+  bool skipNested(int depth);
+
+  const char* m_at;
+  const char* m_end;
+  bool m_failed = false;
+  bool m_first = true;  // before the first member or element of the open container
+};
+
+// Texts that recur across records (a subscription's group id, the protocol,
+// a shared key) decoded once: equal values share one buffer. Keyed by their
+// UTF-8 bytes in the scanned text, which must outlive the pool.
+class TextPool {
+ public:
+  QString take(std::string_view utf8);
+
+ private:
+  std::unordered_map<std::string_view, QString> m_texts;
+};
+
+}  // namespace davad

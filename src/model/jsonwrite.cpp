@@ -1,0 +1,167 @@
+#include "model/jsonwrite.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <iterator>
+
+#include "model/jsontext.h"
+
+namespace davad::jsonwrite {
+
+namespace {
+
+char hexDigit(unsigned value) {
+  return static_cast<char>(value < 10 ? '0' + value : 'a' + value - 10);
+}
+
+char* writeUnicodeEscape(char* to, char16_t unit) {
+  *to++ = '\\';
+  *to++ = 'u';
+  *to++ = hexDigit((unit >> 12) & 0xF);
+  *to++ = hexDigit((unit >> 8) & 0xF);
+  *to++ = hexDigit((unit >> 4) & 0xF);
+  *to++ = hexDigit(unit & 0xF);
+  return to;
+}
+
+// The escape Qt's writer uses for a character below U+0020, a quote or a backslash.
+char* writeAsciiEscape(char* to, char16_t unit) {
+  char letter = 0;
+  switch (unit) {
+    case u'"':
+      letter = '"';
+      break;
+    case u'\\':
+      letter = '\\';
+      break;
+    case u'\b':
+      letter = 'b';
+      break;
+    case u'\f':
+      letter = 'f';
+      break;
+    case u'\n':
+      letter = 'n';
+      break;
+    case u'\r':
+      letter = 'r';
+      break;
+    case u'\t':
+      letter = 't';
+      break;
+    default:
+      return writeUnicodeEscape(to, unit);
+  }
+  *to++ = '\\';
+  *to++ = letter;
+  return to;
+}
+
+// Room for `more` bytes, growing by at least half: an exact reserve per
+// string would copy the whole buffer again and again.
+void ensureRoom(QByteArray& out, qsizetype more) {
+  const qsizetype needed = out.size() + more;
+  if (needed > out.capacity())
+    out.reserve(std::max(needed, out.capacity() + out.capacity() / 2));
+}
+
+}  // namespace
+
+void appendRaw(QByteArray& out, const char* bytes, qsizetype size) {
+  // Qt's append goes through its general insert, which costs more than the copy.
+  const qsizetype start = out.size();
+  ensureRoom(out, size);
+  out.resize(start + size);
+  std::memcpy(out.data() + start, bytes, static_cast<std::size_t>(size));
+}
+
+void appendString(QByteArray& out, QStringView text) {
+  // At most six bytes per code unit (an escape), and the quotes.
+  const qsizetype start = out.size();
+  ensureRoom(out, text.size() * 6 + 2);
+  out.resize(start + text.size() * 6 + 2);
+  char* to = out.data() + start;
+  *to++ = '"';
+  const char16_t* at = text.utf16();
+  const char16_t* const end = at + text.size();
+  while (at != end) {
+    const char16_t unit = *at++;
+    if (unit < 0x80) {
+      if (unit >= 0x20 && unit != u'"' && unit != u'\\')
+        *to++ = static_cast<char>(unit);
+      else
+        to = writeAsciiEscape(to, unit);
+    } else if (unit == 0xFEFF) {
+      // Qt's reader would drop it at the start of a string (see jsonText).
+      to = writeUnicodeEscape(to, unit);
+    } else if (unit < 0x800) {
+      *to++ = static_cast<char>(0xC0 | (unit >> 6));
+      *to++ = static_cast<char>(0x80 | (unit & 0x3F));
+    } else if (!QChar::isSurrogate(unit)) {
+      *to++ = static_cast<char>(0xE0 | (unit >> 12));
+      *to++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      *to++ = static_cast<char>(0x80 | (unit & 0x3F));
+    } else if (QChar::isHighSurrogate(unit) && at != end && QChar::isLowSurrogate(*at)) {
+      const char32_t code = QChar::surrogateToUcs4(unit, *at++);
+      *to++ = static_cast<char>(0xF0 | (code >> 18));
+      *to++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      *to++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      *to++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      // A surrogate without its partner has no UTF-8 form: Qt escapes it.
+      to = writeUnicodeEscape(to, unit);
+    }
+  }
+  *to++ = '"';
+  out.resize(to - out.constData());
+}
+
+void appendValue(QByteArray& out, const QJsonValue& value) {
+  switch (value.type()) {
+    case QJsonValue::String:
+      appendString(out, value.toString());
+      return;
+    case QJsonValue::Object:
+      out += jsonText(value.toObject());
+      return;
+    case QJsonValue::Array:
+      out += jsonText(value.toArray());
+      return;
+    default: {
+      // Numbers, flags and null as Qt writes them inside an array.
+      const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+      out.append(text.constData() + 1, text.size() - 2);
+      return;
+    }
+  }
+}
+
+void ObjectWriter::integer(const char* key, qint64 value) {
+  char digits[24];
+  const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), value);
+  appendRaw(this->key(key), digits, static_cast<qsizetype>(written.ptr - digits));
+}
+
+QByteArray& ObjectWriter::key(const char* key) {
+  char member[64];
+  std::size_t length = 0;
+  if (!m_first)
+    member[length++] = ',';
+  m_first = false;
+  member[length++] = '"';
+  const std::size_t keyLength = std::strlen(key);
+  Q_ASSERT(keyLength + 4 <= sizeof member);
+  std::memcpy(member + length, key, keyLength);
+  length += keyLength;
+  member[length++] = '"';
+  member[length++] = ':';
+  appendRaw(m_out, member, static_cast<qsizetype>(length));
+  return m_out;
+}
+
+}  // namespace davad::jsonwrite

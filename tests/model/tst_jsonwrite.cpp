@@ -1,0 +1,98 @@
+#include "model/jsontext.h"
+#include "model/jsonwrite.h"
+#include "model/profiletext.h"
+#include "recordcases.h"
+
+using namespace davad;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the direct writer must match: Qt's writer through jsonText.
+QByteArray viaQt(const QJsonValue& value) {
+  const QByteArray text = jsonText(QJsonObject{{u"v"_s, value}});
+  return text.mid(5, text.size() - 6);  // {"v":...}
+}
+
+QByteArray direct(const QJsonValue& value) {
+  QByteArray out("prefix");
+  jsonwrite::appendValue(out, value);
+  return out.mid(6);
+}
+
+}  // namespace
+
+class JsonWriteTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  // Every UTF-16 code unit alone, between text, and in each surrogate
+  // pairing, including the broken ones Qt escapes.
+  void everyCodeUnitAsQtWritesIt() {
+    for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
+      const QChar c(static_cast<char16_t>(unit));
+      const QString forms[] = {QString(c), u"a"_s + c + u"b"_s, QString(c) + QChar(0xDC00),
+                               QString(QChar(0xD800)) + c, QString(c) + c};
+      for (const QString& text : forms) {
+        if (direct(text) != viaQt(text))
+          QFAIL(qPrintable(
+              u"U+%1: %2 against %3"_s.arg(quint32(unit), 4, 16, QChar(u'0'))
+                  .arg(QString::fromLatin1(direct(text).toHex()), QString::fromLatin1(viaQt(text).toHex()))));
+      }
+    }
+  }
+
+  void valuesAsQtWritesThem_data() {
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addRow("long text") << QJsonValue(QString(100000, QChar(u'ж')) + u"\uFEFF🇩🇪\n"_s);
+    QTest::addRow("integer") << QJsonValue(qint64(-9007199254740993LL));
+    QTest::addRow("fraction") << QJsonValue(0.1);
+    QTest::addRow("huge") << QJsonValue(1e300);
+    QTest::addRow("negative zero") << QJsonValue(-0.0);
+    QTest::addRow("true") << QJsonValue(true);
+    QTest::addRow("null") << QJsonValue(QJsonValue::Null);
+    QTest::addRow("object with a mark")
+        << QJsonValue(QJsonObject{{u"\uFEFFk"_s, QJsonArray{u"\uFEFFv"_s, 1.5, QJsonObject{}}}});
+    QTest::addRow("array") << QJsonValue(QJsonArray{QJsonArray{}, u"x"_s, false});
+  }
+  void valuesAsQtWritesThem() {
+    QFETCH(QJsonValue, value);
+    QCOMPARE(direct(value), viaQt(value));
+  }
+
+  // The full fixture profile, then the same with each one key taken away,
+  // so that every optional member is written both present and absent.
+  void profilesAsQtWritesThem_data() {
+    QTest::addColumn<QJsonObject>("stored");
+    const QJsonObject full = test::fixtureObject(u"profile_full.json"_s);
+    QTest::addRow("full") << full;
+    QTest::addRow("empty") << QJsonObject();
+    for (const QString& key : full.keys()) {
+      QJsonObject without = full;
+      without.remove(key);
+      QTest::addRow("without %s", qPrintable(key)) << without;
+      for (const QString& part : {u"tls"_s, u"transport"_s, u"custom"_s}) {
+        QJsonObject inner = full.value(part).toObject();
+        if (!inner.contains(key))
+          continue;
+        inner.remove(key);
+        QTest::addRow("%s without %s", qPrintable(part), qPrintable(key))
+            << test::overlaid(full, {{part, inner}});
+      }
+    }
+    QTest::addRow("scalar extra") << test::overlaid(
+        full, {{u"transport"_s, QJsonObject{{u"type"_s, u"ws"_s}, {u"extra"_s, 5}}}});
+    QTest::addRow("marks and escapes") << test::overlaid(
+        full, {{u"name"_s, u"a\"b\\c\u0001\u2028\uFEFF🇩🇪"_s}, {u"password"_s, u"\uFEFFx"_s}});
+  }
+  void profilesAsQtWritesThem() {
+    QFETCH(QJsonObject, stored);
+    const Profile profile = Profile::fromJson(stored);
+    QByteArray out;
+    appendProfileJson(out, profile);
+    QCOMPARE(out, jsonText(profile.toJson()));
+  }
+};
+
+DAVAD_TEST_MAIN(JsonWriteTest)
+#include "tst_jsonwrite.moc"
