@@ -75,7 +75,7 @@ const QString kSearch = QStringLiteral("germany 1");
 struct ClientWindow : bench::ClientFolder {
   explicit ClientWindow(int servers) {
     application();
-    writeStore(platform::protectData(storeJson(bench::storeOf(servers))));
+    writeStore(bench::storeOf(servers));
     controller = makeController();
     window = std::make_unique<ui::MainWindow>(controller.get(), false);
     // The offer of the service would open a dialog and wait for an answer.

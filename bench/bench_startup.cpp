@@ -130,7 +130,7 @@ class ChildRunner {
   // The children inherit the folder's environment; the store holds `servers`.
   explicit ChildRunner(int servers = 0) : m_env(QProcessEnvironment::systemEnvironment()) {
     if (servers > 0)
-      m_folder.writeStore(davad::platform::protectData(davad::storeJson(davad::bench::storeOf(servers))));
+      m_folder.writeStore(davad::bench::storeOf(servers));
     // Both programs draw on the display there is, else offscreen.
     if (!m_env.contains(QStringLiteral("DISPLAY")) && !m_env.contains(QStringLiteral("QT_QPA_PLATFORM")))
       m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
