@@ -39,7 +39,8 @@ StoreDocument mixedStore() {
     if (const std::optional<Profile> parsed = parseLink(QString::fromUtf8(line).trimmed(), u"sub1"_s))
       document.profiles.append(*parsed);
   }
-  Profile marks = goldenServer(u"marks"_s, u"\uFEFF🇩🇪 \"Франкфурт\"\\\t\u0001\u2028"_s + QChar(0xD800) + u"x"_s);
+  Profile marks =
+      goldenServer(u"marks"_s, u"\uFEFF🇩🇪 \"Франкфурт\"\\\t\u0001\u2028"_s + QChar(0xD800) + u"x"_s);
   marks.password = u"\uFEFFsecret"_s;
   marks.opts = QJsonObject{{u"ports"_s, u"20000-30000"_s}, {u"upMbps"_s, 100}, {u"ratio"_s, 0.25}};
   marks.custom =

@@ -15,8 +15,8 @@
 
 #include "controllerworld.h"
 #include "dialoganswerer.h"
-#include "teststore.h"
 #include "platform/os/simcontrol.h"
+#include "teststore.h"
 #include "ui/pages/adddialog.h"
 #include "ui/pages/apppicker_p.h"
 #include "ui/pages/appspage.h"
