@@ -107,20 +107,7 @@ bool JsonScanner::enterArray() {
 }
 
 bool JsonScanner::nextKey(std::string_view& key) {
-  if (m_failed)
-    return false;
-  skipSpace();
-  if (m_at == m_end)
-    return fail();
-  if (*m_at == '}') {
-    ++m_at;
-    m_first = false;
-    return false;
-  }
-  if (!m_first && !expect(','))
-    return false;
-  m_first = false;
-  if (!expect('"'))
+  if (!nextItem('}') || !expect('"'))
     return false;
   const char* begin = m_at;
   while (m_at != m_end && *m_at != '"') {
@@ -137,12 +124,16 @@ bool JsonScanner::nextKey(std::string_view& key) {
 }
 
 bool JsonScanner::nextElement() {
+  return nextItem(']');
+}
+
+bool JsonScanner::nextItem(char close) {
   if (m_failed)
     return false;
   skipSpace();
   if (m_at == m_end)
     return fail();
-  if (*m_at == ']') {
+  if (*m_at == close) {
     ++m_at;
     m_first = false;
     return false;

@@ -58,6 +58,9 @@ class JsonScanner {
  private:
   void skipSpace();
   bool expect(char c);
+  // Past the comma before the next member or element; false at `close`
+  // (consumed) or on a fault.
+  bool nextItem(char close);
   bool scanString(const char** begin, const char** end, bool* plain);
   bool skipNumber(bool* integer);
   bool skipLiteral(std::string_view word);
