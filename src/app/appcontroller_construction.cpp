@@ -67,23 +67,23 @@ void AppController::createTimers(TimerStage stage) {
       {TimerStage::Load, nullptr, "firstSubscriptionCheckTimer", 5000, true, true,
        &AppController::checkSubscriptionsDue},
   };
-  for (const TimerSpec& spec : kTimers) {
-    if (spec.stage != stage)
+  for (const TimerSpec& entry : kTimers) {
+    if (entry.stage != stage)
       continue;
     auto* timer = new QTimer(this);
-    timer->setObjectName(QLatin1String(spec.name));
-    timer->setInterval(spec.intervalMs);
-    timer->setSingleShot(spec.singleShot);
-    if (spec.member) {
-      this->*spec.member = timer;
-      connect(timer, &QTimer::timeout, this, spec.onTimeout);
+    timer->setObjectName(QLatin1String(entry.name));
+    timer->setInterval(entry.intervalMs);
+    timer->setSingleShot(entry.singleShot);
+    if (entry.member) {
+      this->*entry.member = timer;
+      connect(timer, &QTimer::timeout, this, entry.onTimeout);
     } else {
-      connect(timer, &QTimer::timeout, this, [this, timer, handler = spec.onTimeout] {
+      connect(timer, &QTimer::timeout, this, [this, timer, handler = entry.onTimeout] {
         timer->deleteLater();
         (this->*handler)();
       });
     }
-    if (spec.startNow)
+    if (entry.startNow)
       timer->start();
   }
 }
