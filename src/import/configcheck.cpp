@@ -40,6 +40,24 @@ std::optional<QString> configKeyProblem(const QJsonValue& value) {
   return std::nullopt;
 }
 
+bool hasOutboundWithoutProtocol(const QJsonObject& config) {
+  const QJsonValue outbounds = config.value("outbounds"_L1);
+  if (!outbounds.isArray())
+    return false;
+  for (const QJsonValue& element : outbounds.toArray()) {
+    const QJsonObject outbound = element.toObject();
+    const auto named = [&outbound] {
+      for (auto it = outbound.begin(); it != outbound.end(); ++it)
+        if (it.key().toLower() == "protocol"_L1 && !it.value().toString().isEmpty())
+          return true;
+      return false;
+    };
+    if (!named())
+      return true;
+  }
+  return false;
+}
+
 bool hasControlCharacter(const QString& address) {
   for (const QChar c : address)
     if (c.category() == QChar::Other_Control)

@@ -53,6 +53,8 @@ void fromJsonObject(const QJsonObject& object, const QString& groupId, ParsedBod
       result.errors.append(u"Недопустимый адрес исходящего Xray"_s);
     else if (const auto problem = profile ? configKeyProblem(object) : std::nullopt)
       result.errors.append(*problem);
+    else if (profile && hasOutboundWithoutProtocol(object))
+      result.errors.append(u"Недопустимый протокол в конфигурации"_s);
     else if (profile)
       result.profiles.append(*std::move(profile));
     else

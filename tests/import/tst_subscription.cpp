@@ -190,6 +190,11 @@ class SubscriptionBody : public QObject {
         << uR"([{"remarks": "P", "outbounds": [{"protocol": "vless", "settings": {"vnext": [{"address": "p.example", "port": 1}]}},)"
            uR"({"protocol": "blackոle"}]}])"_s
         << QStringList() << QStringList{u"Недопустимый протокол в конфигурации"_s};
+    QTest::addRow("xray outbound without protocol")
+        << uR"([{"remarks": "P", "outbounds": [{"protocol": "vless", "settings": {"vnext": [{"address": "p.example", "port": 1}]}},)"
+           uR"({"tag": "block", " protocol": "blackhole"}]},)"
+           uR"({"remarks": "OK", "outbounds": [{"protocol": "vless", "settings": {"vnext": [{"address": "h.example", "port": 1}]}}]}])"_s
+        << QStringList{u"OK"_s} << QStringList{u"Недопустимый протокол в конфигурации"_s};
     QTest::addRow("xray server with NUL")
         << uR"([{"remarks": "N", "outbounds": [{"protocol": "vless", "settings": {"vnext": [{"address": "h\u0000.example", "port": 1}]}}]},
                {"remarks": "OK", "outbounds": [{"protocol": "vless", "settings": {"vnext": [{"address": "h.example", "port": 1}]}}]}])"_s
