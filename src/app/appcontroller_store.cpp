@@ -29,23 +29,29 @@ void AppController::load() {
   if (!QFileInfo::exists(path))
     return;
   QFile file(path);
+  // Mapped rather than read: the file's pages come from the system's cache
+  // without a copy of their own.
+  uchar* mapped = nullptr;
   QByteArray envelope;
-  if (file.open(QIODevice::ReadOnly))
-    envelope = file.readAll();
-  if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+  if (file.open(QIODevice::ReadOnly)) {
+    mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    if (mapped)
+      envelope = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size());
+    else
+      envelope = file.readAll();
+  }
+  if (!file.isOpen() || (!mapped && file.error() != QFileDevice::NoError)) {
     m_storeLocked = true;
     addLog(kApp,
            QStringLiteral("Не удалось открыть сохранённые данные — файл оставлен как есть, изменения этого "
                           "запуска не сохранятся"));
     return;
   }
-  file.close();
 
-  bool ok = false;
-  const QByteArray json = platform::unprotectData(envelope, &ok);
   std::optional<StoreDocument> document;
-  if (ok)
-    document = readStoreJson(json);
+  platform::readProtectedData(envelope, [&document](QByteArrayView json) { document = readStoreJson(json); });
+  envelope.clear();
+  file.close();
   if (!document) {
     const QString setAside = setStoreAside(path);
     if (setAside.isEmpty()) {

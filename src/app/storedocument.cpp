@@ -53,8 +53,10 @@ std::optional<StoreDocument> settled(std::optional<StoreDocument> document) {
 
 }  // namespace
 
-std::optional<StoreDocument> detail::readStoreJsonWithQt(const QByteArray& json) {
-  const QJsonObject object = QJsonDocument::fromJson(json).object();
+std::optional<StoreDocument> detail::readStoreJsonWithQt(QByteArrayView json) {
+  // Read in place: the text is not kept.
+  const QJsonObject object =
+      QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size())).object();
   if (object.isEmpty())
     return std::nullopt;
 
@@ -85,6 +87,16 @@ namespace {
 bool scanProfiles(JsonScanner& scanner, QList<Profile>& profiles) {
   if (scanner.peek() != '[')
     return scanner.skipValue();
+  // Counted first: growing the list as it fills copies it again and again,
+  // and at start-up every copy lands on fresh memory.
+  JsonScanner counter = scanner;
+  qsizetype count = 0;
+  counter.enterArray();
+  while (counter.nextElement() && counter.skipValue())
+    ++count;
+  if (counter.failed())
+    return scanner.fail();
+  profiles.reserve(count);
   TextPool pool;
   scanner.enterArray();
   while (scanner.nextElement()) {
@@ -173,7 +185,7 @@ std::optional<StoreDocument> scanStore(JsonScanner& scanner) {
 
 }  // namespace
 
-std::optional<StoreDocument> readStoreJson(const QByteArray& json) {
+std::optional<StoreDocument> readStoreJson(QByteArrayView json) {
   JsonScanner scanner(json);
   std::optional<StoreDocument> document = scanStore(scanner);
   if (scanner.failed())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -25,12 +26,12 @@ QByteArray storeJson(const StoreDocument& document);
 // The document in `json`; nullopt when it is not a JSON object or is the
 // empty object. Elements without an id are skipped; a selected id that names
 // no profile becomes the first profile's, or empty.
-std::optional<StoreDocument> readStoreJson(const QByteArray& json);
+std::optional<StoreDocument> readStoreJson(QByteArrayView json);
 
 namespace detail {
 // The same document through Qt's JSON reader alone: what readStoreJson falls
 // back to for text its own scanner leaves alone, and the rule it must match.
-std::optional<StoreDocument> readStoreJsonWithQt(const QByteArray& json);
+std::optional<StoreDocument> readStoreJsonWithQt(QByteArrayView json);
 }  // namespace detail
 
 }  // namespace davad

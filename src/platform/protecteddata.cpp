@@ -1,7 +1,6 @@
 #include "platform/protecteddata.h"
 
 #include <QByteArrayView>
-#include <algorithm>
 #include <optional>
 #include <span>
 
@@ -31,26 +30,25 @@ QByteArray protectData(const QByteArray& plain) {
   return envelope;
 }
 
-QByteArray unprotectData(const QByteArray& data, bool* ok) {
-  if (ok)
-    *ok = false;
+bool readProtectedData(QByteArrayView data, const std::function<void(QByteArrayView plain)>& read) {
   if (data.startsWith(kPlainTag)) {
-    if (ok)
-      *ok = true;
-    return data.mid(kPlainTag.size());
+    read(data.sliced(kPlainTag.size()));
+    return true;
   }
   if (!data.startsWith(kSealedTag))
-    return {};
-  std::optional<os::Bytes> plain =
-      os::unprotectForUser(bytesOf(QByteArrayView(data).sliced(kSealedTag.size())));
-  if (!plain)
-    return {};
-  QByteArray result(reinterpret_cast<const char*>(plain->data()), static_cast<qsizetype>(plain->size()));
-  // The store's secrets should not linger in freed memory.
-  std::fill(plain->begin(), plain->end(), static_cast<unsigned char>(0));
+    return false;
+  return os::unprotectForUser(bytesOf(data.sliced(kSealedTag.size())), [&read](auto plain) {
+    read(QByteArrayView(reinterpret_cast<const char*>(plain.data()), static_cast<qsizetype>(plain.size())));
+  });
+}
+
+QByteArray unprotectData(const QByteArray& data, bool* ok) {
+  QByteArray plain;
+  const bool opened =
+      readProtectedData(data, [&plain](QByteArrayView bytes) { plain = bytes.toByteArray(); });
   if (ok)
-    *ok = true;
-  return result;
+    *ok = opened;
+  return plain;
 }
 
 }  // namespace davad::platform

@@ -41,6 +41,10 @@ class Dpapi : public QObject {
     QCOMPARE(platform::unprotectData(sealed, &ok), plain);
     QVERIFY(ok);
     QCOMPARE(platform::unprotectData(sealed), plain);
+    QByteArray read;
+    QVERIFY(
+        platform::readProtectedData(sealed, [&read](QByteArrayView bytes) { read = bytes.toByteArray(); }));
+    QCOMPARE(read, plain);
   }
 
   void plainEnvelopeIsStillRead_data() {
@@ -80,6 +84,9 @@ class Dpapi : public QObject {
     QCOMPARE(platform::unprotectData(data, &ok), QByteArray());
     QVERIFY(!ok);
     QCOMPARE(platform::unprotectData(data, nullptr), QByteArray());
+    bool called = false;
+    QVERIFY(!platform::readProtectedData(data, [&called](QByteArrayView) { called = true; }));
+    QVERIFY(!called);
   }
 
   void anotherUserCannotOpen() {

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -6,12 +7,19 @@
 
 using davad::os::Bytes;
 using davad::os::protectForUser;
-using davad::os::unprotectForUser;
 
 namespace {
 
 Bytes bytesOf(const std::string& text) {
   return Bytes(text.begin(), text.end());
+}
+
+std::optional<Bytes> unprotectForUser(const Bytes& sealed) {
+  Bytes plain;
+  if (!davad::os::unprotectForUser(sealed,
+                                   [&plain](auto opened) { plain.assign(opened.begin(), opened.end()); }))
+    return std::nullopt;
+  return plain;
 }
 
 void sealedDataOpens(lane::Check& check) {

@@ -69,15 +69,16 @@ std::optional<Bytes> protectForUser(std::span<const unsigned char> plain) {
   return sealed;
 }
 
-std::optional<Bytes> unprotectForUser(std::span<const unsigned char> sealed) {
+bool unprotectForUser(std::span<const unsigned char> sealed, const OpenedReader& read) {
   constexpr std::size_t header = sizeof kTag + kUidSize;
   if (sealed.size() < header + kDigestSize || !std::equal(std::begin(kTag), std::end(kTag), sealed.begin()))
-    return std::nullopt;
+    return false;
   const auto body = sealed.first(sealed.size() - kDigestSize);
   if (readBigEndian(sealed.last(kDigestSize)) != digestOf(body) ||
       readBigEndian(body.subspan(sizeof kTag, kUidSize)) != protectionUid())
-    return std::nullopt;
-  return Bytes(body.begin() + header, body.end());
+    return false;
+  read(body.subspan(header));
+  return true;
 }
 
 void sim::setProtectionUid(std::optional<std::uint32_t> uid) {

@@ -25,13 +25,17 @@ DATA_BLOB blobOf(std::span<const unsigned char> bytes) {
   return blob;
 }
 
-// Copies the system's output and wipes it before it is released.
-Bytes takeOutput(DATA_BLOB& output) {
+// Wipes the system's output before it is released.
+void release(DATA_BLOB& output) {
   if (!output.pbData)
-    return {};
-  Bytes copy(output.pbData, output.pbData + output.cbData);
+    return;
   SecureZeroMemory(output.pbData, output.cbData);
   LocalFree(output.pbData);
+}
+
+Bytes takeOutput(DATA_BLOB& output) {
+  Bytes copy(output.pbData, output.pbData + (output.pbData ? output.cbData : 0));
+  release(output);
   return copy;
 }
 
@@ -47,14 +51,16 @@ std::optional<Bytes> protectForUser(std::span<const unsigned char> plain) {
   return takeOutput(output);
 }
 
-std::optional<Bytes> unprotectForUser(std::span<const unsigned char> sealed) {
+bool unprotectForUser(std::span<const unsigned char> sealed, const OpenedReader& read) {
   if (!fitsBlob(sealed))
-    return std::nullopt;
+    return false;
   DATA_BLOB input = blobOf(sealed);
   DATA_BLOB output{};
   if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
-    return std::nullopt;
-  return takeOutput(output);
+    return false;
+  read({output.pbData, output.pbData ? output.cbData : 0});
+  release(output);
+  return true;
 }
 
 }  // namespace davad::os
