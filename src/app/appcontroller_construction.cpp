@@ -239,6 +239,7 @@ void AppController::setStatus(ConnStatus status, const QString& text) {
 const Profile* AppController::profileById(const QString& id) const {
   if (!m_profileIndexValid) {
     m_profileIndex.clear();
+    m_profileIndex.reserve(m_profiles.size());
     for (qsizetype i = 0; i < m_profiles.size(); ++i)
       m_profileIndex.insert(m_profiles.at(i).id, i);
     m_profileIndexValid = true;

@@ -24,6 +24,9 @@
 #include "testmain.h"
 #include "ui/pages/adddialog.h"
 #include "ui/pages/appspage.h"
+#include "ui/pages/homepage.h"
+#include "ui/pages/logspage.h"
+#include "ui/pages/serverspage.h"
 #include "ui/pages/settingspage.h"
 #include "ui/shell/externallinks.h"
 #include "ui/shell/mainwindow.h"
@@ -115,6 +118,32 @@ class MainWindowTest : public QObject {
     QVERIFY(!pageWidget(window)->graphicsEffect());
     window.setCurrentPage(7);
     QCOMPARE(window.currentPage(), int(MainWindow::Servers));
+  }
+
+  // Only the home page is made with the window; another is made on its first
+  // visit, once, shown at once and wired like the rest.
+  void pagesAreMadeOnTheirFirstVisit() {
+    MainWindow window(&controller(), true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.findChild<HomePage*>());
+    QVERIFY(!window.findChild<ServersPage*>());
+    QVERIFY(!window.findChild<SettingsPage*>());
+    QVERIFY(!window.findChild<LogsPage*>());
+    QVERIFY(!window.findChild<AppsPage*>());
+
+    window.setPage(MainWindow::Settings);
+    auto* settings = window.findChild<SettingsPage*>();
+    QVERIFY(settings && settings->isVisible());
+    QCOMPARE(settings->width(), qMin(pageWidget(window)->width(), 780));
+    QSignalSpy appearance(&window, &MainWindow::appearanceChanged);
+    Q_EMIT settings->appearanceChanged();
+    QCOMPARE(appearance.size(), 1);
+
+    window.setPage(MainWindow::Home);
+    window.setPage(MainWindow::Settings);
+    QCOMPARE(window.findChildren<SettingsPage*>().size(), 1);
+    QVERIFY(!window.findChild<ServersPage*>());
   }
 
   void appsPageReturnsWhereItWasOpened() {

@@ -63,21 +63,25 @@ class PageStack : public QStackedWidget {
   }
 };
 
-// Adds a page that grows up to `maxWidth` and is centred beyond it. The box
-// is in place before the page is made inside it: moving a built page into a
-// new parent would re-style every widget of it.
-template <typename Page>
-Page* centered(QStackedWidget* stack, AppController* controller, int maxWidth) {
+// Adds an empty box for a page that grows up to its maximum width and is
+// centred beyond it; `fill` makes the page inside it later.
+void addBox(QStackedWidget* stack) {
   auto* box = new QWidget(stack);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   row->addStretch(1);
-  auto* page = new Page(controller, box);
-  page->setMaximumWidth(maxWidth);
-  row->addWidget(page, 1000);
   row->addStretch(1);
   stack->addWidget(box);
+}
+
+// The box is in place before the page is made inside it: moving a built page
+// into a new parent would re-style every widget of it.
+template <typename Page>
+Page* fill(QWidget* box, AppController* controller, int maxWidth) {
+  auto* page = new Page(controller, box);
+  page->setMaximumWidth(maxWidth);
+  static_cast<QHBoxLayout*>(box->layout())->insertWidget(1, page, 1000);
   return page;
 }
 
@@ -142,32 +146,65 @@ QWidget* MainWindow::buildHeader() {
   return header;
 }
 
+// Only the home page is made with the window; the others are made on their
+// first visit, so that the window appears without building what it hides.
 void MainWindow::buildPages() {
   m_stack = new PageStack(this);
   auto* home = new HomePage(m_controller, m_stack);
   m_stack->addWidget(home);
-  m_serversPage = centered<ServersPage>(m_stack, m_controller, 860);
-  auto* settings = centered<SettingsPage>(m_stack, m_controller, 780);
-  centered<LogsPage>(m_stack, m_controller, 1280);
-  auto* apps = centered<AppsPage>(m_stack, m_controller, 780);
+  m_pages[Home] = home;
+  for (int page = Servers; page < PageCount; ++page)
+    addBox(m_stack);
 
   connect(home, &HomePage::openServers, this, [this] { setPage(Servers); });
   connect(home, &HomePage::addRequested, this, [this] {
     setPage(Servers);
-    m_serversPage->pasteFromClipboard();
+    serversPage()->pasteFromClipboard();
   });
   connect(home, &HomePage::manualAddRequested, this, [this] {
     setPage(Servers);
-    m_serversPage->showAddDialog(QString(), QString());
+    serversPage()->showAddDialog(QString(), QString());
   });
-  const auto openApps = [this] {
-    m_returnPage = currentPage();
-    setPage(Apps);
-  };
-  connect(home, &HomePage::openApps, this, openApps);
-  connect(settings, &SettingsPage::openApps, this, openApps);
-  connect(apps, &AppsPage::back, this, [this] { setPage(m_returnPage); });
-  connect(settings, &SettingsPage::appearanceChanged, this, &MainWindow::appearanceChanged);
+  connect(home, &HomePage::openApps, this, &MainWindow::openApps);
+}
+
+void MainWindow::ensurePage(int index) {
+  if (index < 0 || index >= PageCount || m_pages[index])
+    return;
+  QWidget* box = m_stack->widget(index);
+  switch (index) {
+    case Servers:
+      m_pages[index] = fill<ServersPage>(box, m_controller, 860);
+      break;
+    case Settings: {
+      auto* settings = fill<SettingsPage>(box, m_controller, 780);
+      connect(settings, &SettingsPage::openApps, this, &MainWindow::openApps);
+      connect(settings, &SettingsPage::appearanceChanged, this, &MainWindow::appearanceChanged);
+      m_pages[index] = settings;
+      break;
+    }
+    case Logs:
+      m_pages[index] = fill<LogsPage>(box, m_controller, 1280);
+      break;
+    case Apps: {
+      auto* apps = fill<AppsPage>(box, m_controller, 780);
+      connect(apps, &AppsPage::back, this, [this] { setPage(m_returnPage); });
+      m_pages[index] = apps;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+ServersPage* MainWindow::serversPage() {
+  ensurePage(Servers);
+  return static_cast<ServersPage*>(m_pages[Servers]);
+}
+
+void MainWindow::openApps() {
+  m_returnPage = currentPage();
+  setPage(Apps);
 }
 
 void MainWindow::wire() {
@@ -180,7 +217,7 @@ void MainWindow::wire() {
   auto* paste = new QShortcut(QKeySequence::Paste, this);
   connect(paste, &QShortcut::activated, this, [this] {
     setPage(Servers);
-    m_serversPage->pasteFromClipboard();
+    serversPage()->pasteFromClipboard();
   });
   connect(m_controller, &AppController::notice, m_toast, &Toast::showMessage);
   connect(m_controller, &AppController::profilesChanged, this, [this] {
@@ -196,6 +233,7 @@ int MainWindow::currentPage() const {
 void MainWindow::setCurrentPage(int index) {
   if (index < 0 || index >= m_stack->count())
     return;
+  ensurePage(index);
   m_stack->setCurrentIndex(index);
   m_nav->setCurrent(index);
 }
@@ -203,6 +241,7 @@ void MainWindow::setCurrentPage(int index) {
 void MainWindow::setPage(int index) {
   if (index == currentPage() || index < 0 || index >= m_stack->count())
     return;
+  ensurePage(index);
   m_stack->setCurrentIndex(index);
   m_nav->setCurrent(index);
   fadeIn(m_stack->currentWidget());

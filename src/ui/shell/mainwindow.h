@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 
 class QStackedWidget;
 
@@ -15,7 +16,8 @@ class ServersPage;
 class Toast;
 
 // The application's window: the header with the logo, the five pages with the
-// navigation bar below them, and the toast for the controller's notices. It
+// navigation bar below them, and the toast for the controller's notices. The
+// home page is made with the window, the others on their first visit. It
 // hides to the tray instead of closing when a tray icon exists, keeps its
 // placement in "ui.ini" and takes links, drops and the service question from
 // outside (externallinks, serviceoffer).
@@ -64,6 +66,9 @@ class MainWindow : public QWidget {
  private:
   QWidget* buildHeader();
   void buildPages();
+  void ensurePage(int index);
+  ServersPage* serversPage();
+  void openApps();
   void wire();
   void fadeIn(QWidget* page);
   void scheduleServiceOffer(int delayMs);
@@ -71,7 +76,7 @@ class MainWindow : public QWidget {
   AppController* m_controller;
   QStackedWidget* m_stack = nullptr;
   NavBar* m_nav = nullptr;
-  ServersPage* m_serversPage = nullptr;
+  std::array<QWidget*, PageCount> m_pages{};
   Toast* m_toast = nullptr;
   bool m_trayAvailable;
   int m_returnPage = Home;

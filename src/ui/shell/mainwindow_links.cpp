@@ -23,7 +23,7 @@ void MainWindow::handleExternalLink(const QString& text) {
     return;
   m_addDialogOpen = true;
   const QPointer<MainWindow> self(this);
-  m_serversPage->showAddDialog(plan.text, plan.warning);
+  serversPage()->showAddDialog(plan.text, plan.warning);
   if (self)
     m_addDialogOpen = false;
 }

@@ -1,6 +1,7 @@
 #include "ui/theme/fonts.h"
 
 #include <QFontDatabase>
+#include <QResource>
 #include <QStringList>
 
 #include "ui/theme/resources_p.h"
@@ -15,11 +16,21 @@ QString g_family = QStringLiteral("Segoe UI");
 const char* const kFaces[] = {":/fonts/Onest.ttf", ":/fonts/Onest-Medium.ttf", ":/fonts/Onest-SemiBold.ttf",
                               ":/fonts/Onest-Bold.ttf"};
 
+// The face read in place from the resources, which stay for the whole run:
+// opening it as a file would copy it to the heap first.
+int addFace(const char* path) {
+  const QResource face(QString::fromLatin1(path));
+  if (!face.isValid() || face.compressionAlgorithm() != QResource::NoCompression)
+    return QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+  return QFontDatabase::addApplicationFontFromData(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(face.data()), face.size()));
+}
+
 }  // namespace
 
 void loadFonts() {
   initResources();
-  const int regular = QFontDatabase::addApplicationFont(QString::fromLatin1(kFaces[0]));
+  const int regular = addFace(kFaces[0]);
   if (regular < 0)
     return;
   const QStringList families = QFontDatabase::applicationFontFamilies(regular);
@@ -28,7 +39,7 @@ void loadFonts() {
   g_family = families.first();
   for (const char* face : kFaces)
     if (face != kFaces[0])
-      QFontDatabase::addApplicationFont(QString::fromLatin1(face));
+      addFace(face);
 }
 
 QFont font(int pixelSize, int weight) {
