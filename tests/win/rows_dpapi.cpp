@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -5,13 +6,21 @@
 #include "runner.h"
 
 using davad::os::Bytes;
-using davad::os::protectForUser;
 using davad::os::unprotectForUser;
 
 namespace {
 
 Bytes bytesOf(const std::string& text) {
   return Bytes(text.begin(), text.end());
+}
+
+std::optional<Bytes> protectForUser(const Bytes& plain) {
+  Bytes sealed;
+  const bool done = davad::os::protectForUser(plain, [&sealed](std::size_t size) {
+    sealed.resize(size);
+    return sealed.data();
+  });
+  return done ? std::optional<Bytes>(sealed) : std::nullopt;
 }
 
 void sealedDataOpens(lane::Check& check) {

@@ -34,9 +34,11 @@ std::uint32_t protectionUid() {
   return uid;
 }
 
-// FNV-1a, 64 bits: enough to notice damage in a test double.
-std::uint64_t digestOf(std::span<const unsigned char> bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
+constexpr std::uint64_t kDigestStart = 14695981039346656037ull;
+
+// FNV-1a, 64 bits: enough to notice damage in a test double. `hash` carries
+// the digest of the bytes before these.
+std::uint64_t digestOf(std::span<const unsigned char> bytes, std::uint64_t hash = kDigestStart) {
   for (unsigned char byte : bytes) {
     hash ^= byte;
     hash *= 1099511628211ull;
@@ -58,15 +60,18 @@ std::uint64_t readBigEndian(std::span<const unsigned char> bytes) {
 
 }  // namespace
 
-std::optional<Bytes> protectForUser(std::span<const unsigned char> plain) {
+bool protectForUser(std::span<const unsigned char> plain, const SealedRoom& room) {
   if (sim::flag("dpapi-fail"))
-    return std::nullopt;
-  Bytes sealed(std::begin(kTag), std::end(kTag));
-  sealed.reserve(sizeof kTag + kUidSize + plain.size() + kDigestSize);
-  appendBigEndian(sealed, protectionUid(), kUidSize);
-  sealed.insert(sealed.end(), plain.begin(), plain.end());
-  appendBigEndian(sealed, digestOf(sealed), kDigestSize);
-  return sealed;
+    return false;
+  Bytes header(std::begin(kTag), std::end(kTag));
+  appendBigEndian(header, protectionUid(), kUidSize);
+  Bytes digest;
+  appendBigEndian(digest, digestOf(plain, digestOf(header)), kDigestSize);
+  unsigned char* out = room(header.size() + plain.size() + digest.size());
+  out = std::copy(header.begin(), header.end(), out);
+  out = std::copy(plain.begin(), plain.end(), out);
+  std::copy(digest.begin(), digest.end(), out);
+  return true;
 }
 
 std::optional<Bytes> unprotectForUser(std::span<const unsigned char> sealed) {

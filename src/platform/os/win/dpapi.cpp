@@ -6,6 +6,8 @@
 #include <wincrypt.h>
 // clang-format on
 
+#include <algorithm>
+
 namespace davad::os {
 
 namespace {
@@ -25,26 +27,26 @@ DATA_BLOB blobOf(std::span<const unsigned char> bytes) {
   return blob;
 }
 
-// Copies the system's output and wipes it before it is released.
-Bytes takeOutput(DATA_BLOB& output) {
+// Wipes the system's output before it is released.
+void release(DATA_BLOB& output) {
   if (!output.pbData)
-    return {};
-  Bytes copy(output.pbData, output.pbData + output.cbData);
+    return;
   SecureZeroMemory(output.pbData, output.cbData);
   LocalFree(output.pbData);
-  return copy;
 }
 
 }  // namespace
 
-std::optional<Bytes> protectForUser(std::span<const unsigned char> plain) {
+bool protectForUser(std::span<const unsigned char> plain, const SealedRoom& room) {
   if (!fitsBlob(plain))
-    return std::nullopt;
+    return false;
   DATA_BLOB input = blobOf(plain);
   DATA_BLOB output{};
   if (!CryptProtectData(&input, kDescription, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
-    return std::nullopt;
-  return takeOutput(output);
+    return false;
+  std::copy(output.pbData, output.pbData + output.cbData, room(output.cbData));
+  release(output);
+  return true;
 }
 
 std::optional<Bytes> unprotectForUser(std::span<const unsigned char> sealed) {
@@ -54,7 +56,9 @@ std::optional<Bytes> unprotectForUser(std::span<const unsigned char> sealed) {
   DATA_BLOB output{};
   if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
     return std::nullopt;
-  return takeOutput(output);
+  Bytes plain(output.pbData, output.pbData + output.cbData);
+  release(output);
+  return plain;
 }
 
 }  // namespace davad::os
