@@ -36,13 +36,15 @@ std::uint32_t protectionUid() {
 
 constexpr std::uint64_t kDigestStart = 14695981039346656037ull;
 
-// FNV-1a, 64 bits: enough to notice damage in a test double. `hash` carries
-// the digest of the bytes before these.
-std::uint64_t digestOf(std::span<const unsigned char> bytes, std::uint64_t hash = kDigestStart) {
-  for (unsigned char byte : bytes) {
-    hash ^= byte;
-    hash *= 1099511628211ull;
-  }
+// FNV-1a, 64 bits: enough to notice damage in a test double.
+std::uint64_t digestStep(std::uint64_t hash, unsigned char byte) {
+  return (hash ^ byte) * 1099511628211ull;
+}
+
+std::uint64_t digestOf(std::span<const unsigned char> bytes) {
+  std::uint64_t hash = kDigestStart;
+  for (unsigned char byte : bytes)
+    hash = digestStep(hash, byte);
   return hash;
 }
 
@@ -65,11 +67,16 @@ bool protectForUser(std::span<const unsigned char> plain, const SealedRoom& room
     return false;
   Bytes header(std::begin(kTag), std::end(kTag));
   appendBigEndian(header, protectionUid(), kUidSize);
-  Bytes digest;
-  appendBigEndian(digest, digestOf(plain, digestOf(header)), kDigestSize);
-  unsigned char* out = room(header.size() + plain.size() + digest.size());
+  unsigned char* out = room(header.size() + plain.size() + kDigestSize);
   out = std::copy(header.begin(), header.end(), out);
-  out = std::copy(plain.begin(), plain.end(), out);
+  // Copied as the digest goes over it: a large store is read once.
+  std::uint64_t hash = digestOf(header);
+  for (unsigned char byte : plain) {
+    *out++ = byte;
+    hash = digestStep(hash, byte);
+  }
+  Bytes digest;
+  appendBigEndian(digest, hash, kDigestSize);
   std::copy(digest.begin(), digest.end(), out);
   return true;
 }
