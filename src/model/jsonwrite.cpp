@@ -31,7 +31,8 @@ const char16_t* copyPlainAscii(const char16_t* at, const char16_t* end, char*& t
   const __m128i backslash = _mm_set1_epi16(u'\\');
   while (end - at >= 8) {
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(units, belowPlain), _mm_cmplt_epi16(units, abovePlain));
+    const __m128i inRange =
+        _mm_and_si128(_mm_cmpgt_epi16(units, belowPlain), _mm_cmplt_epi16(units, abovePlain));
     const __m128i special = _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash));
     if (_mm_movemask_epi8(_mm_andnot_si128(special, inRange)) != 0xFFFF)
       break;
