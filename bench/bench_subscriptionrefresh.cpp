@@ -43,8 +43,10 @@ class Site : public QTcpServer {
     connect(this, &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket* socket = nextPendingConnection()) {
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-          if (!socket->readAll().contains("\r\n\r\n"))
+          // Left unread until the request is whole: it may come in pieces.
+          if (!socket->peek(socket->bytesAvailable()).contains("\r\n\r\n"))
             return;
+          socket->readAll();
           socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
                         QByteArray::number(m_payload.size()) + "\r\n\r\n" + m_payload);
           socket->disconnectFromHost();
@@ -86,10 +88,10 @@ void refresh(benchmark::State& state) {
   davad::bench::runPaired(
       state,
       [&] {
-        const ParsedBody parsed = parseSubscriptionBody(QString::fromUtf8(fetch(network, url)), u"sub"_s);
-        GroupReplacement merged =
-            replaceGroup(store.profiles, u"sub"_s, parsed.profiles, store.selectedId, {});
+        ParsedBody parsed = parseSubscriptionBody(QString::fromUtf8(fetch(network, url)), u"sub"_s);
         profiles = parsed.profiles.size();
+        GroupReplacement merged =
+            replaceGroup(store.profiles, u"sub"_s, std::move(parsed.profiles), store.selectedId, {});
         store.profiles = std::move(merged.profiles);
         store.selectedId = merged.selectedId;
         QSaveFile file(dir.filePath(u"store.dat"_s));

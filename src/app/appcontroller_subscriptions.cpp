@@ -258,9 +258,10 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
   if (received > Subscription::maxServers)
     parsed->profiles.resize(Subscription::maxServers);
 
+  const qsizetype count = parsed->profiles.size();
   const bool running = m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected;
-  GroupReplacement merged =
-      replaceGroup(m_profiles, id, parsed->profiles, m_selectedId, running ? m_active.profileId : QString());
+  GroupReplacement merged = replaceGroup(m_profiles, id, std::move(parsed->profiles), m_selectedId,
+                                         running ? m_active.profileId : QString());
   m_profiles = std::move(merged.profiles);
   m_profileIndexValid = false;
   m_selectedId = merged.selectedId;
@@ -268,6 +269,14 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
     if (!merged.activeMovedFrom.isEmpty() && m_latency.contains(merged.activeMovedFrom))
       m_latency.insert(merged.activeProfileId, m_latency.value(merged.activeMovedFrom));
     m_active.profileId = merged.activeProfileId;
+  }
+  // The new servers, the last of the list, without a latency yet; read before
+  // anyone told of the change can edit the list.
+  QStringList unmeasured;
+  for (qsizetype i = m_profiles.size() - count; i < m_profiles.size(); ++i) {
+    const QString& profileId = m_profiles.at(i).id;
+    if (m_latency.value(profileId, latency::none) == latency::none)
+      unmeasured.append(profileId);
   }
   if (merged.reconnect) {
     const Profile* selected = profileById(m_selectedId);
@@ -283,7 +292,6 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
     m_restartTimer->start();
   }
 
-  const qsizetype count = parsed->profiles.size();
   scheduleSave();
   Q_EMIT subscriptionsChanged();
   Q_EMIT profilesChanged();
@@ -303,11 +311,6 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
   }
 
   // Servers of a plain-HTTP subscription are measured only on request.
-  QStringList unmeasured;
-  for (const Profile& profile : std::as_const(parsed->profiles)) {
-    if (m_latency.value(profile.id, latency::none) == latency::none)
-      unmeasured.append(profile.id);
-  }
   if (secure && !unmeasured.isEmpty())
     ping(unmeasured);
 }

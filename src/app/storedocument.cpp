@@ -12,10 +12,27 @@
 
 namespace davad {
 
+namespace {
+
+// A little more than the text of the profiles takes: a shared-link profile is
+// its link and a few hundred bytes more. Reserved once, a large store is not
+// copied again and again as it grows; what is not written is never touched.
+qsizetype storeSizeGuess(const QList<Profile>& profiles) {
+  constexpr qsizetype kBesidesLink = 384;
+  constexpr qsizetype kBesidesProfiles = 4096;
+  qsizetype size = kBesidesProfiles;
+  for (const Profile& profile : profiles)
+    size += kBesidesLink + (profile.source ? profile.source->size() : 0);
+  return size;
+}
+
+}  // namespace
+
 QByteArray storeJson(const StoreDocument& document) {
   // Written member by member in Qt's order of keys: building a QJsonObject of
   // every profile first made the save several times the cost of the writing.
   QByteArray out;
+  out.reserve(storeSizeGuess(document.profiles));
   {
     jsonwrite::ObjectWriter object(out);
     object.key("localAuthAuto") += document.localAuthAuto ? "true" : "false";

@@ -1,6 +1,7 @@
 #include "app/subscriptionmerge.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -8,6 +9,11 @@ using namespace Qt::StringLiterals;
 namespace davad {
 
 namespace {
+
+// Equal connection keys need these equal: a cheap test before the keys are built.
+bool mayConnectAlike(const Profile& a, const Profile& b) {
+  return a.port == b.port && a.server == b.server && a.protocol == b.protocol && a.groupId == b.groupId;
+}
 
 const Profile* findById(const QList<Profile>& list, const QString& id) {
   const auto it = std::find_if(list.begin(), list.end(), [&](const Profile& p) { return p.id == id; });
@@ -38,11 +44,11 @@ bool isPanelConfig(const Profile& profile) {
   return profile.custom && profile.custom->core == CoreKind::Xray && profile.custom->kind == u"config"_s;
 }
 
-const Profile* successorOf(const Profile& old, const QList<Profile>& list) {
+const Profile* successorOf(const Profile& old, std::span<const Profile> list) {
   const QJsonObject oldKey = connectionKey(old);
   const Profile* keyMatch = nullptr;
   for (const Profile& candidate : list) {
-    if (connectionKey(candidate) != oldKey)
+    if (!mayConnectAlike(candidate, old) || connectionKey(candidate) != oldKey)
       continue;
     if (candidate.name == old.name)
       return &candidate;
@@ -61,25 +67,30 @@ const Profile* successorOf(const Profile& old, const QList<Profile>& list) {
   return byAddress == list.end() ? nullptr : &*byAddress;
 }
 
-GroupReplacement replaceGroup(const QList<Profile>& current, const QString& groupId,
-                              const QList<Profile>& fresh, const QString& selectedId,
-                              const QString& activeProfileId) {
+GroupReplacement replaceGroup(const QList<Profile>& current, const QString& groupId, QList<Profile> fresh,
+                              const QString& selectedId, const QString& activeProfileId) {
   const std::optional<Profile> prevSelected = memberOfGroup(current, selectedId, groupId);
   const std::optional<Profile> prevActive = memberOfGroup(current, activeProfileId, groupId);
 
   GroupReplacement result;
   result.selectedId = selectedId;
   result.activeProfileId = activeProfileId;
-  for (const Profile& profile : current) {
-    if (profile.groupId != groupId)
-      result.profiles << profile;
+  const auto inOtherGroup = [&groupId](const Profile& profile) { return profile.groupId != groupId; };
+  const qsizetype kept = std::count_if(current.cbegin(), current.cend(), inOtherGroup);
+  if (kept == 0) {
+    result.profiles = std::move(fresh);
+  } else {
+    result.profiles.reserve(kept + fresh.size());
+    std::copy_if(current.cbegin(), current.cend(), std::back_inserter(result.profiles), inOtherGroup);
+    result.profiles.append(std::move(fresh));
   }
-  result.profiles << fresh;
+  const auto added =
+      std::span<const Profile>(result.profiles.constData(), result.profiles.size()).subspan(kept);
 
   if (result.selectedId.isEmpty() || findById(result.profiles, result.selectedId) == nullptr) {
-    const Profile* successor = prevSelected ? successorOf(*prevSelected, fresh) : nullptr;
-    if (successor == nullptr && !fresh.isEmpty())
-      successor = &fresh.first();
+    const Profile* successor = prevSelected ? successorOf(*prevSelected, added) : nullptr;
+    if (successor == nullptr && !added.empty())
+      successor = &added.front();
     result.selectedId = successor ? successor->id : QString();
   }
 
@@ -87,7 +98,7 @@ GroupReplacement replaceGroup(const QList<Profile>& current, const QString& grou
     return result;
   const Profile* cur = findById(result.profiles, prevActive->id);
   if (cur == nullptr)
-    cur = successorOf(*prevActive, fresh);
+    cur = successorOf(*prevActive, added);
   if (cur != nullptr && connectionKey(*cur) == connectionKey(*prevActive)) {
     if (cur->id != prevActive->id) {
       result.activeMovedFrom = prevActive->id;

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <span>
+
 namespace davad {
 
 // What makes the connection of a profile: its JSON form without the id, the
@@ -19,7 +21,7 @@ bool isPanelConfig(const Profile& profile);
 // The record of `list` that replaces `old` after a refresh: the same
 // connection with the same name, else the same connection, else the same
 // name, else the same protocol, host and port; null when none fits.
-const Profile* successorOf(const Profile& old, const QList<Profile>& list);
+const Profile* successorOf(const Profile& old, std::span<const Profile> list);
 
 // The profile list after a subscription's group was replaced as a block, and
 // where the selected and the running server went.
@@ -41,8 +43,8 @@ struct GroupReplacement {
 // Replaces the profiles of `groupId` in `current` by `fresh` (placed after
 // the other groups' profiles). `activeProfileId` names the server of a
 // connection being made or running, and is empty when there is none.
-GroupReplacement replaceGroup(const QList<Profile>& current, const QString& groupId,
-                              const QList<Profile>& fresh, const QString& selectedId,
-                              const QString& activeProfileId);
+// `fresh` is taken over: moved in, its profiles are not copied.
+GroupReplacement replaceGroup(const QList<Profile>& current, const QString& groupId, QList<Profile> fresh,
+                              const QString& selectedId, const QString& activeProfileId);
 
 }  // namespace davad

@@ -11,9 +11,38 @@
 
 #include "model/jsontext.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace davad::jsonwrite {
 
 namespace {
+
+// Copies the leading run of units written as they are (printable ASCII but
+// the quote and the backslash), eight at a time, and returns where it stopped:
+// links and keys are such text, and a store is megabytes of it.
+const char16_t* copyPlainAscii(const char16_t* at, const char16_t* end, char*& to) {
+#if defined(__SSE2__)
+  // Signed compares: a unit of 0x8000 or more is negative, so not above 0x1F.
+  const __m128i belowPlain = _mm_set1_epi16(0x1F);
+  const __m128i abovePlain = _mm_set1_epi16(0x80);
+  const __m128i quote = _mm_set1_epi16(u'"');
+  const __m128i backslash = _mm_set1_epi16(u'\\');
+  while (end - at >= 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i inRange =
+        _mm_and_si128(_mm_cmpgt_epi16(units, belowPlain), _mm_cmplt_epi16(units, abovePlain));
+    const __m128i special = _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash));
+    if (_mm_movemask_epi8(_mm_andnot_si128(special, inRange)) != 0xFFFF)
+      break;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(units, units));
+    at += 8;
+    to += 8;
+  }
+#endif
+  return at;
+}
 
 char hexDigit(unsigned value) {
   return static_cast<char>(value < 10 ? '0' + value : 'a' + value - 10);
@@ -90,6 +119,9 @@ void appendString(QByteArray& out, QStringView text) {
   const char16_t* at = text.utf16();
   const char16_t* const end = at + text.size();
   while (at != end) {
+    at = copyPlainAscii(at, end, to);
+    if (at == end)
+      break;
     const char16_t unit = *at++;
     if (unit < 0x80) {
       if (unit >= 0x20 && unit != u'"' && unit != u'\\')

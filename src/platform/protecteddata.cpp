@@ -1,7 +1,7 @@
 #include "platform/protecteddata.h"
 
 #include <QByteArrayView>
-#include <optional>
+#include <algorithm>
 #include <span>
 
 #include "platform/os/dpapi.h"
@@ -20,13 +20,15 @@ std::span<const unsigned char> bytesOf(QByteArrayView bytes) {
 }  // namespace
 
 QByteArray protectData(const QByteArray& plain) {
-  const std::optional<os::Bytes> sealed = os::protectForUser(bytesOf(plain));
+  QByteArray envelope;
+  const bool sealed = os::protectForUser(bytesOf(plain), [&envelope](std::size_t size) {
+    // Sized without filling: the sealed bytes are written straight into it.
+    envelope.resize(kSealedTag.size() + static_cast<qsizetype>(size));
+    std::copy(kSealedTag.begin(), kSealedTag.end(), envelope.data());
+    return reinterpret_cast<unsigned char*>(envelope.data() + kSealedTag.size());
+  });
   if (!sealed)
     return {};
-  QByteArray envelope;
-  envelope.reserve(kSealedTag.size() + static_cast<qsizetype>(sealed->size()));
-  envelope.append(kSealedTag);
-  envelope.append(reinterpret_cast<const char*>(sealed->data()), static_cast<qsizetype>(sealed->size()));
   return envelope;
 }
 

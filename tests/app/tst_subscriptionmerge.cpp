@@ -114,7 +114,8 @@ class SubscriptionMergeTest : public QObject {
     QFETCH(QString, expected);
     const QList<Profile> current{server(u"m"_s, u"M"_s, u"hm"_s, 1, u"manual"_s),
                                  server(u"a"_s, u"A"_s, u"ha"_s)};
-    QCOMPARE(replaceGroup(current, kGroup, fresh, selectedId, QString()).selectedId, expected);
+    // Moved in: the successor is found among the profiles the result took over.
+    QCOMPARE(replaceGroup(current, kGroup, std::move(fresh), selectedId, QString()).selectedId, expected);
   }
 
   void runningServer_data() {

@@ -27,12 +27,19 @@ class JsonWriteTest : public QObject {
 
  private Q_SLOTS:
   // Every UTF-16 code unit alone, between text, and in each surrogate
-  // pairing, including the broken ones Qt escapes.
+  // pairing, including the broken ones Qt escapes; in long text at the
+  // first and the last place of a run of eight, which the writer copies whole
+  // when all of it is plain ASCII.
   void everyCodeUnitAsQtWritesIt() {
     for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
       const QChar c(static_cast<char16_t>(unit));
-      const QString forms[] = {QString(c), u"a"_s + c + u"b"_s, QString(c) + QChar(0xDC00),
-                               QString(QChar(0xD800)) + c, QString(c) + c};
+      const QString forms[] = {QString(c),
+                               u"a"_s + c + u"b"_s,
+                               QString(c) + QChar(0xDC00),
+                               QString(QChar(0xD800)) + c,
+                               QString(c) + c,
+                               QString(c) + u"plain-text-of-sixteen"_s,
+                               u"seven u"_s + c + u"nits before, more after"_s};
       for (const QString& text : forms) {
         if (direct(text) != viaQt(text))
           QFAIL(qPrintable(

@@ -47,6 +47,14 @@ class Dpapi : public QObject {
     QCOMPARE(read, plain);
   }
 
+  // Files written by earlier versions must open, and theirs open ours: the
+  // stand-in's bytes for a fixed user, digest included, stay what they were.
+  void envelopeBytesAreStable() {
+    os::sim::setProtectionUid(1000);
+    QCOMPARE(platform::protectData("secret").toHex(),
+             QByteArray("44504150493153494d4450415049000003e8736563726574033b9f21a1e61633"));
+  }
+
   void plainEnvelopeIsStillRead_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QByteArray>("plain");

@@ -6,7 +6,6 @@
 #include "runner.h"
 
 using davad::os::Bytes;
-using davad::os::protectForUser;
 
 namespace {
 
@@ -20,6 +19,15 @@ std::optional<Bytes> unprotectForUser(const Bytes& sealed) {
                                    [&plain](auto opened) { plain.assign(opened.begin(), opened.end()); }))
     return std::nullopt;
   return plain;
+}
+
+std::optional<Bytes> protectForUser(const Bytes& plain) {
+  Bytes sealed;
+  const bool done = davad::os::protectForUser(plain, [&sealed](std::size_t size) {
+    sealed.resize(size);
+    return sealed.data();
+  });
+  return done ? std::optional<Bytes>(sealed) : std::nullopt;
 }
 
 void sealedDataOpens(lane::Check& check) {

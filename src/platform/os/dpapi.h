@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
@@ -9,9 +10,14 @@ namespace davad::os {
 
 using Bytes = std::vector<unsigned char>;
 
+// Where the sealed bytes go: asked once, with their size, for the place to
+// write them. The caller owns the buffer, so a large store is copied once.
+using SealedRoom = std::function<unsigned char*(std::size_t size)>;
+
 // Seals bytes so that only the current user can open them again (Windows: DPAPI
-// without any user interface). nullopt when the system refuses.
-std::optional<Bytes> protectForUser(std::span<const unsigned char> plain);
+// without any user interface) and writes them where `room` says. False, with
+// `room` never asked, when the system refuses.
+bool protectForUser(std::span<const unsigned char> plain, const SealedRoom& room);
 
 // Takes the opened bytes, which are valid only during the call: a large result
 // is read where the system put it, without a copy.

@@ -34,13 +34,17 @@ std::uint32_t protectionUid() {
   return uid;
 }
 
+constexpr std::uint64_t kDigestStart = 14695981039346656037ull;
+
 // FNV-1a, 64 bits: enough to notice damage in a test double.
+std::uint64_t digestStep(std::uint64_t hash, unsigned char byte) {
+  return (hash ^ byte) * 1099511628211ull;
+}
+
 std::uint64_t digestOf(std::span<const unsigned char> bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char byte : bytes) {
-    hash ^= byte;
-    hash *= 1099511628211ull;
-  }
+  std::uint64_t hash = kDigestStart;
+  for (unsigned char byte : bytes)
+    hash = digestStep(hash, byte);
   return hash;
 }
 
@@ -58,15 +62,23 @@ std::uint64_t readBigEndian(std::span<const unsigned char> bytes) {
 
 }  // namespace
 
-std::optional<Bytes> protectForUser(std::span<const unsigned char> plain) {
+bool protectForUser(std::span<const unsigned char> plain, const SealedRoom& room) {
   if (sim::flag("dpapi-fail"))
-    return std::nullopt;
-  Bytes sealed(std::begin(kTag), std::end(kTag));
-  sealed.reserve(sizeof kTag + kUidSize + plain.size() + kDigestSize);
-  appendBigEndian(sealed, protectionUid(), kUidSize);
-  sealed.insert(sealed.end(), plain.begin(), plain.end());
-  appendBigEndian(sealed, digestOf(sealed), kDigestSize);
-  return sealed;
+    return false;
+  Bytes header(std::begin(kTag), std::end(kTag));
+  appendBigEndian(header, protectionUid(), kUidSize);
+  unsigned char* out = room(header.size() + plain.size() + kDigestSize);
+  out = std::copy(header.begin(), header.end(), out);
+  // Copied as the digest goes over it: a large store is read once.
+  std::uint64_t hash = digestOf(header);
+  for (unsigned char byte : plain) {
+    *out++ = byte;
+    hash = digestStep(hash, byte);
+  }
+  Bytes digest;
+  appendBigEndian(digest, hash, kDigestSize);
+  std::copy(digest.begin(), digest.end(), out);
+  return true;
 }
 
 bool unprotectForUser(std::span<const unsigned char> sealed, const OpenedReader& read) {

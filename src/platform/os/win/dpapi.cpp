@@ -6,6 +6,8 @@
 #include <wincrypt.h>
 // clang-format on
 
+#include <algorithm>
+
 namespace davad::os {
 
 namespace {
@@ -33,22 +35,18 @@ void release(DATA_BLOB& output) {
   LocalFree(output.pbData);
 }
 
-Bytes takeOutput(DATA_BLOB& output) {
-  Bytes copy(output.pbData, output.pbData + (output.pbData ? output.cbData : 0));
-  release(output);
-  return copy;
-}
-
 }  // namespace
 
-std::optional<Bytes> protectForUser(std::span<const unsigned char> plain) {
+bool protectForUser(std::span<const unsigned char> plain, const SealedRoom& room) {
   if (!fitsBlob(plain))
-    return std::nullopt;
+    return false;
   DATA_BLOB input = blobOf(plain);
   DATA_BLOB output{};
   if (!CryptProtectData(&input, kDescription, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
-    return std::nullopt;
-  return takeOutput(output);
+    return false;
+  std::copy(output.pbData, output.pbData + output.cbData, room(output.cbData));
+  release(output);
+  return true;
 }
 
 bool unprotectForUser(std::span<const unsigned char> sealed, const OpenedReader& read) {
