@@ -1,6 +1,7 @@
 #include "ui/theme/fonts.h"
 
 #include <QFontDatabase>
+#include <QResource>
 #include <QStringList>
 
 #include "ui/theme/resources_p.h"
@@ -15,11 +16,22 @@ QString g_family = QStringLiteral("Segoe UI");
 const char* const kFaces[] = {":/fonts/Onest.ttf", ":/fonts/Onest-Medium.ttf", ":/fonts/Onest-SemiBold.ttf",
                               ":/fonts/Onest-Bold.ttf"};
 
+// Registered with the resource's own bytes, stored unpacked for this: by file
+// name the database keeps a copy of the file, and every face it loads reads
+// one more, for the whole run.
+int addFace(const char* path) {
+  const QResource resource(QString::fromLatin1(path));
+  if (!resource.isValid())
+    return -1;
+  return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+      reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size())));
+}
+
 }  // namespace
 
 void loadFonts() {
   initResources();
-  const int regular = QFontDatabase::addApplicationFont(QString::fromLatin1(kFaces[0]));
+  const int regular = addFace(kFaces[0]);
   if (regular < 0)
     return;
   const QStringList families = QFontDatabase::applicationFontFamilies(regular);
@@ -28,7 +40,7 @@ void loadFonts() {
   g_family = families.first();
   for (const char* face : kFaces)
     if (face != kFaces[0])
-      QFontDatabase::addApplicationFont(QString::fromLatin1(face));
+      addFace(face);
 }
 
 QFont font(int pixelSize, int weight) {
