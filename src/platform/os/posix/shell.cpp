@@ -1,6 +1,5 @@
 #include "platform/os/shell.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #ifdef __GLIBC__
@@ -43,18 +42,6 @@ void trimWorkingSet() {
 #ifdef __GLIBC__
   // The nearest thing here: freed heap pages go back to the system.
   malloc_trim(0);
-#endif
-#ifdef MADV_PAGEOUT
-  // And, as Windows does with the program's own and its libraries' pages, the
-  // mapped files' pages leave memory, to be read back when used again.
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);) {
-    unsigned long begin = 0;
-    unsigned long end = 0;
-    char path = 0;
-    if (std::sscanf(line.c_str(), "%lx-%lx %*s %*s %*s %*s %c", &begin, &end, &path) == 3 && path == '/')
-      madvise(reinterpret_cast<void*>(begin), end - begin, MADV_PAGEOUT);
-  }
 #endif
 }
 
