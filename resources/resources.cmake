@@ -53,10 +53,10 @@ function(davad_write_qrc qrc)
     if(NOT EXISTS "${path}")
       list(APPEND missing "${path}")
     endif()
-    # Qt's texts stay uncompressed: the translator then reads them in place
-    # instead of unpacking them at every start.
+    # Fonts and translations are stored as they are, so that the program can use
+    # them in place instead of unpacking a copy onto its heap for its whole run.
     set(stored "")
-    if(alias MATCHES "\\.qm$")
+    if(alias MATCHES "^(fonts|translations)/")
       set(stored " compression-algorithm=\"none\"")
     endif()
     string(APPEND body "  <file alias=\"${alias}\"${stored}>${path}</file>\n")

@@ -9,6 +9,7 @@
 #include "model/jsonscan.h"
 #include "model/jsonwrite.h"
 #include "model/profiletext.h"
+#include "model/sharedparts.h"
 
 namespace davad {
 
@@ -90,8 +91,10 @@ std::optional<StoreDocument> detail::readStoreJsonWithQt(QByteArrayView json) {
   }
   const QJsonArray profiles = object.value(QStringLiteral("profiles")).toArray();
   document.profiles.reserve(profiles.size());
+  PartSharer sharer;
   for (const QJsonValue& element : profiles) {
     Profile profile = Profile::fromJson(element.toObject());
+    sharer.share(profile);
     if (!profile.id.isEmpty())
       document.profiles.append(std::move(profile));
   }
@@ -115,12 +118,14 @@ bool scanProfiles(JsonScanner& scanner, QList<Profile>& profiles) {
     return scanner.fail();
   profiles.reserve(count);
   TextPool pool;
+  PartSharer sharer;
   scanner.enterArray();
   while (scanner.nextElement()) {
     Profile profile;
     // An element that is not an object is rare enough to leave to Qt.
     if (scanner.peek() != '{' || !readProfileJson(scanner, pool, profile))
       return scanner.fail();
+    sharer.share(profile);
     if (!profile.id.isEmpty())
       profiles.append(std::move(profile));
   }

@@ -210,7 +210,7 @@ struct AppSettings {
 
 }  // namespace davad
 
-// A profile's members are Qt values, optionals of them and owning pointers,
+// A profile's members are Qt values, optionals of them and shared pointers,
 // none pointing into the profile itself: moving one is moving its bytes, so a
 // list of 10,000 grows in place instead of moving every profile one by one.
 Q_DECLARE_TYPEINFO(davad::Profile, Q_RELOCATABLE_TYPE);

@@ -122,6 +122,39 @@ class StoreDocumentTest : public QObject {
     QCOMPARE(storeJson(document), test::readFixture(u"app/fixtures/store_mixed.json"_s));
   }
 
+  // Both readers give equal parts one shared copy; the store is written as it
+  // was read, and a change to one profile is written for that one alone.
+  void equalPartsReadShared_data() {
+    QTest::addColumn<bool>("qtReader");
+    QTest::addRow("scanner") << false;
+    QTest::addRow("Qt") << true;
+  }
+  void equalPartsReadShared() {
+    QFETCH(bool, qtReader);
+    StoreDocument document;
+    for (const QString& id : {u"a"_s, u"b"_s, u"c"_s}) {
+      Profile p = goldenServer(id, id.toUpper());
+      p.tls.emplace().sni = u"www.example.com"_s;
+      p.transport.emplace().type = u"ws"_s;
+      document.profiles.append(p);
+    }
+    document.selectedId = u"a"_s;
+    const QByteArray bytes = storeJson(document);
+    std::optional<StoreDocument> read = qtReader ? detail::readStoreJsonWithQt(bytes) : readStoreJson(bytes);
+    QVERIFY(read);
+    const QList<Profile>& profiles = read->profiles;
+    QCOMPARE(profiles, document.profiles);
+    QCOMPARE(&*profiles.at(1).tls, &*profiles.at(0).tls);
+    QCOMPARE(&*profiles.at(2).transport, &*profiles.at(0).transport);
+    QCOMPARE(storeJson(*read), bytes);
+
+    read->profiles[1].tls->sni = u"b.example.com"_s;
+    read->profiles[2].transport->path = u"/c"_s;
+    document.profiles[1].tls->sni = u"b.example.com"_s;
+    document.profiles[2].transport->path = u"/c"_s;
+    QCOMPARE(storeJson(*read), storeJson(document));
+  }
+
   void readsTextAsQt_data() {
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray base =

@@ -300,6 +300,26 @@ class SubscriptionFetchTest : public QObject {
         u"Подписка «Моя»: в ответе серверов — 10001, оставлены первые 10000"_s));
   }
 
+  // The servers of one refresh share their equal TLS and transport settings.
+  void equalPartsShared() {
+    QByteArray body;
+    for (const QByteArray host : {"a", "b", "c"})
+      body +=
+          "trojan://pw@" + host + ".example.com:443?sni=cdn.example.com&type=ws&path=%2Fws#" + host + "\n";
+    LocalHttpServer server;
+    server.serve(u"/s"_s, body);
+    Fixture f(server.url(u"/s"_s));
+    QVERIFY(!f.refresh().second);
+    const QList<Profile>& profiles = f.controller().profiles();
+    QCOMPARE(f.names(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    QCOMPARE(profiles.at(2).tls->sni, u"cdn.example.com"_s);
+    QCOMPARE(profiles.at(2).transport->path, u"/ws"_s);
+    for (const Profile& p : profiles) {
+      QCOMPARE(&*p.tls, &*profiles.first().tls);
+      QCOMPARE(&*p.transport, &*profiles.first().transport);
+    }
+  }
+
   // One deadline for the whole refresh, redirects and the "/json" attempt
   // included; it ends the refresh, and the next one runs.
   void deadlineEndsTheRefresh_data() {

@@ -11,6 +11,7 @@
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/shell.h"
 #include "ui/theme/colors.h"
+#include "ui/theme/fonts.h"
 #include "ui/theme/uistate.h"
 #include "uitestmain.h"
 #include "waits.h"
@@ -26,6 +27,11 @@ class ShellTest : public QObject {
   std::unique_ptr<ControllerWorld> m_world;
 
  private Q_SLOTS:
+  void initTestCase() {
+    theme::loadFonts();
+    QApplication::setFont(theme::font(13, 400));
+  }
+
   void init() {
     m_world = std::make_unique<ControllerWorld>();
     uiState()->clear();
@@ -56,6 +62,7 @@ class ShellTest : public QObject {
     shell.start({u"davad-vpn"_s}, QString());
     QPointer<MainWindow> first = shell.window();
     first->setCurrentPage(MainWindow::Servers);
+    const QImage looked = first->grab().toImage();
     first->hideToTray();
     os::sim::clearShellRequests();
     fireTimer(shell, u"idleCleanUp"_s, 60000);
@@ -68,6 +75,8 @@ class ShellTest : public QObject {
     shell.showWindow(QString());
     QVERIFY(shell.window() && shell.window()->isVisible());
     QCOMPARE(shell.window()->currentPage(), int(MainWindow::Servers));
+    // The caches given back while idle change nothing the user sees.
+    QCOMPARE(shell.window()->grab().toImage(), looked);
     QVERIFY(!namedTimer(shell, u"idleCleanUp"_s)->isActive());
   }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFont>
 #include <QPixmapCache>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -155,8 +156,12 @@ void Shell::cleanUpWhenIdle() {
   }
   m_savedPage = m_window->currentPage();
   // Trimmed once the window is really gone, so that its memory goes too.
-  connect(m_window, &QObject::destroyed, this,
-          [this] { QTimer::singleShot(0, this, [] { platform::trimWorkingSet(); }); });
+  connect(m_window, &QObject::destroyed, this, [this] {
+    QTimer::singleShot(0, this, [] {
+      QFont::cleanup();
+      platform::trimWorkingSet();
+    });
+  });
   m_window->deleteLater();
   m_window = nullptr;
   QPixmapCache::clear();

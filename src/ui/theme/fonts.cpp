@@ -16,8 +16,9 @@ QString g_family = QStringLiteral("Segoe UI");
 const char* const kFaces[] = {":/fonts/Onest.ttf", ":/fonts/Onest-Medium.ttf", ":/fonts/Onest-SemiBold.ttf",
                               ":/fonts/Onest-Bold.ttf"};
 
-// The face read in place from the resources, which stay for the whole run:
-// opening it as a file would copy it to the heap first.
+// Registered with the resource's own bytes, stored unpacked for this: by file
+// name the database keeps a copy of the file, and every face it loads reads
+// one more, for the whole run. A packed one can only go in by name.
 int addFace(const char* path) {
   const QResource face(QString::fromLatin1(path));
   if (!face.isValid() || face.compressionAlgorithm() != QResource::NoCompression)
