@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +24,9 @@
 // window, both started as child processes of this program in the same way,
 // with an empty store and with 10,000 servers, and the client's resident
 // memory once its window was destroyed in the tray against the bare window's.
-// A child prints "shown" when its first window is on screen.
+// A child prints "shown" and the page faults it took so far when its first
+// window is on screen: on a virtual machine each fault of a fresh page can
+// cost more than the work that touches it, so the count tells where time went.
 
 namespace {
 
@@ -86,7 +90,9 @@ class FirstShow : public QObject {
     if (!widget || !widget->isWindow())
       return false;
     m_done = true;
-    writeLine("shown");
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    writeLine("shown " + QByteArray::number(qint64(usage.ru_minflt + usage.ru_majflt)));
     if (g_mode == ChildMode::ClientIdle) {
       auto* window = qobject_cast<davad::ui::MainWindow*>(widget);
       QTimer::singleShot(0, qApp, [window] { reportIdleMemory(window); });
@@ -123,6 +129,11 @@ int runBare(int argc, char** argv) {
 struct Child {
   double msToShown = -1;
   QByteArray output;
+
+  double pageFaults() const {
+    const qsizetype at = output.indexOf("shown ");
+    return at < 0 ? -1 : output.mid(at + 6).split('\n').first().toDouble();
+  }
 };
 
 class ChildRunner {
@@ -173,6 +184,8 @@ void BM_StartToFirstWindow(benchmark::State& state) {
   std::vector<double> ratios;
   std::vector<double> client;
   std::vector<double> bare;
+  std::vector<double> clientFaults;
+  std::vector<double> bareFaults;
   bool clientFirst = true;
   for (auto _ : state) {
     const Child a = runner.run(clientFirst ? "--child-client-show" : "--child-bare");
@@ -187,10 +200,14 @@ void BM_StartToFirstWindow(benchmark::State& state) {
     ratios.push_back(c.msToShown / f.msToShown);
     client.push_back(c.msToShown);
     bare.push_back(f.msToShown);
+    clientFaults.push_back(c.pageFaults());
+    bareFaults.push_back(f.pageFaults());
   }
   state.counters["ratio"] = median(ratios);
   state.counters["client_ms"] = median(client);
   state.counters["bare_ms"] = median(bare);
+  state.counters["client_page_faults"] = median(clientFaults);
+  state.counters["bare_page_faults"] = median(bareFaults);
   state.counters["servers"] = double(state.range(0));
   state.counters["goal_ratio"] = state.range(0) > 0 ? 3 : 2;
 }
