@@ -108,15 +108,10 @@ bool scanProfiles(JsonScanner& scanner, QList<Profile>& profiles) {
   if (scanner.peek() != '[')
     return scanner.skipValue();
   // Counted first: growing the list as it fills copies it again and again,
-  // and at start-up every copy lands on fresh memory.
-  JsonScanner counter = scanner;
-  qsizetype count = 0;
-  counter.enterArray();
-  while (counter.nextElement() && counter.skipValue())
-    ++count;
-  if (counter.failed())
-    return scanner.fail();
-  profiles.reserve(count);
+  // and at start-up every copy lands on fresh memory. A count beyond any real
+  // store's is left to growth.
+  constexpr qsizetype maxReserved = 100000;
+  profiles.reserve(std::min(scanner.arrayLengthAhead(), maxReserved));
   TextPool pool;
   PartSharer sharer;
   scanner.enterArray();

@@ -349,6 +349,44 @@ bool JsonScanner::skipNested(int depth) {
   }
 }
 
+qsizetype JsonScanner::arrayLengthAhead() const {
+  const char* at = m_at;
+  const auto space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+  while (at != m_end && space(*at))
+    ++at;
+  if (at == m_end || *at != '[')
+    return 0;
+  ++at;
+  while (at != m_end && space(*at))
+    ++at;
+  if (at == m_end || *at == ']')
+    return 0;
+  int depth = 1;
+  qsizetype commas = 0;
+  bool inString = false;
+  for (; at != m_end; ++at) {
+    const char c = *at;
+    if (inString) {
+      if (c == '\\')
+        ++at;
+      else if (c == '"')
+        inString = false;
+      if (at == m_end)
+        break;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (--depth == 0)
+        return commas + 1;
+    } else if (c == ',' && depth == 1) {
+      ++commas;
+    }
+  }
+  return 0;
+}
+
 bool JsonScanner::skipValue() {
   return skipNested(0);
 }

@@ -51,6 +51,9 @@ class JsonScanner {
   // Any value, read by Qt's reader from its text.
   bool readValue(QJsonValue& out);
   bool skipValue();
+  // The number of elements of the array ahead, counted by its commas without
+  // checking the text: a size to reserve, which the reading then checks.
+  qsizetype arrayLengthAhead() const;
 
   // The end of the text: only white space may follow.
   bool atEnd();
