@@ -1,6 +1,7 @@
 #include "model/dart_number.h"
 
 #include "model/dart_text.h"
+#include "model/util_text.h"
 
 #include <QVariant>
 
@@ -19,16 +20,6 @@ constexpr qint64 kMin = std::numeric_limits<qint64>::min();
 
 bool isDigit(char16_t u) {
   return u >= u'0' && u <= u'9';
-}
-
-int hexValue(char16_t u) {
-  if (isDigit(u))
-    return u - u'0';
-  if (u >= u'a' && u <= u'f')
-    return u - u'a' + 10;
-  if (u >= u'A' && u <= u'F')
-    return u - u'A' + 10;
-  return -1;
 }
 
 // The optional "+" or "-" at the start of a non-empty text; true for "-".
@@ -52,7 +43,7 @@ std::optional<qint64> parseTrimmedInt(const QString& t) {
     // Two's-complement reading in unsigned arithmetic: 64 bits at most.
     quint64 value = 0;
     for (qsizetype j = i + 2; j < n; ++j) {
-      const int digit = hexValue(t.at(j).unicode());
+      const int digit = hexDigitValue(t.at(j).unicode());
       if (digit < 0 || value > 0x0FFFFFFFFFFFFFFFULL)
         return std::nullopt;
       value = (value << 4) | quint64(digit);

@@ -1,5 +1,7 @@
 #include "model/jsonscan.h"
 
+#include "model/util_text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -11,16 +13,6 @@ namespace {
 
 constexpr int kMaxDepth = 200;
 constexpr std::size_t kMaxPooled = 20000;
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
@@ -165,7 +157,7 @@ bool JsonScanner::scanString(const char** begin, const char** end, bool* plain) 
           return fail();
         char32_t code = 0;
         for (int i = 2; i < 6; ++i) {
-          const int digit = hexValue(static_cast<char>(at[i]));
+          const int digit = hexDigitValue(at[i]);
           if (digit < 0)
             return fail();
           code = (code << 4) | char32_t(digit);
@@ -223,7 +215,7 @@ bool JsonScanner::readString(QString& out, TextPool* pool) {
     if (kind == 'u') {
       char16_t code = 0;
       for (int i = 2; i < 6; ++i)
-        code = static_cast<char16_t>((code << 4) | hexValue(at[i]));
+        code = static_cast<char16_t>((code << 4) | hexDigitValue(at[i]));
       out.append(QChar(code));
       at += 6;
       continue;

@@ -11,16 +11,6 @@ namespace davad {
 
 namespace {
 
-int hexValue(char16_t c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // Writes the UTF-8 of the non-ASCII unit at i, or of the pair starting there (then
 // advancing i); an unpaired surrogate becomes U+FFFD (the toolkit would write "?").
 char* writeUtf8(char* out, QStringView text, qsizetype& i) {
@@ -71,8 +61,8 @@ QString decodeEscapes(QStringView text) {
     }
     if (i + 2 >= text.size())
       return text.toString();
-    const int high = hexValue(text.at(i + 1).unicode());
-    const int low = hexValue(text.at(i + 2).unicode());
+    const int high = hexDigitValue(text.at(i + 1).unicode());
+    const int low = hexDigitValue(text.at(i + 2).unicode());
     if (high < 0 || low < 0)
       return text.toString();
     *end++ = char(high * 16 + low);
@@ -149,6 +139,16 @@ int jsonNestingDepth(const QString& text) {
     }
   }
   return deepest;
+}
+
+int hexDigitValue(char32_t c) {
+  if (c >= '0' && c <= '9')
+    return int(c - '0');
+  if (c >= 'a' && c <= 'f')
+    return int(c - 'a') + 10;
+  if (c >= 'A' && c <= 'F')
+    return int(c - 'A') + 10;
+  return -1;
 }
 
 }  // namespace davad

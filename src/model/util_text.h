@@ -16,6 +16,9 @@ QString safeDecode(QStringView text);
 // Removes control and text-direction characters, then trims.
 QString sanitizeName(const QString& text, bool keepNewlines = false);
 
+// The value of a hexadecimal digit, or -1 for any other character.
+int hexDigitValue(char32_t c);
+
 // "1", "true", "True" and "yes", exactly as written.
 bool truthy(const QString& text);
 
