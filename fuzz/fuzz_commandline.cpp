@@ -1,21 +1,12 @@
 #include "platform/shellsupport.h"
+#include "require.h"
 #include "ui/shell/commandline.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 using namespace davad;
 using namespace davad::ui;
-
-namespace {
-
-void require(bool condition) {
-  if (!condition)
-    std::abort();
-}
-
-}  // namespace
 
 // The input holds the arguments after the program path, separated by zero bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,19 +1,10 @@
+#include "require.h"
 #include "ui/shell/singleinstance.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 using namespace davad::ui;
-
-namespace {
-
-void require(bool condition) {
-  if (!condition)
-    std::abort();
-}
-
-}  // namespace
 
 // The input is what one connection to the running instance sent.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

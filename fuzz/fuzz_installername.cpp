@@ -1,20 +1,11 @@
+#include "require.h"
 #include "update/installerfile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 using namespace davad;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-void require(bool condition) {
-  if (!condition)
-    std::abort();
-}
-
-}  // namespace
 
 // Whatever the link, an accepted name stays inside the download folder: a
 // plain name with the installer ending, no separator, no "..", no leading dot.

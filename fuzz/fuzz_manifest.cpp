@@ -1,3 +1,4 @@
+#include "require.h"
 #include "update/manifest.h"
 #include "update/signature.h"
 
@@ -5,17 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void require(bool condition) {
-  if (!condition)
-    std::abort();
-}
 
 // Whatever the manifest, an accepted release holds only values that passed
 // the rules.

@@ -1,19 +1,14 @@
+#include "require.h"
 #include "runtime/serviceevents.h"
 
 #include <QJsonValue>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 using namespace davad;
 
 namespace {
-
-void require(bool condition) {
-  if (!condition)
-    std::abort();
-}
 
 // Takes every complete event off `buffer`, reading each the way the service
 // backend does.

@@ -1,19 +1,14 @@
 #include "app/storedocument.h"
 #include "platform/protecteddata.h"
+#include "require.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 using namespace davad;
 
 namespace {
-
-void require(bool condition) {
-  if (!condition)
-    std::abort();
-}
 
 // The envelope opens only whole: a failure hands out nothing, and what is
 // sealed opens to the same bytes.

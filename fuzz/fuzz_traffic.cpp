@@ -1,19 +1,14 @@
+#include "require.h"
 #include "runtime/trafficcounts.h"
 
 #include <QList>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 using namespace davad;
 
 namespace {
-
-void require(bool condition) {
-  if (!condition)
-    std::abort();
-}
 
 void requireCounts(const std::optional<TrafficCounts>& counts) {
   if (counts)

@@ -1,3 +1,4 @@
+#include "require.h"
 #include "ui/theme/uistate.h"
 
 #include <QDateTime>
@@ -8,14 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
-
-void require(bool condition) {
-  if (!condition)
-    std::abort();
-}
 
 // The keys the client reads from "ui.ini", with the conversion it applies.
 void readAsTheClientDoes(const QSettings& state) {
