@@ -241,9 +241,7 @@ void MainWindow::setCurrentPage(int index) {
 void MainWindow::setPage(int index) {
   if (index == currentPage() || index < 0 || index >= m_stack->count())
     return;
-  ensurePage(index);
-  m_stack->setCurrentIndex(index);
-  m_nav->setCurrent(index);
+  setCurrentPage(index);
   fadeIn(m_stack->currentWidget());
 }
 
