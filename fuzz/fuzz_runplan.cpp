@@ -63,6 +63,19 @@ QString verdict(const CoreProcessSpec& process, const QString& appDir, bool mayC
   return {};
 }
 
+// A whole foreign Xray configuration may hold what the filter refuses (an
+// outbound protocol it does not run, say). Such a refusal must come from the
+// user's own sections: without the sections the builder adds, the filter
+// must still refuse the configuration.
+bool refusalIsUsersOwn(const CoreProcessSpec& process, const QString& appDir) {
+  QJsonObject own = process.config;
+  for (const QString& added : {u"inbounds"_s, u"log"_s, u"stats"_s, u"metrics"_s})
+    own.remove(added);
+  QString error;
+  QList<QString> warnings;
+  return !sanitizeConfig(process.core, own, appDir, &error, &warnings);
+}
+
 // A plain SOCKS5 server both cores run: when its plan does not pass, the
 // settings themselves are what the filter answers (a private DNS-over-TLS
 // host, an unknown TUN stack), not anything imported.
@@ -107,12 +120,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const UnsupportedProfile&) {
           continue;
         }
-        // Whole foreign Xray configurations are the user's own: the filter may clean them.
+        // Whole foreign Xray configurations are the user's own: the filter may
+        // clean them, and refuse what the user brought.
         const bool ownXray = profile.custom && profile.custom->core == CoreKind::Xray;
         for (const CoreProcessSpec& process : plan.processes) {
           const QString problem = verdict(process, machine.cores.path(), ownXray);
-          if (!problem.isEmpty())
-            fail(profile, process.config, problem);
+          if (problem.isEmpty())
+            continue;
+          if (ownXray && problem.startsWith(u"refused: "_s) &&
+              refusalIsUsersOwn(process, machine.cores.path()))
+            continue;
+          fail(profile, process.config, problem);
         }
       }
     }
