@@ -1,6 +1,7 @@
 #include "model/dart_json.h"
 
 #include "model/dart_number.h"
+#include "model/util_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -193,41 +194,15 @@ std::optional<QString> utf8Decode(QByteArrayView bytes) {
   char16_t* d = reinterpret_cast<char16_t*>(out.data());
   char16_t* const begin = d;
   while (p < end) {
-    const unsigned char lead = *p++;
-    if (lead < 0x80) {
-      *d++ = lead;
+    if (*p < 0x80) {
+      *d++ = *p++;
       continue;
     }
-    int more = 0;
     char32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      more = 1;
-      cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      more = 2;
-      cp = lead & 0x0F;
-      if (lead == 0xE0)
-        lo = 0xA0;
-      else if (lead == 0xED)
-        hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      more = 3;
-      cp = lead & 0x07;
-      if (lead == 0xF0)
-        lo = 0x90;
-      else if (lead == 0xF4)
-        hi = 0x8F;
-    } else {
+    const int length = strictUtf8Sequence(p, end, cp);
+    if (length == 0)
       return std::nullopt;
-    }
-    for (int i = 0; i < more; ++i) {
-      if (p == end || *p < lo || *p > hi)
-        return std::nullopt;
-      cp = (cp << 6) | (*p++ & 0x3F);
-      lo = 0x80;
-      hi = 0xBF;
-    }
+    p += length;
     if (QChar::requiresSurrogates(cp)) {
       *d++ = QChar::highSurrogate(cp);
       *d++ = QChar::lowSurrogate(cp);

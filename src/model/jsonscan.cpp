@@ -25,38 +25,12 @@ bool isAwkward(char32_t code) {
          (code & 0xFFFE) == 0xFFFE;
 }
 
-bool isContinuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// The length of the strict UTF-8 sequence at `at`, or 0.
+// The length of the strict UTF-8 sequence at `at`, or 0 when there is none
+// or it reads as a code point Qt's reader treats in its own way.
 int utf8Length(const unsigned char* at, const unsigned char* end) {
-  const unsigned char lead = *at;
-  int length = 0;
   char32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (end - at < length)
-    return 0;
-  for (int i = 1; i < length; ++i) {
-    if (!isContinuation(at[i]))
-      return 0;
-    code = (code << 6) | (at[i] & 0x3F);
-  }
-  const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (code < smallest || code > 0x10FFFF || isAwkward(code))
-    return 0;
-  return length;
+  const int length = strictUtf8Sequence(at, end, code);
+  return length > 0 && !isAwkward(code) ? length : 0;
 }
 
 }  // namespace
