@@ -190,6 +190,7 @@ void AppController::awaitService(const QString& profileId, CoreKind core) {
     m_serviceWaitTimer->start();
     addLog(kApp, QStringLiteral("Ожидание службы Davad VPN…"));
   }
+  m_active = ActiveConnection();
   m_active.profileId = profileId;
   m_active.core = coreId(core);
   m_active.mode = connmode::tun;

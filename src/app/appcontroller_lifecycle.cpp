@@ -150,8 +150,7 @@ void AppController::onBackendFailed(const QString& error) {
   Q_EMIT traffic(0, 0, 0, 0);
   if (verdict.reconnect && scheduleReconnect(message))
     return;
-  m_reconnectPending = false;
-  setStatus(ConnStatus::Error, message);
+  endStart(message);
 }
 
 void AppController::onBackendStopped() {
@@ -192,10 +191,8 @@ void AppController::onServiceWaitTimeout() {
   m_waitingForService = false;
   const QString text = QStringLiteral(
       "Служба Davad VPN не отвечает — перезапустите компьютер или переустановите службу в настройках");
-  if (m_reconnectPending && scheduleReconnect(text))
-    return;
-  m_reconnectPending = false;
-  setStatus(ConnStatus::Error, text);
+  if (!m_reconnectPending || !scheduleReconnect(text))
+    endStart(text);
 }
 
 void AppController::adoptServiceConnection(const QJsonObject& tag) {
