@@ -5,10 +5,12 @@
 namespace davad::platform {
 
 QVariant persistentValue(const QString& key) {
+  const std::lock_guard guard(storeLock());
   return appSettings().value(key);
 }
 
 void setPersistentValue(const QString& key, const QVariant& value) {
+  const std::lock_guard guard(storeLock());
   QSettings& store = appSettings();
   store.setValue(key, value);
   store.sync();
