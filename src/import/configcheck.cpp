@@ -1,5 +1,7 @@
 #include "import/configcheck.h"
 
+#include "model/util_keys.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
@@ -46,13 +48,8 @@ bool hasOutboundWithoutProtocol(const QJsonObject& config) {
     return false;
   for (const QJsonValue& element : outbounds.toArray()) {
     const QJsonObject outbound = element.toObject();
-    const auto named = [&outbound] {
-      for (auto it = outbound.begin(); it != outbound.end(); ++it)
-        if (it.key().toLower() == "protocol"_L1 && !it.value().toString().isEmpty())
-          return true;
-      return false;
-    };
-    if (!named())
+    const QString key = keyCI(outbound, u"protocol"_s);
+    if (key.isNull() || outbound.value(key).toString().isEmpty())
       return true;
   }
   return false;
