@@ -38,10 +38,6 @@ std::optional<quint32> embeddedIpv4(const QHostAddress& address) {
   return ipv4At(12);
 }
 
-bool isPrivateIpv4Host(quint32 address) {
-  return !netpolicy::isPublicAddress(QHostAddress(address)) || isReservedIpv4(address);
-}
-
 // At least as strict as the device-header policy, and stricter where an
 // address only wraps a private IPv4 host.
 bool isPrivateAddress(const QHostAddress& address) {
@@ -52,7 +48,7 @@ bool isPrivateAddress(const QHostAddress& address) {
   if (isIpv4)
     return isReservedIpv4(ipv4);
   const std::optional<quint32> inner = embeddedIpv4(address);
-  return inner && isPrivateIpv4Host(*inner);
+  return inner && isPrivateAddress(QHostAddress(*inner));
 }
 
 // Names that stand for this machine: "localhost" and what ends in it, and the
