@@ -75,17 +75,17 @@ void AppController::importText(const QString& text) {
     ++fetched;
   }
 
-  if (added > 0 && dropped > 0) {
+  if (added > 0) {
     scheduleSave();
     Q_EMIT profilesChanged();
-    addLog(QStringLiteral("app"), QStringLiteral("Вставка: новых серверов — %1, добавлены первые %2")
-                                      .arg(added + dropped)
-                                      .arg(Subscription::maxServers));
-    Q_EMIT notice(kFirstServersOnly.arg(added + dropped), false);
-  } else if (added > 0) {
-    scheduleSave();
-    Q_EMIT profilesChanged();
-    Q_EMIT notice(QStringLiteral("Добавлено серверов: %1").arg(added), false);
+    if (dropped > 0) {
+      addLog(QStringLiteral("app"), QStringLiteral("Вставка: новых серверов — %1, добавлены первые %2")
+                                        .arg(added + dropped)
+                                        .arg(Subscription::maxServers));
+      Q_EMIT notice(kFirstServersOnly.arg(added + dropped), false);
+    } else {
+      Q_EMIT notice(QStringLiteral("Добавлено серверов: %1").arg(added), false);
+    }
   } else if (fetched > 0) {
     scheduleSave();
     if (httpSeen)
