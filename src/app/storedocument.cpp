@@ -69,6 +69,18 @@ std::optional<StoreDocument> settled(std::optional<StoreDocument> document) {
   return document;
 }
 
+// The subscriptions of the store; one without an id is left out.
+QList<Subscription> subscriptionsOf(const QJsonArray& array) {
+  QList<Subscription> subscriptions;
+  subscriptions.reserve(array.size());
+  for (const QJsonValue& element : array) {
+    Subscription subscription = Subscription::fromJson(element.toObject());
+    if (!subscription.id.isEmpty())
+      subscriptions.append(std::move(subscription));
+  }
+  return subscriptions;
+}
+
 }  // namespace
 
 std::optional<StoreDocument> detail::readStoreJsonWithQt(QByteArrayView json) {
@@ -82,13 +94,7 @@ std::optional<StoreDocument> detail::readStoreJsonWithQt(QByteArrayView json) {
   document.settings = AppSettings::fromJson(object.value(QStringLiteral("settings")).toObject());
   document.localAuthInit = object.value(QStringLiteral("localAuthInit")).toBool();
   document.localAuthAuto = object.value(QStringLiteral("localAuthAuto")).toBool();
-  const QJsonArray subscriptions = object.value(QStringLiteral("subscriptions")).toArray();
-  document.subscriptions.reserve(subscriptions.size());
-  for (const QJsonValue& element : subscriptions) {
-    Subscription subscription = Subscription::fromJson(element.toObject());
-    if (!subscription.id.isEmpty())
-      document.subscriptions.append(std::move(subscription));
-  }
+  document.subscriptions = subscriptionsOf(object.value(QStringLiteral("subscriptions")).toArray());
   const QJsonArray profiles = object.value(QStringLiteral("profiles")).toArray();
   document.profiles.reserve(profiles.size());
   PartSharer sharer;
@@ -135,7 +141,7 @@ bool scanProfiles(JsonScanner& scanner, QList<Profile>& profiles) {
 std::optional<StoreDocument> scanStore(JsonScanner& scanner) {
   StoreDocument document;
   bool empty = true;
-  quint32 seen = 0;
+  SeenKeys seen(scanner);
   std::string_view key;
   if (scanner.peek() != '{' || !scanner.enterObject()) {
     scanner.fail();
@@ -143,19 +149,9 @@ std::optional<StoreDocument> scanStore(JsonScanner& scanner) {
   }
   while (scanner.nextKey(key)) {
     empty = false;
-    static constexpr std::string_view keys[] = {"settings",      "localAuthInit", "localAuthAuto",
-                                                "subscriptions", "profiles",      "selectedId"};
-    const auto found = std::find(std::begin(keys), std::end(keys), key);
-    const auto index = found - std::begin(keys);
-    if (found != std::end(keys)) {
-      if (seen & (1u << index)) {
-        scanner.fail();
-        return std::nullopt;
-      }
-      seen |= 1u << index;
-    }
     QJsonValue value;
-    switch (index) {
+    switch (seen.find(
+        key, {"settings", "localAuthInit", "localAuthAuto", "subscriptions", "profiles", "selectedId"})) {
       case 0:
         if (scanner.readValue(value))
           document.settings = AppSettings::fromJson(value.toObject());
@@ -167,23 +163,14 @@ std::optional<StoreDocument> scanStore(JsonScanner& scanner) {
         document.localAuthAuto = scanner.readIsTrue();
         break;
       case 3:
-        if (scanner.readValue(value)) {
-          const QJsonArray subscriptions = value.toArray();
-          for (const QJsonValue& element : subscriptions) {
-            Subscription subscription = Subscription::fromJson(element.toObject());
-            if (!subscription.id.isEmpty())
-              document.subscriptions.append(std::move(subscription));
-          }
-        }
+        if (scanner.readValue(value))
+          document.subscriptions = subscriptionsOf(value.toArray());
         break;
       case 4:
         scanProfiles(scanner, document.profiles);
         break;
       case 5:
-        if (scanner.peek() == '"')
-          scanner.readString(document.selectedId);
-        else
-          scanner.skipValue();
+        readText(scanner, nullptr, document.selectedId, QString());
         break;
       default:
         scanner.skipValue();

@@ -378,6 +378,26 @@ bool JsonScanner::atEnd() {
   return !m_failed && m_at == m_end;
 }
 
+bool readText(JsonScanner& scanner, TextPool* pool, QString& out, const QString& fallback) {
+  if (scanner.peek() != '"') {
+    out = fallback;
+    return scanner.skipValue();
+  }
+  return scanner.readString(out, pool);
+}
+
+bool readOptText(JsonScanner& scanner, TextPool* pool, std::optional<QString>& out) {
+  if (scanner.peek() != '"') {
+    out.reset();
+    return scanner.skipValue();
+  }
+  QString text;
+  if (!readText(scanner, pool, text, QString()))
+    return false;
+  out = std::move(text);
+  return true;
+}
+
 QString TextPool::take(std::string_view utf8) {
   const auto it = m_texts.find(utf8);
   if (it != m_texts.end())

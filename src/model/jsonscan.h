@@ -11,6 +11,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -74,6 +76,39 @@ class JsonScanner {
   bool m_failed = false;
   bool m_first = true;  // before the first member or element of the open container
 };
+
+// Marks each known key of an object once, so that a repeated one fails the
+// scan and hands the text to Qt's reader, which decides which of them counts.
+class SeenKeys {
+ public:
+  explicit SeenKeys(JsonScanner& scanner) : m_scanner(scanner) {}
+  // The position of `key` among `keys`, or -1 for a key the record ignores.
+  int find(std::string_view key, std::initializer_list<std::string_view> keys) {
+    int index = 0;
+    for (const std::string_view known : keys) {
+      if (known == key) {
+        const quint32 bit = quint32(1) << index;
+        if (m_seen & bit) {
+          m_scanner.fail();
+          return -1;
+        }
+        m_seen |= bit;
+        return index;
+      }
+      ++index;
+    }
+    return -1;
+  }
+
+ private:
+  JsonScanner& m_scanner;
+  quint32 m_seen = 0;
+};
+
+// A string member: the text, or for any other value `fallback`.
+bool readText(JsonScanner& scanner, TextPool* pool, QString& out, const QString& fallback);
+// An optional string member: absent for any other value.
+bool readOptText(JsonScanner& scanner, TextPool* pool, std::optional<QString>& out);
 
 // Texts that recur across records (a subscription's group id, the protocol,
 // a shared key) decoded once: equal values share one buffer. Keyed by their

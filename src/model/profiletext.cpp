@@ -104,56 +104,6 @@ void appendProfileJson(QByteArray& out, const Profile& profile) {
 
 namespace {
 
-// Marks each known key once, so that a repeated one hands the text to Qt's
-// reader, which decides which of them counts.
-class SeenKeys {
- public:
-  explicit SeenKeys(JsonScanner& scanner) : m_scanner(scanner) {}
-  // The position of `key` among `keys`, or -1 for a key the record ignores.
-  int find(std::string_view key, std::initializer_list<std::string_view> keys) {
-    int index = 0;
-    for (const std::string_view known : keys) {
-      if (known == key) {
-        const quint32 bit = quint32(1) << index;
-        if (m_seen & bit) {
-          m_scanner.fail();
-          return -1;
-        }
-        m_seen |= bit;
-        return index;
-      }
-      ++index;
-    }
-    return -1;
-  }
-
- private:
-  JsonScanner& m_scanner;
-  quint32 m_seen = 0;
-};
-
-// A string member: the text, or for any other value `fallback` (strOr).
-bool readText(JsonScanner& scanner, TextPool* pool, QString& out, const QString& fallback) {
-  if (scanner.peek() != '"') {
-    out = fallback;
-    return scanner.skipValue();
-  }
-  return scanner.readString(out, pool);
-}
-
-// An optional string member: absent for any other value (optStr).
-bool readOptText(JsonScanner& scanner, TextPool* pool, std::optional<QString>& out) {
-  if (scanner.peek() != '"') {
-    out.reset();
-    return scanner.skipValue();
-  }
-  QString text;
-  if (!readText(scanner, pool, text, QString()))
-    return false;
-  out = std::move(text);
-  return true;
-}
-
 bool readTls(JsonScanner& scanner, TextPool& pool, TlsOptions& tls) {
   SeenKeys seen(scanner);
   std::string_view key;
