@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "model/jsontext.h"
+#include "model/util_text.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -131,19 +132,10 @@ void appendString(QByteArray& out, QStringView text) {
     } else if (unit == 0xFEFF) {
       // Qt's reader would drop it at the start of a string (see jsonText).
       to = writeUnicodeEscape(to, unit);
-    } else if (unit < 0x800) {
-      *to++ = static_cast<char>(0xC0 | (unit >> 6));
-      *to++ = static_cast<char>(0x80 | (unit & 0x3F));
     } else if (!QChar::isSurrogate(unit)) {
-      *to++ = static_cast<char>(0xE0 | (unit >> 12));
-      *to++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-      *to++ = static_cast<char>(0x80 | (unit & 0x3F));
+      to = writeUtf8CodePoint(to, unit);
     } else if (QChar::isHighSurrogate(unit) && at != end && QChar::isLowSurrogate(*at)) {
-      const char32_t code = QChar::surrogateToUcs4(unit, *at++);
-      *to++ = static_cast<char>(0xF0 | (code >> 18));
-      *to++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      *to++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      *to++ = static_cast<char>(0x80 | (code & 0x3F));
+      to = writeUtf8CodePoint(to, QChar::surrogateToUcs4(unit, *at++));
     } else {
       // A surrogate without its partner has no UTF-8 form: Qt escapes it.
       to = writeUnicodeEscape(to, unit);

@@ -19,18 +19,7 @@ char* writeUtf8(char* out, QStringView text, qsizetype& i) {
     cp = QChar::surrogateToUcs4(char16_t(cp), text.at(++i).unicode());
   else if (QChar::isSurrogate(cp))
     cp = QChar::ReplacementCharacter;
-  if (cp < 0x800) {
-    *out++ = char(0xC0 | (cp >> 6));
-  } else if (cp < 0x10000) {
-    *out++ = char(0xE0 | (cp >> 12));
-    *out++ = char(0x80 | ((cp >> 6) & 0x3F));
-  } else {
-    *out++ = char(0xF0 | (cp >> 18));
-    *out++ = char(0x80 | ((cp >> 12) & 0x3F));
-    *out++ = char(0x80 | ((cp >> 6) & 0x3F));
-  }
-  *out++ = char(0x80 | (cp & 0x3F));
-  return out;
+  return writeUtf8CodePoint(out, cp);
 }
 
 bool isRemovedFromName(char16_t u, bool keepNewlines) {

@@ -62,6 +62,22 @@ inline int strictUtf8Sequence(const unsigned char* at, const unsigned char* end,
   return length;
 }
 
+// Writes the UTF-8 form of a code point from U+0080 up and gives the end of it.
+inline char* writeUtf8CodePoint(char* to, char32_t code) {
+  if (code < 0x800) {
+    *to++ = char(0xC0 | (code >> 6));
+  } else if (code < 0x10000) {
+    *to++ = char(0xE0 | (code >> 12));
+    *to++ = char(0x80 | ((code >> 6) & 0x3F));
+  } else {
+    *to++ = char(0xF0 | (code >> 18));
+    *to++ = char(0x80 | ((code >> 12) & 0x3F));
+    *to++ = char(0x80 | ((code >> 6) & 0x3F));
+  }
+  *to++ = char(0x80 | (code & 0x3F));
+  return to;
+}
+
 // "1", "true", "True" and "yes", exactly as written.
 bool truthy(const QString& text);
 
