@@ -99,9 +99,8 @@ void AppController::fetchSubscription(const QString& id, bool manual) {
   deadline->setObjectName(QStringLiteral("subscriptionDeadlineTimer"));
   deadline->setSingleShot(true);
   deadline->setInterval(kDeadlineMs);
-  // Stopped before the requests are aborted: the callbacks read "not active" as
-  // "out of time", however the timeout was delivered.
-  connect(deadline, &QTimer::timeout, deadline, &QTimer::stop);
+  // Run out, a single shot is no longer active: the callbacks read that as
+  // "out of time".
   deadline->start();
   m_subscriptionsInFlight.insert(id, deadline);
   const QUrl panel = panelUrl(QUrl(subscription->url));

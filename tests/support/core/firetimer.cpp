@@ -24,6 +24,8 @@ void fireTimer(const QObject& root, const QString& name, int expectedIntervalMs)
                  __FILE__, __LINE__);
     return;
   }
+  if (timer->isSingleShot())
+    timer->stop();
   QMetaObject::invokeMethod(timer, "timeout");
 }
 
