@@ -5,7 +5,6 @@
 #include "import/netpolicy.h"
 #include "import/subscription.h"
 #include "import/subscriptionheaders.h"
-#include "model/sharedparts.h"
 #include "update/redirectfollower.h"
 
 #include <QDateTime>
@@ -258,7 +257,6 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
   if (received > Subscription::maxServers)
     parsed->profiles.resize(Subscription::maxServers);
 
-  shareEqualParts(parsed->profiles);
   const qsizetype count = parsed->profiles.size();
   const bool running = m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected;
   GroupReplacement merged = replaceGroup(m_profiles, id, std::move(parsed->profiles), m_selectedId,

@@ -6,6 +6,7 @@
 #include "model/dart_json.h"
 #include "model/dart_text.h"
 #include "model/errors.h"
+#include "model/sharedparts.h"
 #include "model/util_base64.h"
 #include "model/util_text.h"
 
@@ -133,9 +134,7 @@ ParsedBody parseLineList(const QString& text, const QString& groupId) {
   return result;
 }
 
-}  // namespace
-
-ParsedBody parseSubscriptionBody(const QString& body, const QString& groupId) {
+ParsedBody parseBody(const QString& body, const QString& groupId) {
   QString text = dart::trim(body);
   if (text.isEmpty())
     return refused(u"Пустой ответ"_s);
@@ -155,6 +154,15 @@ ParsedBody parseSubscriptionBody(const QString& body, const QString& groupId) {
     return refused(
         u"Формат Clash YAML не поддерживается — нужна подписка в base64, Xray JSON или sing-box JSON"_s);
   return parseLineList(text, groupId);
+}
+
+}  // namespace
+
+ParsedBody parseSubscriptionBody(const QString& body, const QString& groupId) {
+  ParsedBody parsed = parseBody(body, groupId);
+  // A provider's servers mostly carry the same TLS and transport settings.
+  shareEqualParts(parsed.profiles);
+  return parsed;
 }
 
 void dedupeIds(QStringList& ids) {

@@ -239,6 +239,15 @@ class SubscriptionBody : public QObject {
     QCOMPARE(idsOf(parsed.profiles), (QStringList{id, id + u"-1"_s, id + u"-2"_s}));
   }
 
+  // Servers of one body with equal TLS settings hold one copy of them.
+  void equalTlsShared() {
+    const QString tls = u"trojan://pw@a.example:443?security=tls&sni=a.example&alpn=h2"_s;
+    const ParsedBody parsed = parseSubscriptionBody(tls + u"#one\n"_s + tls + u"#two"_s, u"g"_s);
+    QCOMPARE(parsed.profiles.size(), 2);
+    QVERIFY(parsed.profiles.at(0).tls);
+    QCOMPARE(&*std::as_const(parsed.profiles.at(1).tls), &*std::as_const(parsed.profiles.at(0).tls));
+  }
+
   void dedupe_data() {
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<QStringList>("deduped");
