@@ -166,15 +166,7 @@ void HomePage::refreshServer() {
 }
 
 void HomePage::refreshService() {
-  ServiceFacts facts;
-  facts.tun = m_controller->settings().mode == connmode::tun;
-  facts.available = m_controller->serviceAvailable();
-  facts.installed = m_controller->serviceInstalled();
-  facts.elevated = m_controller->elevated();
-  facts.connecting = m_controller->status() == ConnStatus::Connecting;
-  facts.op = m_controller->serviceOp();
-  facts.outdated = m_controller->serviceOutdated();
-  const ServiceOffer offer = serviceOffer(facts);
+  const ServiceOffer offer = serviceOffer(serviceFacts(*m_controller));
   m_serviceButton->setText(offer.text);
   m_serviceButton->setEnabled(offer.enabled);
   setShown(m_serviceButton, offer.visible);

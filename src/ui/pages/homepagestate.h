@@ -4,7 +4,7 @@
 #include <QSize>
 #include <QString>
 
-#include "app/serviceop.h"
+#include "ui/pages/servicefacts.h"
 
 // The home page's decisions that need no widget: texts, the service offer and
 // the arrangement by size.
@@ -17,17 +17,6 @@ QString elapsedText(qint64 seconds);
 // under it the reason of a reconnect cut to 160 characters. Empty when there
 // is nothing pending (the line then keeps what it had).
 QString pendingDetail(const QString& pending, bool reconnecting, const QString& reason);
-
-// What decides the button that offers the privileged service.
-struct ServiceFacts {
-  bool tun = false;        // the chosen mode needs the service
-  bool available = false;  // the service answers
-  bool installed = false;
-  bool elevated = false;    // the program can run "tun" on its own
-  bool connecting = false;  // the controller may be waiting for the installed service
-  ServiceOp op = ServiceOp::None;
-  bool outdated = false;  // the service answers with a version other than the client's
-};
 
 struct ServiceOffer {
   QString text;

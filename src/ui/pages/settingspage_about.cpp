@@ -33,11 +33,6 @@ QPushButton* pushButton(const QString& text, QWidget* parent) {
   return button;
 }
 
-ServiceFacts serviceFacts(const AppController& controller) {
-  return {controller.serviceAvailable(), controller.serviceInstalled(), controller.serviceOp(),
-          controller.serviceOutdated(),  controller.serviceVersion(),   controller.deviceInfo().appVersion};
-}
-
 }  // namespace
 
 void SettingsPage::buildServiceCard(QVBoxLayout* card) {

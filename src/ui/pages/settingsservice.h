@@ -2,20 +2,11 @@
 
 #include <QString>
 
-#include "app/serviceop.h"
+#include "ui/pages/servicefacts.h"
 
 // What the settings page's service card says and offers, decided from the
 // controller's facts without widgets.
 namespace davad::ui {
-
-struct ServiceFacts {
-  bool available = false;  // installed and answering on its pipe
-  bool installed = false;
-  ServiceOp op = ServiceOp::None;
-  bool outdated = false;  // answering with a version other than the application's
-  QString version;        // the running service's, empty when it reports none
-  QString appVersion;
-};
 
 enum class ServiceAction { None, Install, Uninstall };
 
