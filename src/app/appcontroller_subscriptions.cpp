@@ -204,8 +204,7 @@ void AppController::subscriptionGet(const QUrl& url, const ReplyHandler& onFinis
       reply->abort();
   });
   connect(follower, &RedirectFollower::finished, this,
-          [this, follower, onFinished, depth, deadline](QNetworkReply* reply) {
-            follower->deleteLater();
+          [this, onFinished, depth, deadline](QNetworkReply* reply) {
             const QUrl next = reply->property(kRedirectProperty).toUrl();
             if (next.isValid() && depth <= kMaxReissueDepth && deadline->isActive()) {
               reply->deleteLater();

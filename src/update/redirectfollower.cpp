@@ -34,7 +34,10 @@ void RedirectFollower::start(const QUrl& url) {
 void RedirectFollower::sendHop(const QUrl& url) {
   QNetworkReply* reply = m_send(url);
   connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { onHeaders(reply); });
-  connect(reply, &QNetworkReply::finished, this, [this, reply] { Q_EMIT finished(reply); });
+  connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    Q_EMIT finished(reply);
+    deleteLater();
+  });
   Q_EMIT hopSent(reply);
 }
 

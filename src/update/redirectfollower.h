@@ -33,7 +33,8 @@ class RedirectFollower : public QObject {
   void hopSent(QNetworkReply* reply);
   // The headers of a reply that is no followed redirect.
   void headersReceived(QNetworkReply* reply);
-  // The chain ended with this reply, which the receiver releases.
+  // The chain ended with this reply, which the receiver releases; the
+  // follower then deletes itself.
   void finished(QNetworkReply* reply);
 
  private:

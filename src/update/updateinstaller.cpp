@@ -163,10 +163,7 @@ void UpdateInstaller::download() {
     });
   });
   connect(follower, &RedirectFollower::headersReceived, this, &UpdateInstaller::onHeaders);
-  connect(follower, &RedirectFollower::finished, this, [this, follower](QNetworkReply* reply) {
-    follower->deleteLater();
-    onFinished(reply);
-  });
+  connect(follower, &RedirectFollower::finished, this, &UpdateInstaller::onFinished);
   follower->start(url);
   setState(Downloading, u"Скачивание…"_s);
 }

@@ -172,10 +172,8 @@ void Updater::fetch(const QUrl& url, qint64 cap, const QString& label, const Com
     if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > cap)
       update::abortMarked(reply, update::kTooLarge, true);
   });
-  connect(follower, &RedirectFollower::finished, this, [=, this](QNetworkReply* reply) {
-    follower->deleteLater();
-    onFetched(reply, cap, label, done);
-  });
+  connect(follower, &RedirectFollower::finished, this,
+          [=, this](QNetworkReply* reply) { onFetched(reply, cap, label, done); });
   follower->start(url);
   if (!wasChecking)
     Q_EMIT checkingChanged();
