@@ -125,16 +125,15 @@ bool checkXrayOutboundTree(const QJsonValue& value, QString* error) {
     // Xray also reads "ds" as the domain-socket transport.
     if (key == u"network"_s && isDomainSocketNetwork(member.toString()))
       return refuse(error, u"Транспорт domainsocket в Xray запрещён"_s);
+    if (key == u"resolvers"_s && hasPrivateResolver(member))
+      return refuse(error, u"Недопустимый адрес DNS-сервера Xray"_s);
     if (member.isString()) {
       if (addrKeys().contains(key) && isLocalSocketAddress(member.toString()))
         return refuse(error, u"Недопустимый адрес исходящего Xray"_s);
       if (key == u"echconfiglist"_s && !isPublicEchQuery(member.toString()))
         return refuse(error, u"Недопустимый адрес запроса ECH Xray"_s);
-    }
-    if (key == u"resolvers"_s && hasPrivateResolver(member))
-      return refuse(error, u"Недопустимый адрес DNS-сервера Xray"_s);
-    if (member.isString())
       continue;
+    }
     if (!checkXrayOutboundTree(member, error))
       return false;
   }
