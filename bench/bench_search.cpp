@@ -21,7 +21,6 @@
 #include "app/appcontroller.h"
 #include "clientfolder_p.h"
 #include "paired_p.h"
-#include "platform/protecteddata.h"
 #include "storefill_p.h"
 #include "ui/pages/serverlistrows.h"
 #include "ui/shell/appearance.h"
