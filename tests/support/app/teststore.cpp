@@ -42,6 +42,13 @@ Subscription subscription(const QString& id, const QString& name) {
   return s;
 }
 
+QString manyLinks(int count) {
+  QStringList lines;
+  for (int i = 0; i < count; ++i)
+    lines << u"trojan://pw@h%1.example.com:443#S%1"_s.arg(i);
+  return lines.join(u'\n');
+}
+
 QStringList idsOf(const QList<Profile>& profiles) {
   QStringList ids;
   for (const Profile& p : profiles)

@@ -26,6 +26,10 @@ Profile server(const QString& id, const QString& name = {}, const QString& group
 // when empty).
 Subscription subscription(const QString& id, const QString& name = {});
 
+// `count` distinct share links, one a line, named S0, S1, ...: Trojan servers
+// at h0.example.com:443, h1.example.com:443, ...
+QString manyLinks(int count);
+
 // The ids of `profiles`, in order.
 QStringList idsOf(const QList<Profile>& profiles);
 
