@@ -11,6 +11,11 @@ void writeStore(const ControllerWorld& world, const StoreDocument& document) {
   world.writeData(u"store.dat"_s, platform::protectData(storeJson(document)));
 }
 
+void writeSettledStore(const ControllerWorld& world, StoreDocument document) {
+  document.localAuthInit = true;
+  writeStore(world, document);
+}
+
 StoreDocument proxyStore(const QList<Profile>& profiles, const QString& selectedId) {
   StoreDocument store;
   store.settings.mode = connmode::proxy;

@@ -13,6 +13,9 @@ namespace davad::test {
 // Puts `document` where the controller reads its store when it is built,
 // sealed as the client itself seals it.
 void writeStore(const ControllerWorld& world, const StoreDocument& document);
+// Writes `document` as writeStore does with its local-proxy login settled, so
+// the controller neither makes one at start nor saves for it.
+void writeSettledStore(const ControllerWorld& world, StoreDocument document);
 
 // A store in proxy mode on a free local port, its login settled, with
 // `profiles` and `selectedId` chosen.
