@@ -21,7 +21,6 @@
 #include "app/appcontroller.h"
 #include "clientfolder_p.h"
 #include "paired_p.h"
-#include "platform/protecteddata.h"
 #include "storefill_p.h"
 #include "ui/pages/serverlistrows.h"
 #include "ui/shell/appearance.h"
@@ -78,11 +77,10 @@ struct ClientWindow : bench::ClientFolder {
     writeStore(bench::storeOf(servers));
     controller = makeController();
     window = std::make_unique<ui::MainWindow>(controller.get(), false);
-    // The offer of the service would open a dialog and wait for an answer.
-    if (auto* offer = window->findChild<QTimer*>(QStringLiteral("serviceOffer")))
-      offer->stop();
     window->resize(kWindowSize);
     window->show();
+    // The offer of the service, scheduled by the first show, would open a
+    // dialog and wait for an answer.
     if (auto* offer = window->findChild<QTimer*>(QStringLiteral("serviceOffer")))
       offer->stop();
     window->setPage(ui::MainWindow::Servers);

@@ -9,13 +9,12 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "clientfolder_p.h"
-#include "platform/protecteddata.h"
+#include "paired_p.h"
 #include "storefill_p.h"
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/startup.h"
@@ -169,12 +168,7 @@ class ChildRunner {
   QProcessEnvironment m_env;
 };
 
-double median(std::vector<double> values) {
-  if (values.empty())
-    return 0;
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
+using davad::bench::median;
 
 // "ratio" is the client's time to its first window over the bare program's;
 // the argument is the number of servers in the store.

@@ -56,12 +56,16 @@ void save(const StoreDocument& document) {
   writeFile(QStringLiteral("store.dat"), platform::protectData(storeJson(document)));
 }
 
+// What the controller's load does with the store file's bytes.
+qsizetype loadEnvelope(const QByteArray& envelope) {
+  bool ok = false;
+  const std::optional<StoreDocument> document = readStoreJson(platform::unprotectData(envelope, &ok));
+  return document ? document->profiles.size() : -1;
+}
+
 // What the controller's load does; the file is the one `save` wrote.
 qsizetype load() {
-  bool ok = false;
-  const std::optional<StoreDocument> document =
-      readStoreJson(platform::unprotectData(readFile(QStringLiteral("store.dat")), &ok));
-  return document ? document->profiles.size() : -1;
+  return loadEnvelope(readFile(QStringLiteral("store.dat")));
 }
 
 void counters(benchmark::State& state, int servers, int nameLength) {
@@ -113,12 +117,6 @@ struct Sized {
   StoreDocument document;
   QByteArray envelope;
 };
-
-qsizetype loadEnvelope(const QByteArray& envelope) {
-  bool ok = false;
-  const std::optional<StoreDocument> document = readStoreJson(platform::unprotectData(envelope, &ok));
-  return document ? document->profiles.size() : -1;
-}
 
 enum class Step { Save, Load };
 enum class Dimension { Servers, NameLength };

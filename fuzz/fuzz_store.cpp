@@ -5,23 +5,27 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 using namespace davad;
 
 namespace {
 
 // The envelope opens only whole: a failure hands out nothing, and what is
-// sealed opens to the same bytes.
-void checkEnvelope(const QByteArray& bytes) {
+// sealed opens to the same bytes. Returns what `bytes` open to, or nullopt
+// when they do not open.
+std::optional<QByteArray> checkEnvelope(const QByteArray& bytes) {
   bool ok = true;
   const QByteArray plain = platform::unprotectData(bytes, &ok);
   if (!ok)
     require(plain.isEmpty());
   if (bytes.startsWith("PLAIN1"))
     require(ok && plain == bytes.mid(6));
+  const std::optional<QByteArray> opened = ok ? std::optional(plain) : std::nullopt;
   const QByteArray sealed = platform::protectData(bytes);
   if (!sealed.isEmpty())
     require(platform::unprotectData(sealed, &ok) == bytes && ok);
+  return opened;
 }
 
 // A read document names a profile as selected whenever it has one, and what
@@ -48,9 +52,7 @@ void checkDocument(const QByteArray& json) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-  checkEnvelope(bytes);
-  bool ok = false;
-  const QByteArray plain = platform::unprotectData(bytes, &ok);
-  checkDocument(ok ? plain : bytes);
+  const std::optional<QByteArray> plain = checkEnvelope(bytes);
+  checkDocument(plain ? *plain : bytes);
   return 0;
 }

@@ -14,15 +14,18 @@ namespace {
 
 // The keys the client reads from "ui.ini", with the conversion it applies.
 void readAsTheClientDoes(const QSettings& state) {
-  (void)state.value(QStringLiteral("notifications"), true).toBool();
-  (void)state.value(QStringLiteral("appearance/theme")).toString();
-  (void)state.value(QStringLiteral("appearance/liquid"), true).toBool();
-  (void)state.value(QStringLiteral("service/offered")).toBool();
-  (void)state.value(QStringLiteral("window/geometry")).toByteArray();
-  (void)QDateTime::fromString(state.value(QStringLiteral("update/lastCheck")).toString(), Qt::ISODate);
-  (void)state.value(QStringLiteral("update/lastStatus")).toString().left(200);
-  (void)state.value(QStringLiteral("update/dismissed")).toString();
-  (void)state.value(QStringLiteral("dismissedAnnounce")).toString();
+  namespace uikey = davad::ui::uikey;
+  (void)state.value(uikey::notifications, uikey::notificationsDefault).toBool();
+  (void)(state.value(uikey::theme, uikey::themeDefault).toString() == uikey::themeBlack);
+  (void)state.value(uikey::liquid, uikey::liquidDefault).toBool();
+  (void)state.value(uikey::serviceOffered).toBool();
+  (void)state.value(uikey::settingsAdvanced, false).toBool();
+  (void)state.value(uikey::windowGeometry).toByteArray();
+  (void)QDateTime::fromString(state.value(uikey::updateLastCheck).toString(), Qt::ISODate);
+  (void)state.value(uikey::updateLastStatus).toString().left(200);
+  (void)state.value(uikey::updateNotified).toString();
+  (void)state.value(uikey::updateDismissed).toString();
+  (void)state.value(uikey::dismissedAnnounce).toString();
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ def read_layers(path):
 # The comments name the rules the table keeps; a missing arrow is reported
 # with the rule it breaks, and an arrow the rules forbid is reported in the table.
 ALLOWED = read_layers(LAYERS_FILE)
-BELOW_APP = {"model", "import", "gen", "sanitize", "platform", "runtime", "update"}
+BELOW_APP = set(ALLOWED) - {"app", "ui"}
 NEVER = [
     (BELOW_APP, {"app", "ui"}, "nothing below app includes app or ui"),
     ({"app"}, {"ui"}, "app never includes ui"),

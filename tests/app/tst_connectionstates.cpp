@@ -9,6 +9,7 @@
 using namespace davad;
 using namespace Qt::StringLiterals;
 using davad::test::FakeService;
+using davad::test::statusName;
 
 namespace {
 
@@ -35,22 +36,6 @@ const std::set<Change> kAllowed{
     {ConnStatus::Error, ConnStatus::Connected},
     {ConnStatus::Error, ConnStatus::Disconnected},
 };
-
-QString name(ConnStatus status) {
-  switch (status) {
-    case ConnStatus::Disconnected:
-      return u"Disconnected"_s;
-    case ConnStatus::Connecting:
-      return u"Connecting"_s;
-    case ConnStatus::Connected:
-      return u"Connected"_s;
-    case ConnStatus::Disconnecting:
-      return u"Disconnecting"_s;
-    case ConnStatus::Error:
-      return u"Error"_s;
-  }
-  return {};
-}
 
 // A controller over a fake service that answers no command by itself: each
 // backend event is sent by the test, so every state can be held.
@@ -97,7 +82,7 @@ class ConnectionStatesTest : public QObject {
       *last = change.second;
       m_seen.insert(change);
       if (!kAllowed.contains(change))
-        m_strays.append(name(change.first) + u" → "_s + name(change.second));
+        m_strays.append(statusName(change.first) + u" → "_s + statusName(change.second));
     });
   }
 
@@ -191,7 +176,7 @@ class ConnectionStatesTest : public QObject {
     AppController& controller = bench.controller();
     QTRY_VERIFY_WITH_TIMEOUT(controller.serviceAvailable(), kWaitMs);
     watch(controller);
-    QVERIFY2(reach(bench, start), qPrintable(start + u": "_s + name(controller.status())));
+    QVERIFY2(reach(bench, start), qPrintable(start + u": "_s + statusName(controller.status())));
     const ConnStatus from = controller.status();
     happen(bench, event);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), to, kWaitMs);
@@ -205,7 +190,7 @@ class ConnectionStatesTest : public QObject {
     QStringList missing;
     for (const Change& change : kAllowed) {
       if (!m_seen.contains(change))
-        missing.append(name(change.first) + u" → "_s + name(change.second));
+        missing.append(statusName(change.first) + u" → "_s + statusName(change.second));
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", "_s)));
   }

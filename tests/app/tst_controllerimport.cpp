@@ -62,14 +62,6 @@ struct Fixture {
   }
 };
 
-// `count` distinct share links, one a line, named S0, S1, ...
-QString manyLinks(int count) {
-  QStringList lines;
-  for (int i = 0; i < count; ++i)
-    lines << u"trojan://pw@h%1.example.com:443#S%1"_s.arg(i);
-  return lines.join(u'\n');
-}
-
 // The connection of server `id` as the service would hand it over.
 void adopt(AppController& controller, const QString& id) {
   controller.adoptServiceConnection(QJsonObject{{u"profileId"_s, id},

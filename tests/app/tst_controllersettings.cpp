@@ -20,12 +20,6 @@ QTimer* timer(const AppController& controller, const QString& name) {
   return test::namedTimer(controller, name);
 }
 
-QString statusName(const AppController& controller) {
-  static const QStringList names{u"Disconnected"_s, u"Connecting"_s, u"Connected"_s, u"Disconnecting"_s,
-                                 u"Error"_s};
-  return names.at(static_cast<int>(controller.status()));
-}
-
 // Connects in the stored mode and waits until the connection is up.
 void connectNow(AppController& controller) {
   if (controller.settings().mode == connmode::tun)
@@ -97,7 +91,8 @@ class ControllerSettingsTest : public QObject {
     connectNow(controller);
 
     test::SignalLog statuses;
-    statuses.watch(&controller, &AppController::connectionChanged, [&] { return statusName(controller); });
+    statuses.watch(&controller, &AppController::connectionChanged,
+                   [&] { return test::statusName(controller.status()); });
     controller.updateSettings(patch);
     QCOMPARE(timer(controller, u"restartTimer"_s)->isActive(), restart);
     if (!restart)

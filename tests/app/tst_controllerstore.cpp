@@ -25,10 +25,11 @@ QTimer* saveTimer(AppController& controller) {
   return controller.findChild<QTimer*>(u"saveTimer"_s);
 }
 
-// What the store file holds, through its envelope; nullopt when it cannot be opened.
-std::optional<StoreDocument> storeOf(const test::ControllerWorld& world) {
+// What a store file holds, through its envelope; nullopt when it cannot be opened.
+std::optional<StoreDocument> storeOf(const test::ControllerWorld& world,
+                                     const QString& name = u"store.dat"_s) {
   bool ok = false;
-  const QByteArray json = platform::unprotectData(world.readData(u"store.dat"_s), &ok);
+  const QByteArray json = platform::unprotectData(world.readData(name), &ok);
   return ok ? readStoreJson(json) : std::nullopt;
 }
 
@@ -99,7 +100,7 @@ class ControllerStoreTest : public QObject {
     os::sim::setProtectionUid(1000);
     StoreDocument real;
     real.profiles << test::server(u"mine"_s);
-    world.writeData(u"store.dat"_s, platform::protectData(storeJson(real)));
+    test::writeStore(world, real);
     for (int month = 1; month <= 5; ++month)
       world.writeData(
           u"store.dat.bad-2025"_s + QString::number(month).rightJustified(2, u'0') + u"01-000000"_s, "aged");
@@ -115,10 +116,8 @@ class ControllerStoreTest : public QObject {
     const QStringList kept = QDir(world.dataDir()).entryList({u"store.dat.bad-*"_s}, QDir::Files, QDir::Name);
     QCOMPARE(kept.size(), 5);
     QVERIFY(!kept.contains(u"store.dat.bad-20250101-000000"_s));
-    bool ok = false;
-    const std::optional<StoreDocument> original =
-        readStoreJson(platform::unprotectData(world.readData(kept.last()), &ok));
-    QVERIFY(ok && original);
+    const std::optional<StoreDocument> original = storeOf(world, kept.last());
+    QVERIFY(original);
     QCOMPARE(original->profiles.value(0).id, u"mine"_s);
     os::sim::setProtectionUid(std::nullopt);
   }

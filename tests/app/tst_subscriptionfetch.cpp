@@ -283,11 +283,8 @@ class SubscriptionFetchTest : public QObject {
 
   // A reply of any size keeps its first 10,000 servers, in body order.
   void first10000ServersKept() {
-    QByteArray body;
-    for (int i = 0; i < 10001; ++i)
-      body += "trojan://pw@h" + QByteArray::number(i) + ".example.com:443#S" + QByteArray::number(i) + "\n";
     LocalHttpServer server;
-    server.serve(u"/s"_s, body);
+    server.serve(u"/s"_s, manyLinks(10001).toUtf8());
     Fixture f(server.url(u"/s?t=1"_s));
     QCOMPARE(
         f.refresh(),

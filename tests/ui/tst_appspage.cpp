@@ -34,8 +34,7 @@ struct Page {
     StoreDocument store;
     store.settings = AppSettings::fromJson(QJsonObject{
         {u"appMode"_s, appMode}, {u"mode"_s, mode}, {u"apps"_s, QJsonArray::fromStringList(apps)}});
-    store.localAuthInit = true;
-    test::writeStore(world, store);
+    test::writeSettledStore(world, store);
     page = std::make_unique<AppsPage>(&world.controller());
     page->resize(420, 600);
     page->show();

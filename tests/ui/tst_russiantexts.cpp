@@ -144,7 +144,7 @@ class RussianTextsTest : public QObject {
   void init() {
     m_world = std::make_unique<test::ControllerWorld>();
     uiState()->clear();
-    test::writeStore(*m_world, subscribed());
+    test::writeSettledStore(*m_world, subscribed());
   }
 
   void cleanup() { m_world.reset(); }

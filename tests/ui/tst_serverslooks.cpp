@@ -137,13 +137,12 @@ class ServersLooksTest : public QObject {
     failed.url = u"https://sub.example.org/2"_s;
     failed.lastError = u"Сервер подписки не ответил"_s;
     StoreDocument store;
-    store.localAuthInit = true;
     store.subscriptions = {good, failed};
     store.profiles = {
         test::server(u"a"_s, u"🇩🇪 Германия"_s, u"s1"_s), test::server(u"b"_s, u"🇳🇱 Нидерланды"_s, u"s1"_s),
         test::server(u"c"_s, u"🇦🇨 Остров Вознесения"_s, u"s2"_s), test::server(u"m"_s, u"Домашний сервер"_s)};
     store.selectedId = u"b"_s;
-    test::writeStore(world, store);
+    test::writeSettledStore(world, store);
     test::Backdrop root;
     auto* layout = new QVBoxLayout(&root);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -197,10 +196,9 @@ class ServersLooksTest : public QObject {
     rememberPath(u"Telegram.exe"_s, present);
     rememberPath(u"Steam.exe"_s, u"C:/Games/Steam/Steam.exe"_s);
     StoreDocument store;
-    store.localAuthInit = true;
     store.settings.appMode = appmode::include;
     store.settings.apps = {u"Telegram.exe"_s, u"Steam.exe"_s, u"qbittorrent.exe"_s};
-    test::writeStore(world, store);
+    test::writeSettledStore(world, store);
     os::sim::setProcessTable(
         {{11, L"chrome.exe", L"/opt/chrome.exe", L"Новости — Google Chrome, очень длинный заголовок окна"},
          {12, L"code.exe", L"/opt/code.exe", L"main.cpp — davad"},

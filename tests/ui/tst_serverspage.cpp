@@ -95,8 +95,7 @@ struct Page {
   QListView* list = nullptr;
 
   explicit Page(StoreDocument store = {}) {
-    store.localAuthInit = true;
-    test::writeStore(world, store);
+    test::writeSettledStore(world, store);
     page = std::make_unique<ServersPage>(&world.controller());
     page->resize(420, 640);
     list = page->findChild<QListView*>();

@@ -12,6 +12,22 @@ using namespace Qt::StringLiterals;
 
 namespace davad::test {
 
+QString statusName(ConnStatus status) {
+  switch (status) {
+    case ConnStatus::Disconnected:
+      return u"Disconnected"_s;
+    case ConnStatus::Connecting:
+      return u"Connecting"_s;
+    case ConnStatus::Connected:
+      return u"Connected"_s;
+    case ConnStatus::Disconnecting:
+      return u"Disconnecting"_s;
+    case ConnStatus::Error:
+      return u"Error"_s;
+  }
+  return {};
+}
+
 int writeTwoServerStore(const ControllerWorld& world, const QJsonObject& settings, StoreLogin login) {
   QJsonObject all = settings;
   if (!all.contains(u"mixedPort"_s))

@@ -19,6 +19,9 @@ enum class StoreLogin { Own, Generated, Unmade };
 int writeTwoServerStore(const ControllerWorld& world, const QJsonObject& settings,
                         StoreLogin login = StoreLogin::Own);
 
+// The status's name in the code, such as "Connected".
+QString statusName(ConnStatus status);
+
 // Whether a log line ends with `text`.
 bool logHas(const AppController& controller, const QString& text);
 

@@ -11,6 +11,11 @@ void writeStore(const ControllerWorld& world, const StoreDocument& document) {
   world.writeData(u"store.dat"_s, platform::protectData(storeJson(document)));
 }
 
+void writeSettledStore(const ControllerWorld& world, StoreDocument document) {
+  document.localAuthInit = true;
+  writeStore(world, document);
+}
+
 StoreDocument proxyStore(const QList<Profile>& profiles, const QString& selectedId) {
   StoreDocument store;
   store.settings.mode = connmode::proxy;
@@ -40,6 +45,13 @@ Subscription subscription(const QString& id, const QString& name) {
   s.name = name.isEmpty() ? u"Подписка "_s + id : name;
   s.url = u"https://sub.example/"_s + id;
   return s;
+}
+
+QString manyLinks(int count) {
+  QStringList lines;
+  for (int i = 0; i < count; ++i)
+    lines << u"trojan://pw@h%1.example.com:443#S%1"_s.arg(i);
+  return lines.join(u'\n');
 }
 
 QStringList idsOf(const QList<Profile>& profiles) {
