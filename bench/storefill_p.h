@@ -1,9 +1,14 @@
 #pragma once
 
-// Stores of many servers for the benchmarks: VLESS Reality servers with
-// flags, in five subscriptions, with names of a chosen length.
+// Stores of many servers for the benchmarks, in five subscriptions: the mix
+// of server kinds users store, or VLESS Reality servers with flags and names
+// of a chosen length.
 
 #include "app/storedocument.h"
+#include "import/links.h"
+#include "mixedlinks_p.h"
+
+#include <cstdlib>
 
 namespace davad::bench {
 
@@ -14,6 +19,34 @@ inline QString serverName(int i, int length) {
     name += filler;
   name.truncate(length);
   return name;
+}
+
+inline void addSubscriptions(StoreDocument& document) {
+  for (int i = 0; i < 5; ++i) {
+    Subscription s;
+    s.id = QStringLiteral("sub%1").arg(i);
+    s.name = QStringLiteral("Подписка %1").arg(i);
+    s.url = QStringLiteral("https://example.com/sub/%1").arg(i);
+    document.subscriptions.append(s);
+  }
+  if (!document.profiles.isEmpty())
+    document.selectedId = document.profiles.first().id;
+}
+
+// Servers of the six kinds of mixedLink, parsed as the client parses them.
+inline StoreDocument mixedStoreOf(int servers) {
+  StoreDocument document;
+  document.localAuthInit = true;
+  document.profiles.reserve(servers);
+  for (int i = 0; i < servers; ++i) {
+    std::optional<Profile> p = parseLink(mixedLink(i), QStringLiteral("sub%1").arg(i % 5));
+    if (!p)
+      abort();
+    p->id = QStringLiteral("%1").arg(i, 16, 16, QLatin1Char('0'));
+    document.profiles.append(*p);
+  }
+  addSubscriptions(document);
+  return document;
 }
 
 inline StoreDocument storeOf(int servers, int nameLength = 20) {
@@ -46,15 +79,7 @@ inline StoreDocument storeOf(int servers, int nameLength = 20) {
             .arg(i);
     document.profiles.append(p);
   }
-  for (int i = 0; i < 5; ++i) {
-    Subscription s;
-    s.id = QStringLiteral("sub%1").arg(i);
-    s.name = QStringLiteral("Подписка %1").arg(i);
-    s.url = QStringLiteral("https://example.com/sub/%1").arg(i);
-    document.subscriptions.append(s);
-  }
-  if (!document.profiles.isEmpty())
-    document.selectedId = document.profiles.first().id;
+  addSubscriptions(document);
   return document;
 }
 
