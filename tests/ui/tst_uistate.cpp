@@ -133,21 +133,27 @@ class UiStateTest : public QObject {
   // go on with a fresh view state in bounded time.
   void specialFilesAreSetAside_data() {
     QTest::addColumn<QString>("kind");
-    QTest::addRow("pipe") << u"pipe"_s;
-    QTest::addRow("link to an endless device") << u"/dev/zero"_s;
-    QTest::addRow("directory") << u"directory"_s;
+    QTest::addColumn<bool>("dataDirSet");
+    QTest::addRow("pipe") << u"pipe"_s << true;
+    QTest::addRow("link to an endless device") << u"/dev/zero"_s << true;
+    QTest::addRow("directory") << u"directory"_s << true;
+    QTest::addRow("per-user pipe") << u"pipe"_s << false;
   }
   void specialFilesAreSetAside() {
     QFETCH(QString, kind);
+    QFETCH(bool, dataDirSet);
     const QTemporaryDir dataDir;
-    const QString path = QDir(dataDir.path()).filePath(u"ui.ini"_s);
+    const QTemporaryDir configHome;
+    QVERIFY(QDir().mkpath(configHome.filePath(u"VodevUVO"_s)));
+    const QString path =
+        dataDirSet ? dataDir.filePath(u"ui.ini"_s) : configHome.filePath(u"VodevUVO/ui.ini"_s);
     if (kind == u"pipe"_s)
       QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else if (kind == u"directory"_s)
       QVERIFY(QDir().mkpath(path + u"/x"_s));
     else
       QVERIFY(QFile::link(kind, path));
-    QCOMPARE(child("read", dataDir.path(), m_configHome.path()), u"true"_s);
+    QCOMPARE(child("read", dataDirSet ? dataDir.path() : QString(), configHome.path()), u"true"_s);
     const QFileInfo setAside(path + u".bad"_s);
     QVERIFY(setAside.isSymLink() || setAside.exists());
     QVERIFY(QFileInfo(path).isFile());

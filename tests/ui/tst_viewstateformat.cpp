@@ -90,7 +90,11 @@ class ViewStateFormatTest : public QObject {
     QTest::addRow("lists") << "a=x, y ,z\nb=\"x,y\"\nc=,\nd=@@x,@@y\ne=a,@ByteArray(\\xff),@@z,@w\n"_ba;
     QTest::addRow("comments and stray lines")
         << "; top\na=1 ; tail\nb=\"1;2\"\njunk\n[s\nc=3\n[t]x\nd=4\n;[u]\ne=5\n"_ba;
-    QTest::addRow("line ends and joins") << "\xef\xbb\xbf\ra=1\r\nb=2\\\r\nc\n\rd=\\\n4\n\n\ne=5"_ba;
+    QTest::addRow("line ends and joins") << "\ra=1\r\nb=2\\\r\nc\n\rd=\\\n4\n\n\ne=5"_ba;
+    QTest::addRow("byte-order marks") << "\xef\xbb\xbf\xef\xbb\xbf"
+                                         "a=1\n\xef\xbb\xbf"
+                                         "b=2\n[s]\n"_ba;
+    QTest::addRow("byte-order mark before a section") << "\xef\xbb\xbf[s]\na=1\n"_ba;
     QTest::addRow("toolkit notations")
         << "a=@ByteArray(\\xff\\x0)\nb=@String(x\\0y)\nc=@@Variant(x)\nd=@other\ne=@Rect(1 2 3)x\n"_ba;
     QTest::addRow("repeated keys and sections") << "[s]\na=1\n[t]\nb=2\n[s]\na=3\n[General]\ns\\a=4\n"_ba;

@@ -40,10 +40,16 @@ void setAside(const QString& path) {
     std::filesystem::remove(from, error);
 }
 
+// The per-user INI file's name. A settings object opens its files as it is
+// made, this one and the fallbacks beside it, so the name comes from one of a
+// format whose files do not exist (the toolkit places all formats alike).
 QString perUserPath() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VodevUVO"),
-                   QStringLiteral("ui"))
-      .fileName();
+  static const QSettings::Format probe = QSettings::registerFormat(
+      QStringLiteral("path-probe"), [](QIODevice&, QSettings::SettingsMap&) { return false; },
+      [](QIODevice&, const QSettings::SettingsMap&) { return false; });
+  const QString probed =
+      QSettings(probe, QSettings::UserScope, QStringLiteral("VodevUVO"), QStringLiteral("ui")).fileName();
+  return probed.chopped(QStringLiteral("path-probe").size()) + QStringLiteral("ini");
 }
 
 QSettings* createStore() {

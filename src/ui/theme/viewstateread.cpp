@@ -283,20 +283,26 @@ std::optional<QVariant> plainList(const QStringList& list) {
 }  // namespace
 
 bool parseViewState(QByteArrayView data, QSettings::SettingsMap& values) {
-  if (data.startsWith("\xef\xbb\xbf"))
-    data = data.sliced(3);
-  // Lines by section ("" or the name and '/'); repeated sections join, and
-  // sections are read in the order of their names.
-  QMap<QString, QList<Line>> sections;
+  // The text of each section ("" or the name and '/'), repeated ones joined;
+  // sections are read in the order of their names. A leading byte-order mark
+  // hides no section, but stays with the general one's text.
+  QMap<QString, QByteArray> sections;
   QString section;
-  qsizetype pos = 0;
+  qsizetype sectionStart = 0;
+  const auto closeSection = [&](qsizetype end) {
+    QByteArray& text = sections[section];
+    if (!text.isEmpty())
+      text += '\n';
+    text += data.sliced(sectionStart, end - sectionStart);
+  };
+  qsizetype pos = data.startsWith("\xef\xbb\xbf") ? 3 : 0;
   Line line;
   while (nextLine(data, pos, line)) {
     const QByteArrayView text = data.sliced(line.start, line.length);
-    if (!text.startsWith('[')) {
-      sections[section].append(line);
+    if (!text.startsWith('['))
       continue;
-    }
+    closeSection(line.start);
+    sectionStart = pos;
     const qsizetype close = text.indexOf(']');
     const QByteArrayView name = (close == -1 ? text.sliced(1) : text.sliced(1, close - 1)).trimmed();
     if (name.compare("general", Qt::CaseInsensitive) == 0) {
@@ -307,13 +313,16 @@ bool parseViewState(QByteArrayView data, QSettings::SettingsMap& values) {
                                                                  : unescapedKey(name);
     section += u'/';
   }
+  closeSection(data.size());
   for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
-    for (const Line& entry : it.value()) {
-      if (entry.equals == -1)
+    const QByteArrayView text = it.value();
+    qsizetype at = 0;
+    while (nextLine(text, at, line)) {
+      if (line.equals == -1)
         continue;
-      const QByteArrayView key = data.sliced(entry.start, entry.equals - entry.start).trimmed();
+      const QByteArrayView key = text.sliced(line.start, line.equals - line.start).trimmed();
       const Unescaped value =
-          unescapedValue(data.sliced(entry.equals + 1, entry.start + entry.length - entry.equals - 1));
+          unescapedValue(text.sliced(line.equals + 1, line.start + line.length - line.equals - 1));
       const std::optional<QVariant> plain = value.isList ? plainList(value.list) : plainValue(value.text);
       if (!plain)
         return false;
