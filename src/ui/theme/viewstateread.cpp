@@ -247,8 +247,10 @@ bool isTypedValue(const QString& text) {
 // A text that starts with '@' is bytes, text or escaped text; nothing when it
 // is another typed value.
 std::optional<QVariant> plainValue(const QString& text) {
-  if (!text.startsWith(u'@') || text.startsWith(QLatin1StringView("@@")))
-    return text.startsWith(u'@') ? QVariant(text.sliced(1)) : QVariant(text);
+  if (!text.startsWith(u'@'))
+    return QVariant(text);
+  if (text.startsWith(QLatin1StringView("@@")))
+    return QVariant(text.sliced(1));
   if (text.endsWith(u')')) {
     if (text.startsWith(QLatin1StringView("@ByteArray(")))
       return QVariant(QStringView(text).sliced(11).chopped(1).toLatin1());
