@@ -7,10 +7,33 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <sanitizer/allocator_interface.h>
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 namespace {
+
+// The largest single allocation allowed while a file is read: a few bytes of
+// texts and lists for each byte of the file and a fixed margin for buffers,
+// never an amount written in the file.
+std::atomic<size_t> g_allowance{SIZE_MAX};
+
+void checkAllocation(const volatile void*, size_t size) {
+  if (size > g_allowance.load(std::memory_order_relaxed))
+    std::abort();
+}
+
+void ignoreFree(const volatile void*) {}
+
+QSettings::SettingsMap everyValue(const QSettings& settings) {
+  QSettings::SettingsMap values;
+  const QStringList keys = settings.allKeys();
+  for (const QString& key : keys)
+    values.insert(key, settings.value(key));
+  return values;
+}
 
 // The keys the client reads from "ui.ini", with the conversion it applies.
 void readAsTheClientDoes(const QSettings& state) {
@@ -37,11 +60,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
   static int argc = 1;
   static char* args[] = {(*argv)[0], nullptr};
   static QGuiApplication app(argc, args);
+  __sanitizer_install_malloc_and_free_hooks(checkAllocation, ignoreFree);
   return 0;
 }
 
 // The input is a whole "ui.ini"; every key reads as a text, a truth value and
-// bytes without harm.
+// bytes without harm and without an allocation out of proportion to the file.
+// A file that is not set aside reads exactly as the toolkit's INI reader
+// reads it, so the files older clients wrote keep their values.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QTemporaryDir dir;
   static quint64 serial = 0;
@@ -52,17 +78,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(file.open(QIODevice::WriteOnly));
     file.write(reinterpret_cast<const char*>(data), qsizetype(size));
   }
+  g_allowance = 64 * size + 65536;
   {
     const std::unique_ptr<QSettings> state = davad::ui::openViewState(path);
     readAsTheClientDoes(*state);
-    const QStringList keys = state->allKeys();
-    for (const QString& key : keys) {
-      const QVariant value = state->value(key);
+    const QSettings::SettingsMap values = everyValue(*state);
+    for (const QVariant& value : values) {
       (void)value.toString();
       (void)value.toBool();
       (void)value.toByteArray();
     }
+    if (QFile::exists(path)) {
+      // Under another name: settings objects of one path share what was read.
+      const QString copy = path + QStringLiteral(".copy");
+      require(QFile::copy(path, copy));
+      const QSettings::SettingsMap toolkit = everyValue(QSettings(copy, QSettings::IniFormat));
+      QFile::remove(copy);
+      require(values.keys() == toolkit.keys());
+      for (auto it = toolkit.cbegin(); it != toolkit.cend(); ++it)
+        require(values.value(it.key()).metaType() == it->metaType() && values.value(it.key()) == *it);
+    }
   }
+  g_allowance = SIZE_MAX;
   QFile::remove(path);
   QFile::remove(path + QStringLiteral(".bad"));
   return 0;

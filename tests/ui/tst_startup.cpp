@@ -124,6 +124,30 @@ class StartupTest : public QObject {
     QCOMPARE(instanceServerName(dataPath({})), name);
   }
 
+  // The toolkit would rebuild the escaped "@Variant(...)" into a list of
+  // 2^31 points at start; the client sets the file aside and starts afresh.
+  void viewStateItCannotReadIsSetAside_data() {
+    QTest::addColumn<QByteArray>("theme");
+    QTest::newRow("hex escape") << "\\x40Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)"_ba;
+    QTest::newRow("octal escape") << "\\100Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)"_ba;
+  }
+  void viewStateItCannotReadIsSetAside() {
+    QFETCH(QByteArray, theme);
+    const QByteArray text = "[appearance]\ntheme=" + theme + '\n';
+    QFile file(dataPath(u"ui.ini"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    ClientProcess started = client();
+    QVERIFY(started.startInstance());
+    QCOMPARE(client().run({u"--quit"_s}).exitCode, 0);
+    QCOMPARE(started.waitForExit(), 0);
+    QFile setAside(dataPath(u"ui.ini.bad"_s));
+    QVERIFY(setAside.open(QIODevice::ReadOnly));
+    QCOMPARE(setAside.readAll(), text);
+  }
+
   void lockOfAKilledInstanceIsTakenOver() {
     ClientProcess killed = client();
     QVERIFY(killed.startInstance());

@@ -7,6 +7,8 @@
 #include <QtTest>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "testmain.h"
 #include "ui/theme/uistate.h"
 
@@ -19,6 +21,12 @@ namespace {
 const char kRoleVariable[] = "DAVAD_UISTATE_ROLE";
 
 int runChild(const QByteArray& role) {
+  if (role == "read") {
+    std::printf("%s\n", davad::ui::uiState()->value(u"notifications"_s, true).toBool() ? "true" : "false");
+    davad::ui::uiState()->setValue(u"notifications"_s, true);
+    davad::ui::uiState()->sync();
+    return 0;
+  }
   if (role == "where") {
     std::printf("%s\n", qPrintable(davad::ui::uiState()->fileName()));
     return 0;
@@ -83,18 +91,26 @@ class UiStateTest : public QObject {
     QCOMPARE(file.childKeys(), QStringList{u"theme"_s});
   }
 
-  // A streamed value makes the toolkit rebuild any type from the file's bytes
-  // (a list of 2^31 points, say); what the client writes itself is read as is.
-  void streamedValuesAreSetAside_data() {
+  // The toolkit would rebuild a typed value into any type from the file's
+  // bytes (a list of 2^31 points, say), however its characters are escaped;
+  // what the client writes itself is read as is. A file set aside is kept.
+  void unreadableFilesAreSetAside_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("setAside");
     QTest::addRow("streamed truth value") << QByteArray("notifications=@Variant(\\0\\0\\0\\x1\\0)\n") << true;
     QTest::addRow("streamed list element")
         << QByteArray("notifications=true, @Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\n") << true;
+    QTest::addRow("hex-escaped streamed value")
+        << QByteArray("notifications=\\x40Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\n") << true;
+    QTest::addRow("octal-escaped streamed value")
+        << QByteArray("notifications=\\100Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\n") << true;
+    QTest::addRow("larger than a mebibyte")
+        << QByteArray("notifications=false\n") + QByteArray(1 << 20, ';') << true;
     QTest::addRow("what the client writes")
         << QByteArray("notifications=false\n[window]\ngeometry=@ByteArray(\\x1\\x2geometry)\n") << false;
+    QTest::addRow("escaped text") << QByteArray("notifications=false\nx=\\x40\\x40Variant()\n") << false;
   }
-  void streamedValuesAreSetAside() {
+  void unreadableFilesAreSetAside() {
     QFETCH(QByteArray, text);
     QFETCH(bool, setAside);
     const QString path = QDir(m_dataDir.path()).filePath(u"view.ini"_s);
@@ -105,7 +121,42 @@ class UiStateTest : public QObject {
     file.close();
     const std::unique_ptr<QSettings> state = davad::ui::openViewState(path);
     QCOMPARE(state->value(u"notifications"_s, true).toBool(), setAside);
-    QCOMPARE(QFile::exists(path + u".bad"_s), setAside);
+    QFile bad(path + u".bad"_s);
+    QCOMPARE(bad.exists(), setAside);
+    if (setAside) {
+      QVERIFY(bad.open(QIODevice::ReadOnly));
+      QCOMPARE(bad.readAll(), text);
+    }
+  }
+
+  // A pipe blocks the opening, a device is read without end: the start must
+  // go on with a fresh view state in bounded time.
+  void specialFilesAreSetAside_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("dataDirSet");
+    QTest::addRow("pipe") << u"pipe"_s << true;
+    QTest::addRow("link to an endless device") << u"/dev/zero"_s << true;
+    QTest::addRow("directory") << u"directory"_s << true;
+    QTest::addRow("per-user pipe") << u"pipe"_s << false;
+  }
+  void specialFilesAreSetAside() {
+    QFETCH(QString, kind);
+    QFETCH(bool, dataDirSet);
+    const QTemporaryDir dataDir;
+    const QTemporaryDir configHome;
+    QVERIFY(QDir().mkpath(configHome.filePath(u"VodevUVO"_s)));
+    const QString path =
+        dataDirSet ? dataDir.filePath(u"ui.ini"_s) : configHome.filePath(u"VodevUVO/ui.ini"_s);
+    if (kind == u"pipe"_s)
+      QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == u"directory"_s)
+      QVERIFY(QDir().mkpath(path + u"/x"_s));
+    else
+      QVERIFY(QFile::link(kind, path));
+    QCOMPARE(child("read", dataDirSet ? dataDir.path() : QString(), configHome.path()), u"true"_s);
+    const QFileInfo setAside(path + u".bad"_s);
+    QVERIFY(setAside.isSymLink() || setAside.exists());
+    QVERIFY(QFileInfo(path).isFile());
   }
 };
 

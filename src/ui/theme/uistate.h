@@ -13,10 +13,11 @@ namespace davad::ui {
 // after that (or in the turn that quits) must be followed by sync().
 QSettings* uiState();
 
-// Opens the view-state file at `path`. A file that holds a value the client
-// never writes, a "@Variant(...)" stream that the toolkit would rebuild into
-// any type with sizes the file chooses, is first set aside under its name
-// with ".bad" appended (replacing an older one), so the view starts afresh.
+// Opens the view-state file at `path`, read and written in the toolkit's INI
+// notation as plain values only (viewstateformat.h). A file that cannot be
+// read so (not a regular file, larger than a mebibyte, or holding a typed
+// value the client never writes) is first set aside under its name with
+// ".bad" appended (replacing an older one), so the view starts afresh.
 std::unique_ptr<QSettings> openViewState(const QString& path);
 
 // Every key of "ui.ini", with the value a reader takes while it is absent
