@@ -92,31 +92,26 @@ class ControllerStoreTest : public QObject {
     QCOMPARE(fileMode(world.dataPath(u"store.dat"_s)), 0600);
   }
 
-  // Protection that fails once (another user's context) sets the real store
-  // aside, and the fresh one written then fails at the next start: the real
-  // one is still there, under the time of its last write.
-  void unreadableStoresAreKeptInGenerations() {
+  // Protection that fails at every start (another user's context each
+  // time): each start sets the fresh store of the one before aside, and the
+  // user's real store, set aside first, outlives them all.
+  void storeFailingAtEveryStartKeepsTheOriginal() {
     test::ControllerWorld world;
     os::sim::setProtectionUid(1000);
     StoreDocument real;
     real.profiles << test::server(u"mine"_s);
     test::writeStore(world, real);
-    for (int month = 1; month <= 5; ++month)
-      world.writeData(
-          u"store.dat.bad-2025"_s + QString::number(month).rightJustified(2, u'0') + u"01-000000"_s, "aged");
-
-    os::sim::setProtectionUid(1001);
-    world.controller().saveNow();
-    world.destroyController();
-    QVERIFY(world.readData(u"store.dat"_s).startsWith("DPAPI1"));
+    for (int start = 1; start <= 7; ++start) {
+      os::sim::setProtectionUid(1000 + start);
+      QVERIFY(world.controller().profiles().isEmpty());
+      world.controller().saveNow();
+      world.destroyController();
+    }
 
     os::sim::setProtectionUid(1000);
-    AppController& controller = world.controller();
-    QVERIFY(controller.profiles().isEmpty());
     const QStringList kept = QDir(world.dataDir()).entryList({u"store.dat.bad-*"_s}, QDir::Files, QDir::Name);
     QCOMPARE(kept.size(), 5);
-    QVERIFY(!kept.contains(u"store.dat.bad-20250101-000000"_s));
-    const std::optional<StoreDocument> original = storeOf(world, kept.last());
+    const std::optional<StoreDocument> original = storeOf(world, kept.first());
     QVERIFY(original);
     QCOMPARE(original->profiles.value(0).id, u"mine"_s);
     os::sim::setProtectionUid(std::nullopt);
