@@ -16,7 +16,7 @@ namespace {
 
 const QString kApp = QStringLiteral("app");
 
-// Ten subscriptions of 10,000 servers each fit several times over.
+// 10,000 servers take 6 to 10 MB: room for some 25 subscriptions that large.
 constexpr qint64 kStoreLimit = qint64(256) << 20;
 
 QString storePath(const QString& dataDir) {
