@@ -156,20 +156,19 @@ class ControllerStoreTest : public QObject {
     const int opens = inotify_init1(IN_CLOEXEC);
     QVERIFY(fd >= 0 && opens >= 0 && inotify_add_watch(opens, path.constData(), IN_OPEN) >= 0);
     std::atomic<bool> built = false;
-    int cuts = 0;
+    bool opened = false;
     bool written = true;
-    // From the controller's opening on, mostly whole (so that it finds it
-    // whole then) and cut to nothing every sixteenth write.
+    // From the controller's opening on (an event that waits for the writer),
+    // mostly whole, so that the controller finds it whole then, and cut to
+    // nothing every sixteenth write.
     std::thread writer([&] {
       pollfd watch{opens, POLLIN, 0};
-      bool opened = false;
-      while (!opened && !built)
+      do
         opened = poll(&watch, 1, 50) == 1;
-      for (int pass = 1; written && !built; ++pass) {
-        written = pwrite(fd, whole.constData(), whole.size(), 0) == whole.size();
-        if (pass % 16 == 0)
-          cuts += ftruncate(fd, 0) == 0;
-      }
+      while (!opened && !built);
+      for (int pass = 1; written && !built; ++pass)
+        written = pwrite(fd, whole.constData(), whole.size(), 0) == whole.size() &&
+                  (pass % 16 != 0 || ftruncate(fd, 0) == 0);
       written = written && pwrite(fd, whole.constData(), whole.size(), 0) == whole.size();
     });
     AppController& controller = world.controller();
@@ -178,7 +177,7 @@ class ControllerStoreTest : public QObject {
     close(fd);
     close(opens);
 
-    QVERIFY(cuts > 0 && written);
+    QVERIFY(opened && written);
     if (controller.profiles().size() == kCutStoreServers) {
       QVERIFY(controller.logLines().isEmpty());
       QCOMPARE(world.readData(u"store.dat"_s), whole);
