@@ -5,6 +5,7 @@
 #include "app/storedocument.h"
 #include "paired_p.h"
 #include "platform/protecteddata.h"
+#include "platform/regularfile.h"
 #include "storefill_p.h"
 
 #include <QFile>
@@ -65,7 +66,9 @@ qsizetype loadEnvelope(const QByteArray& envelope) {
 
 // What the controller's load does; the file is the one `save` wrote.
 qsizetype load() {
-  return loadEnvelope(readFile(QStringLiteral("store.dat")));
+  const QString path = folder() + QStringLiteral("/store.dat");
+  return loadEnvelope(
+      platform::readRegularFile(path, std::numeric_limits<qint64>::max()).value_or(QByteArray()));
 }
 
 void counters(benchmark::State& state, int servers, int nameLength) {

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimer>
@@ -9,12 +8,16 @@
 #include "app/storesetaside.h"
 #include "model/util_ids.h"
 #include "platform/protecteddata.h"
+#include "platform/regularfile.h"
 
 namespace davad {
 
 namespace {
 
 const QString kApp = QStringLiteral("app");
+
+// 10,000 servers take 6 to 10 MB: room for some 25 subscriptions that large.
+constexpr qint64 kStoreLimit = qint64(256) << 20;
 
 QString storePath(const QString& dataDir) {
   return QDir(dataDir).filePath(QStringLiteral("store.dat"));
@@ -28,19 +31,11 @@ void AppController::load() {
   // read (a lock at logon, a permission problem) must survive this run.
   if (!QFileInfo::exists(path))
     return;
-  QFile file(path);
-  // Mapped rather than read: the file's pages come from the system's cache
-  // without a copy of their own.
-  uchar* mapped = nullptr;
-  QByteArray envelope;
-  if (file.open(QIODevice::ReadOnly)) {
-    mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
-    if (mapped)
-      envelope = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size());
-    else
-      envelope = file.readAll();
-  }
-  if (!file.isOpen() || (!mapped && file.error() != QFileDevice::NoError)) {
+  // Anything but a regular file of sane size (a pipe, a device, a folder)
+  // is left as it is too. A file cut short or replaced while it is read
+  // gives cut bytes, and so an unreadable store that is set aside.
+  std::optional<QByteArray> envelope = platform::readRegularFile(path, kStoreLimit);
+  if (!envelope) {
     m_storeLocked = true;
     addLog(kApp,
            QStringLiteral("Не удалось открыть сохранённые данные — файл оставлен как есть, изменения этого "
@@ -49,9 +44,9 @@ void AppController::load() {
   }
 
   std::optional<StoreDocument> document;
-  platform::readProtectedData(envelope, [&document](QByteArrayView json) { document = readStoreJson(json); });
-  envelope.clear();
-  file.close();
+  platform::readProtectedData(*envelope,
+                              [&document](QByteArrayView json) { document = readStoreJson(json); });
+  envelope.reset();
   if (!document) {
     const QString setAside = setStoreAside(path);
     if (setAside.isEmpty()) {

@@ -27,7 +27,9 @@ QString generationName(const QString& badPath) {
   return name;
 }
 
-// The oldest generations go first; the names sort by time.
+// The names sort by time. The oldest stays whatever follows: when the store
+// fails at every start (another user's protection, say), each fresh one is
+// set aside in turn, and the first one set aside holds the user's servers.
 void dropOldGenerations(const QString& badPath) {
   const QFileInfo bad(badPath);
   const QRegularExpression generation(u"^"_s + QRegularExpression::escape(bad.fileName()) +
@@ -36,7 +38,7 @@ void dropOldGenerations(const QString& badPath) {
   QStringList names =
       dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   names.removeIf([&generation](const QString& name) { return !generation.match(name).hasMatch(); });
-  for (qsizetype i = 0; i + kKeptGenerations < names.size(); ++i)
+  for (qsizetype i = 1; i + kKeptGenerations <= names.size(); ++i)
     dir.remove(names.at(i));
 }
 

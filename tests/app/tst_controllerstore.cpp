@@ -1,8 +1,15 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 #include "app/storedocument.h"
 #include "controllerfixture.h"
@@ -18,6 +25,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kWaitMs = 30000;
+constexpr int kCutStoreServers = 5000;
+constexpr qint64 kOversized = (qint64(256) << 20) + 1;
 const QString kSetAside = u"Не удалось прочитать сохранённые данные — начинаем с чистого листа"_s;
 const QString kSaveFailed = u"Не удалось сохранить данные"_s;
 
@@ -36,6 +45,21 @@ std::optional<StoreDocument> storeOf(const test::ControllerWorld& world,
 int fileMode(const QString& path) {
   struct stat info {};
   return stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+// What lies at `path`, told without opening it.
+QString whatIsAt(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isSymLink())
+    return u"link to "_s + info.symLinkTarget();
+  struct stat status {};
+  if (lstat(QFile::encodeName(path).constData(), &status) != 0)
+    return u"nothing"_s;
+  if (S_ISFIFO(status.st_mode))
+    return u"pipe"_s;
+  if (S_ISDIR(status.st_mode))
+    return u"folder"_s;
+  return u"file of %1 bytes"_s.arg(status.st_size);
 }
 
 }  // namespace
@@ -92,34 +116,77 @@ class ControllerStoreTest : public QObject {
     QCOMPARE(fileMode(world.dataPath(u"store.dat"_s)), 0600);
   }
 
-  // Protection that fails once (another user's context) sets the real store
-  // aside, and the fresh one written then fails at the next start: the real
-  // one is still there, under the time of its last write.
-  void unreadableStoresAreKeptInGenerations() {
+  // Protection that fails at every start (another user's context each
+  // time): each start sets the fresh store of the one before aside, and the
+  // user's real store, set aside first, outlives them all.
+  void storeFailingAtEveryStartKeepsTheOriginal() {
     test::ControllerWorld world;
     os::sim::setProtectionUid(1000);
     StoreDocument real;
     real.profiles << test::server(u"mine"_s);
     test::writeStore(world, real);
-    for (int month = 1; month <= 5; ++month)
-      world.writeData(
-          u"store.dat.bad-2025"_s + QString::number(month).rightJustified(2, u'0') + u"01-000000"_s, "aged");
-
-    os::sim::setProtectionUid(1001);
-    world.controller().saveNow();
-    world.destroyController();
-    QVERIFY(world.readData(u"store.dat"_s).startsWith("DPAPI1"));
+    for (int start = 1; start <= 7; ++start) {
+      os::sim::setProtectionUid(1000 + start);
+      QVERIFY(world.controller().profiles().isEmpty());
+      world.controller().saveNow();
+      world.destroyController();
+    }
 
     os::sim::setProtectionUid(1000);
-    AppController& controller = world.controller();
-    QVERIFY(controller.profiles().isEmpty());
     const QStringList kept = QDir(world.dataDir()).entryList({u"store.dat.bad-*"_s}, QDir::Files, QDir::Name);
     QCOMPARE(kept.size(), 5);
-    QVERIFY(!kept.contains(u"store.dat.bad-20250101-000000"_s));
-    const std::optional<StoreDocument> original = storeOf(world, kept.last());
+    const std::optional<StoreDocument> original = storeOf(world, kept.first());
     QVERIFY(original);
     QCOMPARE(original->profiles.value(0).id, u"mine"_s);
     os::sim::setProtectionUid(std::nullopt);
+  }
+
+  // Cut short by another writer (as a copy over it does) once the controller
+  // has it open, and whole again once the controller is built: the store
+  // loads whole or is set aside, and what the writer leaves is still there.
+  void storeCutShortWhileReadIsNeverLost() {
+    test::ControllerWorld world;
+    StoreDocument big;
+    for (int i = 0; i < kCutStoreServers; ++i)
+      big.profiles << test::server(QString::number(i));
+    test::writeSettledStore(world, big);
+    const QByteArray whole = world.readData(u"store.dat"_s);
+    const QByteArray path = QFile::encodeName(world.dataPath(u"store.dat"_s));
+    const int fd = open(path.constData(), O_WRONLY | O_CLOEXEC);
+    const int opens = inotify_init1(IN_CLOEXEC);
+    QVERIFY(fd >= 0 && opens >= 0 && inotify_add_watch(opens, path.constData(), IN_OPEN) >= 0);
+    std::atomic<bool> built = false;
+    bool opened = false;
+    bool written = true;
+    // From the controller's opening on (an event that waits for the writer),
+    // mostly whole, so that the controller finds it whole then, and cut to
+    // nothing every sixteenth write.
+    std::thread writer([&] {
+      pollfd watch{opens, POLLIN, 0};
+      do
+        opened = poll(&watch, 1, 50) == 1;
+      while (!opened && !built);
+      for (int pass = 1; written && !built; ++pass)
+        written = pwrite(fd, whole.constData(), whole.size(), 0) == whole.size() &&
+                  (pass % 16 != 0 || ftruncate(fd, 0) == 0);
+      written = written && pwrite(fd, whole.constData(), whole.size(), 0) == whole.size();
+    });
+    AppController& controller = world.controller();
+    built = true;
+    writer.join();
+    close(fd);
+    close(opens);
+
+    QVERIFY(opened && written);
+    if (controller.profiles().size() == kCutStoreServers) {
+      QVERIFY(controller.logLines().isEmpty());
+      QCOMPARE(world.readData(u"store.dat"_s), whole);
+    } else {
+      QVERIFY(controller.profiles().isEmpty());
+      QVERIFY(test::logHas(controller, u"app       "_s + kSetAside + u"; они сохранены в файле "_s +
+                                           QDir::toNativeSeparators(world.dataPath(u"store.dat.bad"_s))));
+      QCOMPARE(world.readData(u"store.dat.bad"_s), whole);
+    }
   }
 
   void plainStoreLoadsAndIsRewrittenSealed() {
@@ -187,10 +254,33 @@ class ControllerStoreTest : public QObject {
   }
 
   // A store that is there but cannot be read is no fresh start: it stays as
-  // it is and this run writes none.
+  // it is and this run writes none. A pipe would hold the start for ever and
+  // a device feed it until memory runs out; an oversized file is not read.
+  void unopenableStoreIsLeftAlone_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("folder") << u"folder"_s;
+    QTest::addRow("pipe") << u"pipe"_s;
+    QTest::addRow("link to an endless device") << u"link to /dev/zero"_s;
+    QTest::addRow("larger than any store") << u"file of %1 bytes"_s.arg(kOversized);
+  }
   void unopenableStoreIsLeftAlone() {
+    QFETCH(QString, kind);
     test::ControllerWorld world;
-    QVERIFY(QDir(world.dataDir()).mkpath(u"store.dat/inner"_s));
+    const QString store = world.dataPath(u"store.dat"_s);
+    const QByteArray storeName = QFile::encodeName(store);
+    if (kind == u"folder")
+      QVERIFY(QDir(world.dataDir()).mkpath(u"store.dat/inner"_s));
+    else if (kind == u"pipe")
+      QCOMPARE(mkfifo(storeName.constData(), 0600), 0);
+    else if (kind.startsWith(u"link"))
+      QVERIFY(QFile::link(u"/dev/zero"_s, store));
+    else {
+      // Sparse: it takes no room on the disk.
+      world.writeData(u"store.dat"_s, {});
+      QCOMPARE(truncate(storeName.constData(), kOversized), 0);
+    }
+    QCOMPARE(whatIsAt(store), kind);
+
     AppController& controller = world.controller();
     QSignalSpy notices(&controller, &AppController::notice);
     QCOMPARE(controller.logLines().size(), 1);
@@ -202,7 +292,9 @@ class ControllerStoreTest : public QObject {
     controller.saveNow();
     QCOMPARE(notices.count(), 1);
     QCOMPARE(controller.logLines().size(), 2);
-    QVERIFY(QFileInfo(world.dataPath(u"store.dat/inner"_s)).isDir());
+    QCOMPARE(whatIsAt(store), kind);
+    if (kind == u"folder")
+      QVERIFY(QFileInfo(world.dataPath(u"store.dat/inner"_s)).isDir());
   }
 
   void storeThatCannotBeSetAsideIsLeftAlone() {

@@ -47,21 +47,22 @@ class StoreSetAsideTest : public QObject {
         << QStringList{u"store.dat.bad"_s, u"store.dat.bad-20260102-030405"_s,
                        u"store.dat.bad-20260102-030406"_s}
         << u"store.dat.bad-20260102-030406"_s;
-    QTest::addRow("five kept, the oldest removed") << QStringList{u"store.dat.bad"_s,
-                                                                  u"store.dat.bad-20250101-000000"_s,
-                                                                  u"store.dat.bad-20250201-000000"_s,
-                                                                  u"store.dat.bad-20250301-000000"_s,
-                                                                  u"store.dat.bad-20250401-000000"_s,
-                                                                  u"store.dat.bad-20250501-000000"_s,
-                                                                  u"store.dat.bad-x"_s}
-                                                   << QStringList{u"store.dat.bad"_s,
-                                                                  u"store.dat.bad-20250201-000000"_s,
-                                                                  u"store.dat.bad-20250301-000000"_s,
-                                                                  u"store.dat.bad-20250401-000000"_s,
-                                                                  u"store.dat.bad-20250501-000000"_s,
-                                                                  u"store.dat.bad-20260102-030405"_s,
-                                                                  u"store.dat.bad-x"_s}
-                                                   << u"store.dat.bad-20260102-030405"_s;
+    QTest::addRow("five kept: the oldest and the four newest")
+        << QStringList{u"store.dat.bad"_s,
+                       u"store.dat.bad-20250101-000000"_s,
+                       u"store.dat.bad-20250201-000000"_s,
+                       u"store.dat.bad-20250301-000000"_s,
+                       u"store.dat.bad-20250401-000000"_s,
+                       u"store.dat.bad-20250501-000000"_s,
+                       u"store.dat.bad-x"_s}
+        << QStringList{u"store.dat.bad"_s,
+                       u"store.dat.bad-20250101-000000"_s,
+                       u"store.dat.bad-20250301-000000"_s,
+                       u"store.dat.bad-20250401-000000"_s,
+                       u"store.dat.bad-20250501-000000"_s,
+                       u"store.dat.bad-20260102-030405"_s,
+                       u"store.dat.bad-x"_s}
+        << u"store.dat.bad-20260102-030405"_s;
   }
   void generations() {
     QFETCH(QStringList, before);

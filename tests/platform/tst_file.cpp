@@ -1,5 +1,6 @@
 #include "platform/os/simcontrol.h"
 #include "platform/readlockedfile.h"
+#include "platform/regularfile.h"
 #include "platform/shellopen.h"
 #include "testmain.h"
 
@@ -7,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -63,6 +65,40 @@ class FileTest : public QObject {
     platform::ReadLockedFile held(m_dir->path() + u"/gone.exe"_s);
     QVERIFY(!held.isOpen());
     QCOMPARE(held.error(), 2u);
+  }
+
+  // Only a regular file within the limit is read; a pipe without a writer
+  // must not hold the reader, nor a device feed it without end.
+  void regularFileRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<std::optional<QByteArray>>("read");
+    QTest::addRow("file") << u"file"_s << qint64(100) << std::optional<QByteArray>("stored");
+    QTest::addRow("file at the limit") << u"file"_s << qint64(6) << std::optional<QByteArray>("stored");
+    QTest::addRow("file over the limit") << u"file"_s << qint64(5) << std::optional<QByteArray>();
+    QTest::addRow("empty file") << u"empty"_s << qint64(0) << std::optional<QByteArray>("");
+    QTest::addRow("pipe") << u"pipe"_s << qint64(100) << std::optional<QByteArray>();
+    QTest::addRow("endless device") << u"device"_s << qint64(100) << std::optional<QByteArray>();
+    QTest::addRow("folder") << u"folder"_s << qint64(100) << std::optional<QByteArray>();
+    QTest::addRow("missing") << u"missing"_s << qint64(100) << std::optional<QByteArray>();
+  }
+  void regularFileRead() {
+    QFETCH(QString, kind);
+    QFETCH(qint64, limit);
+    QFETCH(std::optional<QByteArray>, read);
+    QString path = m_dir->path() + u"/store"_s;
+    if (kind == u"file" || kind == u"empty") {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(kind == u"file" ? "stored" : "");
+    } else if (kind == u"pipe") {
+      QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"device") {
+      path = u"/dev/zero"_s;
+    } else if (kind == u"folder") {
+      path = m_dir->path();
+    }
+    QCOMPARE(platform::readRegularFile(path, limit), read);
   }
 
   void shellOpenRunsTheFileWithItsArguments() {

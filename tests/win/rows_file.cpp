@@ -45,8 +45,35 @@ void heldFileKeepsWritersOut(lane::Check& check) {
                "a missing file: error " + std::to_string(missing.error));
 }
 
+// Only a regular file is read: a device or a folder is refused at once, and
+// a file opened for reading stays free for others to change.
+void onlyRegularFilesAreRead(lane::Check& check) {
+  const std::wstring folder = lane::freshFolder(L"regular");
+  const std::wstring path = folder + L"\\store.dat";
+  const HANDLE created = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(created, "stored", 6, &written, nullptr);
+  CloseHandle(created);
+
+  const davad::os::OpenedFile file = davad::os::openRegularRead(path);
+  if (check.expect(file.handle != 0 && file.size == 6,
+                   "the file did not open, error " + std::to_string(file.error))) {
+    check.expect(DeleteFileW(path.c_str()), "the file read could not be deleted");
+    char bytes[8] = {};
+    check.expect(davad::os::readFile(file.handle, bytes, 8) == 6 && std::string(bytes) == "stored",
+                 "the bytes read differ");
+    davad::os::closeFile(file.handle);
+  }
+  for (const std::wstring& other : {std::wstring(L"\\\\.\\NUL"), folder}) {
+    const davad::os::OpenedFile refused = davad::os::openRegularRead(other);
+    check.expect(refused.handle == 0, lane::narrow(other) + " was opened as a file");
+    davad::os::closeFile(refused.handle);
+  }
+}
+
 const bool registered = lane::addRows({
     {"file: a held file keeps writers, renames and deletes out", heldFileKeepsWritersOut},
+    {"file: only regular files are read", onlyRegularFilesAreRead},
 });
 
 }  // namespace

@@ -18,6 +18,20 @@ struct HeldFile {
 HeldFile openSharedRead(const std::wstring& path);
 void closeFile(FileHandle handle);
 
+struct OpenedFile {
+  FileHandle handle = 0;
+  std::uint64_t size = 0;   // its length when it was opened
+  std::uint32_t error = 0;  // the system's error code when it could not be opened
+};
+
+// Opens an existing regular file for reading, without waiting for anyone and
+// leaving others free to change it. Anything else (a pipe, a device, a
+// folder) is refused: it could stall a reader or feed it without end.
+OpenedFile openRegularRead(const std::wstring& path);
+// Reads up to `length` bytes at the file's current position into `into`: the
+// count read, less only at the file's end, or -1 when reading failed.
+std::int64_t readFile(FileHandle handle, char* into, std::int64_t length);
+
 struct ShellStart {
   bool started = false;
   std::uint32_t error = 0;  // the system's error code when it did not start

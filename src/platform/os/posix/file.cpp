@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,37 @@ HeldFile openSharedRead(const std::wstring& path) {
     return {0, static_cast<std::uint32_t>(error)};
   }
   return {static_cast<FileHandle>(fd) + 1, 0};
+}
+
+OpenedFile openRegularRead(const std::wstring& path) {
+  // Not blocking: opening a pipe for reading would otherwise wait for a writer.
+  const int fd = open(utf8::fromWide(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0)
+    return {0, 0, static_cast<std::uint32_t>(errno)};
+  struct stat info {};
+  const int error = fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
+  if (error != 0) {
+    close(fd);
+    return {0, 0, static_cast<std::uint32_t>(error)};
+  }
+  return {static_cast<FileHandle>(fd) + 1, static_cast<std::uint64_t>(info.st_size), 0};
+}
+
+std::int64_t readFile(FileHandle handle, char* into, std::int64_t length) {
+  std::int64_t done = 0;
+  while (done < length) {
+    const ssize_t got =
+        read(static_cast<int>(handle - 1), into + done, static_cast<std::size_t>(length - done));
+    if (got == 0)
+      break;
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      return -1;
+    }
+    done += got;
+  }
+  return done;
 }
 
 void closeFile(FileHandle handle) {
