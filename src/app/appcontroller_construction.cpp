@@ -185,7 +185,7 @@ void AppController::onStableTimer() {
 
 void AppController::onRestartTimer() {
   if (m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected)
-    connectSelected();
+    restartSelected();
 }
 
 void AppController::onDataPathTimer() {
