@@ -243,6 +243,8 @@ class AppController : public QObject {
 
   // The store.
   void load();
+  // A stored DNS server the sanitiser refuses goes back to its default.
+  void dropRefusedDns();
   void ensureLocalAuth();
   void reportSaveFailure(const QString& reason);
 

@@ -142,6 +142,7 @@ AppController::AppController(QObject* parent)
   createTimers(TimerStage::Latency);
 
   load();
+  dropRefusedDns();
   ensureLocalAuth();
   loadCoreVersions();
   createTimers(TimerStage::Load);
