@@ -15,6 +15,7 @@
 #include "runtime/localbackend.h"
 #include "testmain.h"
 #include "teststore.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
@@ -22,7 +23,7 @@ using davad::test::FakeService;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using davad::test::kWaitMs;
 const QString kTunError = u"Не удалось создать сетевой интерфейс VPN"_s;
 
 QTimer* timer(const AppController& controller, const QString& name) {

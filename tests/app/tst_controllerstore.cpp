@@ -11,13 +11,14 @@
 #include "platform/protecteddata.h"
 #include "testmain.h"
 #include "teststore.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using davad::test::kWaitMs;
 const QString kSetAside = u"Не удалось прочитать сохранённые данные — начинаем с чистого листа"_s;
 const QString kSaveFailed = u"Не удалось сохранить данные"_s;
 
