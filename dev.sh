@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
-PACKAGES=(cmake ninja-build pkg-config g++ clang clang-format libclang-rt-14-dev qt6-base-dev qt6-svg-dev
+PACKAGES=(cmake ninja-build ccache pkg-config g++ clang clang-format libclang-rt-14-dev qt6-base-dev qt6-svg-dev
           qt6-translations-l10n libgl-dev libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
           mingw-w64-x86-64-dev xvfb xauth trayer)
 # The Windows lane runs its test program under Wine.
@@ -51,10 +51,14 @@ fetch_resources() {
   done <resources/packages.txt
 }
 
+# Options up to "--target", if given, configure; what follows it is built
+# (everything by default).
 configure_and_build() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+  local dir=$1 options=() targets=(); shift
+  while [ $# -gt 0 ] && [ "$1" != --target ]; do options+=("$1"); shift; done
+  [ $# -gt 0 ] && targets=("$@")
+  cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null
+  cmake --build "$dir" -j "$JOBS" "${targets[@]}"
 }
 
 # One fuzz target for a bounded time; prints its summary, or its log on failure.
@@ -99,6 +103,16 @@ check_core_matrix() {
   rm -f "$log"
 }
 
+# The product alone (no tests), as GCC optimises it, warnings as errors: GCC's
+# flow analysis at -O2 warns where the clang test build does not.
+build_with_gcc() {
+  echo "== GCC -O2 build of the product"
+  # ccache reuses results made with the precompiled headers only when told so.
+  CCACHE_SLOPPINESS=pch_defines,time_macros configure_and_build build/gcc -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DDAVAD_WERROR=ON \
+    --target davad-vpn
+}
+
 # The Windows side of the platform layer, cross-compiled with MinGW-w64 and
 # run under Wine (tests/win).
 run_windows_lane() {
@@ -129,6 +143,7 @@ case "${1:-}" in
     fetch_resources
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS="-O1 -g" -DDAVAD_TESTS=ON -DDAVAD_SANITIZE=ON
+    build_with_gcc
     matrix=$PWD/build/test/core-matrix
     rm -rf "$matrix"
     DAVAD_CORE_MATRIX_DIR=$matrix ctest --test-dir build/test --output-on-failure -j "$JOBS"

@@ -113,7 +113,10 @@ class AppController : public QObject {
 
   // The connection: start, the user's requests and the waiting states.
   void startConnection();
+  // An attempt already under way to the selected server is left to finish.
   void connectSelected();
+  // Starts the selected server anew, stopping what runs or is being made.
+  void restartSelected();
   void toggleConnection();
   void selectProfile(const QString& id);
   void disconnectNow();
@@ -240,6 +243,8 @@ class AppController : public QObject {
 
   // The store.
   void load();
+  // A stored DNS server the sanitiser refuses goes back to its default.
+  void dropRefusedDns();
   void ensureLocalAuth();
   void reportSaveFailure(const QString& reason);
 

@@ -154,16 +154,16 @@ void AppController::startConnection() {
 
   const bool xray = plan.core == CoreKind::Xray;
   m_active = ActiveConnection{
-      profile->id,
-      coreId(plan.core),
-      plan.tun ? connmode::tun : connmode::proxy,
-      plan.mixedPort,
-      xray ? ActiveConnection::Stats::Xray : ActiveConnection::Stats::Clash,
-      clashPort,
-      secret,
-      metricsPort,
-      plan.tun && xray && env.bindInterface ? *env.bindInterface : QString(),
-      QDateTime::currentMSecsSinceEpoch(),
+      .profileId = profile->id,
+      .core = coreId(plan.core),
+      .mode = plan.tun ? connmode::tun : connmode::proxy,
+      .mixedPort = plan.mixedPort,
+      .stats = xray ? ActiveConnection::Stats::Xray : ActiveConnection::Stats::Clash,
+      .clashPort = clashPort,
+      .clashSecret = secret,
+      .metricsPort = metricsPort,
+      .iface = plan.tun && xray && env.bindInterface ? *env.bindInterface : QString(),
+      .since = QDateTime::currentMSecsSinceEpoch(),
   };
   m_realityWarned = false;
   m_activeBackend = viaService ? static_cast<Backend*>(m_serviceBackend) : m_localBackend;

@@ -142,6 +142,7 @@ AppController::AppController(QObject* parent)
   createTimers(TimerStage::Latency);
 
   load();
+  dropRefusedDns();
   ensureLocalAuth();
   loadCoreVersions();
   createTimers(TimerStage::Load);
@@ -185,7 +186,7 @@ void AppController::onStableTimer() {
 
 void AppController::onRestartTimer() {
   if (m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected)
-    connectSelected();
+    restartSelected();
 }
 
 void AppController::onDataPathTimer() {

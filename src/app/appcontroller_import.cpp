@@ -9,12 +9,14 @@
 #include "model/textcut.h"
 #include "model/util_base64.h"
 #include "model/util_ids.h"
+#include "model/util_numbers.h"
 
 namespace davad {
 
 namespace {
 
-const QString kFirstServersOnly = QStringLiteral("Добавлены только первые 10\u00A0000 серверов из %1");
+const QString kFirstServersOnly =
+    QStringLiteral("Добавлены только первые %1 серверов из %2").arg(groupedCount(Subscription::maxServers));
 
 // A share link, a configuration or list in JSON, or such text in base64.
 bool mayHoldServers(const QString& item) {

@@ -27,6 +27,14 @@ void AppController::cancelPending() {
 }
 
 void AppController::connectSelected() {
+  // Selecting a server already switched to it: starting it again would only
+  // log a second start.
+  if (m_status == ConnStatus::Connecting && m_activeBackend && m_active.profileId == m_selectedId)
+    return;
+  restartSelected();
+}
+
+void AppController::restartSelected() {
   m_tunRetry = false;
   m_tunnelRestarts = 0;
   m_tunFailures = 0;
@@ -66,7 +74,7 @@ void AppController::selectProfile(const QString& id) {
   m_saveTimer->start();
   Q_EMIT profilesChanged();
   if ((m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected) && m_active.profileId != id)
-    connectSelected();
+    restartSelected();
 }
 
 void AppController::disconnectNow() {

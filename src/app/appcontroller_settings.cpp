@@ -3,6 +3,7 @@
 #include "app/appcontroller.h"
 #include "app/dnsrefusal.h"
 #include "app/settingsdiff.h"
+#include "model/textcut.h"
 #include "platform/autostart.h"
 
 namespace davad {
@@ -36,6 +37,28 @@ void AppController::updateSettings(const QJsonObject& patch) {
   if (changeNeedsRestart(changed, m_active.mode) &&
       (m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected))
     m_restartTimer->start();
+}
+
+void AppController::dropRefusedDns() {
+  // Written by an earlier version or by hand: left in place, it would stop
+  // every connection. Each value is judged with the other at its default.
+  const AppSettings defaults;
+  const std::pair<QString AppSettings::*, QString AppSettings::*> fields[] = {
+      {&AppSettings::dnsRemote, &AppSettings::dnsDirect}, {&AppSettings::dnsDirect, &AppSettings::dnsRemote}};
+  for (const auto& [field, other] : fields) {
+    if (m_settings.*field == defaults.*field)
+      continue;
+    AppSettings alone = m_settings;
+    alone.*other = defaults.*other;
+    const std::optional<QString> refusal = dnsRefusal(alone, m_coresDir);
+    if (!refusal)
+      continue;
+    addLog(QStringLiteral("app"),
+           QStringLiteral("Сохранённый DNS-сервер «%1» не принят: %2 — используется «%3»")
+               .arg(cutText(m_settings.*field, 100), *refusal, defaults.*field));
+    m_settings.*field = defaults.*field;
+    m_saveTimer->start();
+  }
 }
 
 }  // namespace davad

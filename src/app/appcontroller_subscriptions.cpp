@@ -5,6 +5,7 @@
 #include "import/netpolicy.h"
 #include "import/subscription.h"
 #include "import/subscriptionheaders.h"
+#include "model/util_numbers.h"
 #include "update/redirectfollower.h"
 
 #include <QDateTime>
@@ -301,7 +302,8 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
                                       .arg(received)
                                       .arg(count));
     if (manual)
-      Q_EMIT notice(QStringLiteral("Подписка обновлена: добавлены только первые 10\u00A0000 серверов из %1")
+      Q_EMIT notice(QStringLiteral("Подписка обновлена: добавлены только первые %1 серверов из %2")
+                        .arg(groupedCount(Subscription::maxServers))
                         .arg(received),
                     false);
   } else if (manual) {

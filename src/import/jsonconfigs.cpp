@@ -273,13 +273,12 @@ std::optional<Profile> profileFromXrayConfig(const QJsonObject& config, const QS
   if (stream.isObject()) {
     const QJsonObject streamSettings = stream.toObject();
     const QJsonValue security = streamSettings.value("security"_L1);
-    if (security.isString() && security.toString() == "reality"_L1) {
-      TlsOptions tls;
-      tls.pbk = u"json"_s;
-      profile.tls = tls;
-    } else if (security.isString() && security.toString() == "tls"_L1) {
-      profile.tls = TlsOptions();
-    }
+    // Built in place: GCC 12 at -O2 takes the unset parts of a moved-in
+    // record for uninitialised reads.
+    if (security.isString() && security.toString() == "reality"_L1)
+      profile.tls.emplace().pbk = u"json"_s;
+    else if (security.isString() && security.toString() == "tls"_L1)
+      profile.tls.emplace();
     const QString network =
         xrayTransportName(firstNonNull(streamSettings.value("network"_L1), QJsonValue(), u"tcp"_s));
     if (network != "tcp"_L1) {

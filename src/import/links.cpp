@@ -2,6 +2,7 @@
 
 #include "import/configcheck.h"
 #include "import/links_p.h"
+#include "model/asciicase.h"
 #include "model/dart_text.h"
 
 #include <QList>
@@ -55,20 +56,6 @@ const QSet<QString>& supportedSchemes() {
   return schemes;
 }
 
-// Schemes are ASCII, so ASCII case folding is the whole of it.
-bool equalsIgnoringAsciiCase(QStringView text, QStringView lower) {
-  if (text.size() != lower.size())
-    return false;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    char16_t unit = text.at(i).unicode();
-    if (unit >= u'A' && unit <= u'Z')
-      unit += 32;
-    if (unit != lower.at(i).unicode())
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<Profile> parseLink(const QString& link, const QString& groupId) {
@@ -78,7 +65,8 @@ std::optional<Profile> parseLink(const QString& link, const QString& groupId) {
     return std::nullopt;
   const QStringView scheme = QStringView(trimmed).left(length);
   for (const Scheme& row : schemeTable()) {
-    if (!equalsIgnoringAsciiCase(scheme, row.name))
+    // Schemes are ASCII, so ASCII case folding is the whole of it.
+    if (!equalsAsciiCi(scheme, row.name))
       continue;
     Profile profile = row.parse(trimmed);
     if (hasControlCharacter(profile.server))

@@ -1,5 +1,7 @@
 #include "model/util_keys.h"
 
+#include "model/asciicase.h"
+
 #include <QJsonArray>
 #include <QStringList>
 
@@ -14,16 +16,7 @@ bool lowerEquals(QStringView key, QStringView lower) {
     if (c.unicode() >= 0x80)
       return key.toString().toLower() == lower;
   }
-  if (key.size() != lower.size())
-    return false;
-  for (qsizetype i = 0; i < key.size(); ++i) {
-    char16_t c = key[i].unicode();
-    if (c >= u'A' && c <= u'Z')
-      c += 32;
-    if (c != lower[i].unicode())
-      return false;
-  }
-  return true;
+  return equalsAsciiCi(key, lower);
 }
 
 QString keyCI(const QJsonObject& object, const QString& name) {

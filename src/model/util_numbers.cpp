@@ -52,4 +52,12 @@ QString formatBytes(double bytes) {
   return number + u' ' + units.at(unit);
 }
 
+QString groupedCount(qint64 count) {
+  QString text = QString::number(count);
+  const qsizetype firstDigit = count < 0 ? 1 : 0;
+  for (qsizetype at = text.size() - 3; at > firstDigit; at -= 3)
+    text.insert(at, QChar(0x00A0));
+  return text;
+}
+
 }  // namespace davad

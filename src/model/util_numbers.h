@@ -16,4 +16,7 @@ std::optional<int> boundedIntValue(const QJsonValue& value, int lo, int hi);
 // Byte count in Russian units ("1.5 КБ").
 QString formatBytes(double bytes);
 
+// The count in decimal, its thousands set apart by no-break spaces ("10 000").
+QString groupedCount(qint64 count);
+
 }  // namespace davad

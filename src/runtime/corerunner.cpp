@@ -80,25 +80,24 @@ void CoreRunner::start(const QList<ProcSpec>& processes) {
   if (m_state != Idle)
     cleanup();
   if (processes.isEmpty()) {
-    Q_EMIT failed(u"Нечего запускать"_s);
+    refuseStart(u"Нечего запускать"_s);
     return;
   }
   if (!QDir().mkpath(m_options.workDir)) {
-    Q_EMIT failed(u"Не удалось создать рабочий каталог"_s);
+    refuseStart(u"Не удалось создать рабочий каталог"_s);
     return;
   }
   m_procs.clear();
   for (const ProcSpec& process : processes) {
     if (!QFileInfo::exists(corePath(m_options.coreDir, process.core))) {
-      Q_EMIT failed(u"Не найдено ядро %1 — переустановите приложение"_s.arg(coreId(process.core)));
+      refuseStart(u"Не найдено ядро %1 — переустановите приложение"_s.arg(coreId(process.core)));
       return;
     }
     if (m_options.verifyCores) {
       for (const QString& file : filesToVerify(m_options.coreDir, process.core)) {
         QString message;
         if (!verifyCoreFile(file, &message)) {
-          Q_EMIT logLine(u"app"_s, message);
-          Q_EMIT failed(message);
+          refuseStart(message);
           return;
         }
       }
@@ -269,6 +268,11 @@ void CoreRunner::fail(const QString& error) {
     return;
   Q_EMIT logLine(u"app"_s, error);
   cleanup();
+  Q_EMIT failed(error);
+}
+
+void CoreRunner::refuseStart(const QString& error) {
+  Q_EMIT logLine(u"app"_s, error);
   Q_EMIT failed(error);
 }
 

@@ -70,6 +70,8 @@ class CoreRunner : public QObject {
   void onStartFailure(int index);
   QString describeExit(const Proc& proc, int exitCode) const;
   void fail(const QString& error);
+  // A start that launches nothing: logged like any failure.
+  void refuseStart(const QString& error);
   void cleanup();
   bool writeConfig(Proc& proc);
 

@@ -1,5 +1,6 @@
 #include "sanitize/guards_p.h"
 
+#include "model/asciicase.h"
 #include "model/util_text.h"
 
 #include <QJsonArray>
@@ -59,19 +60,11 @@ bool isDangerousLowerKey(QStringView lower) {
 bool isDangerousKey(QStringView key) {
   QVarLengthArray<char16_t, 64> lowered;
   for (const QChar c : key) {
-    char16_t unit = c.unicode();
-    if (unit >= 0x80)
+    if (c.unicode() >= 0x80)
       return isDangerousLowerKey(key.toString().toLower());
-    if (unit >= u'A' && unit <= u'Z')
-      unit += 32;
-    lowered.append(unit);
+    lowered.append(asciiLower(c.unicode()));
   }
   return isDangerousLowerKey(QStringView(lowered.constData(), lowered.size()));
-}
-
-// Whether two printable ASCII keys are equal ignoring case.
-bool asciiKeysEqualCI(QStringView a, QStringView b) {
-  return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // The scrubbed copy of `value`, or nothing when the scrub would leave it as it is.
@@ -144,7 +137,7 @@ bool checkJsonKeys(const QJsonValue& value, QString* error, int depth) {
       return refuse(error, u"Недопустимое имя поля в конфигурации"_s);
     const bool repeated =
         small ? std::any_of(seen.begin(), seen.end(),
-                            [&](const QString& earlier) { return asciiKeysEqualCI(earlier, key); })
+                            [&](const QString& earlier) { return equalsAsciiCi(earlier, key); })
               : seenLower.contains(key.toLower());
     if (repeated)
       return refuse(error, u"Повторяющееся поле «%1» в конфигурации"_s.arg(quoted(key.toLower())));

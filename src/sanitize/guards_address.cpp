@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -26,13 +27,16 @@ bool isPublicIpv4(quint32 address) {
     return false;
   if ((address & 0xF0000000u) == 0xE0000000u)  // 224.0.0.0/4
     return false;
-  return !isPrivateIpv4(address);
+  return !isPrivateIpv4(address) && !isReservedIpv4(address);
 }
 
 bool isPublicIpv6(const QHostAddress& address) {
   const Q_IPV6ADDR bytes = address.toIPv6Address();
   static constexpr quint8 nat64[12] = {0x00, 0x64, 0xff, 0x9b, 0, 0, 0, 0, 0, 0, 0, 0};
-  if (std::equal(std::begin(nat64), std::end(nat64), bytes.c))
+  if (std::equal(std::begin(nat64), std::end(nat64), bytes.c) || isReservedIpv6(bytes.c))
+    return false;
+  // A wrapped IPv4 host is reached as that host.
+  if (const std::optional<quint32> inner = embeddedIpv4(bytes.c); inner && !isPublicIpv4(*inner))
     return false;
   // The private-use range of IPv6 is the unique-local one.
   return address.isGlobal() && !address.isLoopback() && !isPrivateIpv6(bytes.c) && !address.isLinkLocal() &&
@@ -83,7 +87,7 @@ bool isPublicProbeHost(const QString& host) {
     const quint32 ipv4 = address.toIPv4Address(&isIpv4);
     return isIpv4 ? isPublicIpv4(ipv4) : isPublicIpv6(address);
   }
-  return name.contains(u'.') && !isLocalName(name);
+  return name.contains(u'.') && !isLocalName(name) && !isLoopbackName(name);
 }
 
 bool isPublicProbeUrl(const QString& url) {

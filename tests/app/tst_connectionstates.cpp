@@ -5,6 +5,7 @@
 #include "controllerworld.h"
 #include "freeport.h"
 #include "testmain.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
@@ -13,7 +14,7 @@ using davad::test::statusName;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using davad::test::kWaitMs;
 
 using Change = std::pair<ConnStatus, ConnStatus>;
 

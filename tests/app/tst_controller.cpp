@@ -12,6 +12,7 @@
 #include "testmain.h"
 #include "update/updateinstaller.h"
 #include "update/updater.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
@@ -19,7 +20,7 @@ using davad::test::FakeService;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using davad::test::kWaitMs;
 const QString kResumeLine = u"Подключение было активно перед обновлением — подключаемся снова"_s;
 
 // Runs the start-up tasks the 1.5 s timer would run.

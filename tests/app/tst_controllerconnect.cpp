@@ -15,6 +15,7 @@
 #include "runtime/localbackend.h"
 #include "testmain.h"
 #include "teststore.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
@@ -22,7 +23,7 @@ using davad::test::FakeService;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using davad::test::kWaitMs;
 const QString kTunError = u"Не удалось создать сетевой интерфейс VPN"_s;
 
 QTimer* timer(const AppController& controller, const QString& name) {
@@ -132,7 +133,37 @@ class ControllerConnectTest : public QObject {
     QCOMPARE(controller.selectedId(), u"b"_s);
     QTRY_COMPARE_WITH_TIMEOUT(controller.activeProfileId(), u"b"_s, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
-    QVERIFY(test::logHas(controller, u"Подключение: Server b · ядро xray · системный прокси"_s));
+    QCOMPARE(controller.logLines().filter(u"Подключение: Server b · ядро xray · системный прокси"_s).size(),
+             1);
+  }
+
+  // The server menu's "Подключиться" selects and connects at once: one switch.
+  void connectingAnotherServerSwitchesOnce() {
+    test::ControllerWorld world;
+    test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
+    AppController& controller = world.controller();
+    controller.connectSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    controller.clearLogs();
+
+    controller.selectProfile(u"b"_s);
+    controller.connectSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    QCOMPARE(controller.activeProfileId(), u"b"_s);
+    QCOMPARE(controller.logLines().filter(u"Подключение: "_s).size(), 1);
+    QCOMPARE(controller.logLines().filter(u"Отключено"_s).size(), 1);
+  }
+
+  void aMissingCoreIsLogged() {
+    test::ControllerWorld world;
+    test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
+    QVERIFY(QFile::remove(world.coresDir() + u"/xray"_s));
+    AppController& controller = world.controller();
+    controller.connectSelected();
+    const QString text = u"Не найдено ядро xray — переустановите приложение"_s;
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
+    QCOMPARE(controller.statusText(), text);
+    QVERIFY(test::logHas(controller, text));
   }
 
   void noSelectedServerIsANotice() {

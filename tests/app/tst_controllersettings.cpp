@@ -178,6 +178,39 @@ class ControllerSettingsTest : public QObject {
     QCOMPARE(notices.at(0).at(0).toString(), u"DNS-сервер не сохранён: "_s + reason);
     QCOMPARE(notices.at(0).at(1).toBool(), true);
   }
+
+  // Written by an earlier version or by hand, the same refusal applies on load.
+  void aStoredDnsServerEveryConnectWouldRefuseFallsBack_data() {
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QString>("direct");
+    QTest::addColumn<QStringList>("refused");
+    const AppSettings defaults;
+    QTest::addRow("remote on a private address") << u"https://192.168.1.1/dns-query"_s << u"77.88.8.8"_s
+                                                 << QStringList{u"https://192.168.1.1/dns-query"_s};
+    QTest::addRow("direct on a dotless name")
+        << u"tls://dns.google"_s << u"tls://router"_s << QStringList{u"tls://router"_s};
+    QTest::addRow("both") << u"quic://127.0.0.1"_s << u"https://[64:ff9b:1::c0a8:101]/dns-query"_s
+                          << QStringList{u"quic://127.0.0.1"_s, u"https://[64:ff9b:1::c0a8:101]/dns-query"_s};
+    QTest::addRow("both accepted") << u"https://dns.google/dns-query"_s << defaults.dnsDirect
+                                   << QStringList();
+  }
+  void aStoredDnsServerEveryConnectWouldRefuseFallsBack() {
+    QFETCH(QString, remote);
+    QFETCH(QString, direct);
+    QFETCH(QStringList, refused);
+    test::ControllerWorld world;
+    test::writeTwoServerStore(world, {{u"dnsRemote"_s, remote}, {u"dnsDirect"_s, direct}});
+    AppController& controller = world.controller();
+    const AppSettings defaults;
+    QCOMPARE(controller.settings().dnsRemote, refused.contains(remote) ? defaults.dnsRemote : remote);
+    QCOMPARE(controller.settings().dnsDirect, refused.contains(direct) ? defaults.dnsDirect : direct);
+    const QStringList lines = controller.logLines().filter(u"Сохранённый DNS-сервер"_s);
+    QCOMPARE(lines.size(), refused.size());
+    for (qsizetype i = 0; i < refused.size(); ++i)
+      QVERIFY2(lines.at(i).contains(u"«%1» не принят: Недопустимый адрес DNS-сервера"_s.arg(refused.at(i))),
+               qPrintable(lines.at(i)));
+    QCOMPARE(timer(controller, u"saveTimer"_s)->isActive(), !refused.isEmpty());
+  }
 };
 
 DAVAD_TEST_MAIN(ControllerSettingsTest)

@@ -18,13 +18,14 @@
 #include "platform/protecteddata.h"
 #include "testmain.h"
 #include "teststore.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using davad::test::kWaitMs;
 constexpr int kCutStoreServers = 5000;
 constexpr qint64 kOversized = (qint64(256) << 20) + 1;
 const QString kSetAside = u"Не удалось прочитать сохранённые данные — начинаем с чистого листа"_s;

@@ -1,3 +1,4 @@
+#include "app/dnsrefusal.h"
 #include "app/privatehost.h"
 #include "import/netpolicy.h"
 #include "testmain.h"
@@ -73,6 +74,36 @@ class PrivateHostTest : public QObject {
     QFETCH(QString, host);
     QFETCH(bool, isPrivate);
     QCOMPARE(isPrivateOrLoopbackHost(host), isPrivate);
+  }
+
+  // Special-purpose and wrapped forms a hostile server may name, judged alike
+  // by the redirect rule and by the sanitiser's rule for encrypted DNS servers.
+  void specialPurposeHosts_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("isPrivate");
+    QTest::addRow("local-use NAT64 loopback") << u"64:ff9b:1::7f00:1"_s << true;
+    QTest::addRow("local-use NAT64 private") << u"64:ff9b:1::c0a8:101"_s << true;
+    QTest::addRow("local-use NAT64 public") << u"64:ff9b:1::808:808"_s << true;
+    QTest::addRow("IPv4-translated loopback") << u"::ffff:0:7f00:1"_s << true;
+    QTest::addRow("IPv4-translated private") << u"::ffff:0:a00:1"_s << true;
+    QTest::addRow("IPv4-translated public") << u"::ffff:0:808:808"_s << false;
+    QTest::addRow("protocol assignments") << u"192.0.0.8"_s << true;
+    QTest::addRow("past protocol assignments") << u"192.0.1.8"_s << false;
+    QTest::addRow("discard-only") << u"100::1"_s << true;
+    QTest::addRow("past discard-only") << u"100:0:0:1::1"_s << false;
+    QTest::addRow("hosts-file IPv6 loopback") << u"localhost6.localdomain6"_s << true;
+    QTest::addRow("hosts-file IPv6 loopback, capitals and dot") << u"LocalHost6.LocalDomain6."_s << true;
+    QTest::addRow("below localdomain6") << u"box.localdomain6"_s << true;
+  }
+  void specialPurposeHosts() {
+    QFETCH(QString, host);
+    QFETCH(bool, isPrivate);
+    QCOMPARE(isPrivateOrLoopbackHost(host), isPrivate);
+    QUrl server(u"https://x/dns-query"_s);
+    server.setHost(host);
+    AppSettings settings;
+    settings.dnsRemote = server.toString();
+    QCOMPARE(dnsRefusal(settings, QString()).has_value(), isPrivate);
   }
 
   // No host that may not learn the device identity may be a redirect target.

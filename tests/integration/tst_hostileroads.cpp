@@ -4,6 +4,7 @@
 #include "platform/os/simcontrol.h"
 #include "runtime/servicebackend.h"
 #include "testmain.h"
+#include "waits.h"
 
 #include <unistd.h>
 
@@ -19,7 +20,7 @@ using davad::test::FakeService;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using davad::test::kWaitMs;
 
 // A whole Xray configuration as a subscription serves it: one VLESS server
 // with the stream settings `stream`, a direct outbound and `sections`.

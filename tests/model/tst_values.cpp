@@ -111,6 +111,22 @@ class Values : public QObject {
     QFETCH(QString, text);
     QCOMPARE(davad::formatBytes(bytes), text);
   }
+
+  void groupedCount_data() {
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("zero") << qint64(0) << u"0"_s;
+    QTest::addRow("three digits") << qint64(999) << u"999"_s;
+    QTest::addRow("four digits") << qint64(1000) << u"1\u00A0000"_s;
+    QTest::addRow("the server limit") << qint64(10000) << u"10\u00A0000"_s;
+    QTest::addRow("two groups") << qint64(1234567) << u"1\u00A0234\u00A0567"_s;
+    QTest::addRow("negative") << qint64(-123456) << u"-123\u00A0456"_s;
+  }
+  void groupedCount() {
+    QFETCH(qint64, count);
+    QFETCH(QString, text);
+    QCOMPARE(davad::groupedCount(count), text);
+  }
 };
 
 DAVAD_TEST_MAIN(Values)

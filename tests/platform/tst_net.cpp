@@ -7,13 +7,14 @@
 #include "platform/os/simcontrol.h"
 #include "platform/systemevents.h"
 #include "testmain.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using davad::test::kWaitMs;
 
 const os::Adapter kWintun{10, L"Wintun Userspace Tunnel", L"VodevTun", 53, true, false, 5};
 const os::Adapter kEthernet{

@@ -12,14 +12,14 @@
 #include "platform/testhooks_p.h"
 #include "processalive.h"
 #include "testmain.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Generous for a loaded machine; a passing run never waits this long.
-constexpr int kWaitMs = 30000;
+using davad::test::kWaitMs;
 
 const QString kMissing =
     u"Рядом с программой нет файла службы (davad-vpn-service.exe). Распакуйте архив целиком или "

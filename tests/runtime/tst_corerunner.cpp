@@ -215,17 +215,21 @@ class CoreRunnerTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!test::isProcessAlive(core), kWaitMs);
   }
 
+  // Each is logged as well: the home page's error must be found in the log too.
   void earlyFailures() {
     CoreRunner runner(options());
     QSignalSpy failed(&runner, &CoreRunner::failed);
     QSignalSpy log(&runner, &CoreRunner::logLine);
+    const auto logged = [&log] { return log.takeFirst().at(1).toString(); };
 
     runner.start({});
     QCOMPARE(failed.takeFirst().at(0).toString(), u"Нечего запускать"_s);
+    QCOMPARE(logged(), u"Нечего запускать"_s);
 
     QVERIFY(QFile::remove(m_cores + u"/"_s + exeName(u"xray"_s)));
     runner.start({{CoreKind::SingBox, u"front"_s, {}, 0}, {CoreKind::Xray, u"main"_s, {}, 0}});
     QCOMPARE(failed.takeFirst().at(0).toString(), u"Не найдено ядро xray — переустановите приложение"_s);
+    QCOMPARE(logged(), u"Не найдено ядро xray — переустановите приложение"_s);
 
     const QString blocker = test::dataPath(u"blocker"_s);
     QFile file(blocker);
@@ -233,8 +237,10 @@ class CoreRunnerTest : public QObject {
     file.close();
     CoreRunner blocked({m_cores, blocker + u"/run"_s});
     QSignalSpy blockedFailed(&blocked, &CoreRunner::failed);
+    QSignalSpy blockedLog(&blocked, &CoreRunner::logLine);
     blocked.start({{CoreKind::SingBox, u"main"_s, {}, 0}});
     QCOMPARE(blockedFailed.takeFirst().at(0).toString(), u"Не удалось создать рабочий каталог"_s);
+    QCOMPARE(blockedLog.count(), 1);
 
     QCOMPARE(log.count(), 0);
     QCOMPARE(runner.state(), CoreRunner::Idle);

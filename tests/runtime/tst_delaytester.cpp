@@ -15,14 +15,14 @@
 #include "signallog.h"
 #include "testmain.h"
 #include "updatesite.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Generous for a loaded machine; a passing run never waits this long.
-constexpr int kWaitMs = 30000;
+using davad::test::kWaitMs;
 
 QJsonArray steps(const char* json) {
   return QJsonDocument::fromJson(json).array();

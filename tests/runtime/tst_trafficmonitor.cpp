@@ -7,6 +7,7 @@
 #include "runtime/trafficmonitor.h"
 #include "statsservers.h"
 #include "testmain.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
@@ -17,8 +18,7 @@ using Samples = QList<Sample>;
 
 namespace {
 
-// Generous for a loaded machine; a passing run never waits this long.
-constexpr int kWaitMs = 30000;
+using davad::test::kWaitMs;
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 
 const QString kSecret = u"s3cr3t"_s;

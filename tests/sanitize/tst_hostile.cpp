@@ -202,8 +202,9 @@ class Hostile : public QObject {
           << xray << xrayTls(u"\"echConfigList\": \"%1\""_s.arg(QLatin1String(list))) << QString()
           << QString();
     // The resolvers of a DNS mask, as the encrypted DNS servers.
-    for (const char* resolver : {"example.com+udp://192.168.1.1:53", "udp://127.0.0.1:53", "10.0.0.1:53",
-                                 "fd00::1", "x+tcp://[fe80::1]:53", "x+https://router.lan/dns-query", ""})
+    for (const char* resolver :
+         {"example.com+udp://192.168.1.1:53", "udp://127.0.0.1:53", "10.0.0.1:53", "fd00::1",
+          "x+tcp://[fe80::1]:53", "x+https://router.lan/dns-query", "udp://[64:ff9b:1::c0a8:101]:53", ""})
       QTest::addRow("xray: mask resolver \"%s\"", resolver)
           << xray << xrayDnsMask(u"[\"1.1.1.1\", \"%1\"]"_s.arg(QLatin1String(resolver))) << xrayDnsMsg
           << QString();

@@ -18,6 +18,7 @@
 #include "ui/theme/stylesheet.h"
 #include "ui/theme/uistate.h"
 #include "uitestmain.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace davad::ui;
@@ -28,7 +29,7 @@ using namespace Qt::StringLiterals;
 // get them as PNG files.
 namespace {
 
-constexpr int kWaitMs = 15000;
+using davad::test::kWaitMs;
 
 StoreDocument richStore() {
   const QDateTime now = QDateTime::currentDateTime();

@@ -32,6 +32,7 @@
 #include "ui/widgets/segmented.h"
 #include "ui/widgets/speedgraph.h"
 #include "uitestmain.h"
+#include "waits.h"
 #include "widgetlookup.h"
 
 using namespace davad;
@@ -40,7 +41,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+using davad::test::kWaitMs;
 
 QString sheet(const QColor& colour) {
   return u"color: %1;"_s.arg(colour.name());

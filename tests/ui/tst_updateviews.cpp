@@ -15,6 +15,7 @@
 #include "ui/update/updatebanner.h"
 #include "uitestmain.h"
 #include "updateworld.h"
+#include "waits.h"
 #include "widgetlookup.h"
 
 using namespace davad;
@@ -26,7 +27,7 @@ namespace {
 const QString kDismissedKey = u"update/dismissed"_s;
 const QString kIdleDetail = u"Подписки и настройки при обновлении сохранятся."_s;
 const QString kCriticalDetail = u"Важное обновление — установите его как можно скорее."_s;
-constexpr int kWaitMs = 15000;
+using davad::test::kWaitMs;
 
 QString colourSheet(const QColor& colour) {
   return u"color: %1;"_s.arg(colour.name());

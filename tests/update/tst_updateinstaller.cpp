@@ -10,6 +10,7 @@
 #include "update/updateinstaller.h"
 #include "update/verifiedfile.h"
 #include "updatesite.h"
+#include "waits.h"
 
 #include <QCryptographicHash>
 #include <QSignalSpy>
@@ -29,7 +30,7 @@ const QString kInstallerPath = u"/dl/DavadVPN-Setup-0.6.0.exe"_s;
 const QString kInstallerName = u"DavadVPN-Setup-0.6.0.exe"_s;
 const QString kArguments = u"/SILENT /SP- /SUPPRESSMSGBOXES /NORESTART /DAVADUPDATE=1"_s;
 constexpr qint64 kMiB = 1024 * 1024;
-constexpr int kWaitMs = 15000;
+using davad::test::kWaitMs;
 
 QString sha256(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());

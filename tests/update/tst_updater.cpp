@@ -8,6 +8,7 @@
 #include "update/testhooks.h"
 #include "update/updater.h"
 #include "updatesite.h"
+#include "waits.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -24,7 +25,7 @@ const QString kManifestPath = u"/vodevuvo/latest.json"_s;
 const QString kSignaturePath = u"/vodevuvo/latest.json.sig"_s;
 const QString kHighestKey = u"update/highestVersion"_s;
 const QString kSha = u"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"_s;
-constexpr int kWaitMs = 15000;
+using davad::test::kWaitMs;
 
 QByteArray manifestFor(const QString& version, bool critical = false) {
   const QJsonObject section{{u"version"_s, version},

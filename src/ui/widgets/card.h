@@ -12,7 +12,6 @@ class Card : public QFrame {
  public:
   explicit Card(QWidget* parent = nullptr, bool clickable = false);
 
-  bool isClickable() const { return m_clickable; }
   bool isHovered() const { return m_hovered; }
 
  Q_SIGNALS:

@@ -11,6 +11,7 @@
 #include "import/netpolicy_p.h"
 #include "testmain.h"
 #include "update/testhooks.h"
+#include "waits.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +20,6 @@ namespace davad::test {
 namespace {
 
 const QString kManifestPath = u"/vodevuvo/latest.json"_s;
-constexpr int kWaitMs = 15000;
 
 QByteArray installerBody() {
   QFile file(QStringLiteral(DAVAD_FAKE_INSTALLER));
