@@ -1,3 +1,8 @@
+#include <cwctype>
+#include <string>
+
+#include "child.h"
+#include "platform/os/apps.h"
 #include "platform/os/crash.h"
 #include "runner.h"
 
@@ -49,8 +54,40 @@ void filterRestoresAndChains(lane::Check& check) {
   SetUnhandledExceptionFilter(before);
 }
 
+bool debuggerRuns() {
+  for (const davad::os::ProcessEntry& process :
+       davad::os::processSnapshot().value_or(std::vector<davad::os::ProcessEntry>{})) {
+    std::wstring name = process.exeName;
+    for (wchar_t& c : name)
+      c = static_cast<wchar_t>(std::towlower(c));
+    if (name == L"winedbg.exe")
+      return true;
+  }
+  return false;
+}
+
+// A process of the lane that crashes with the system's own handling (Wine's
+// automatic debugger would wait for ever) just ends, so the lane can end too.
+void crashingProcessEndsWithoutADebugger(lane::Check& check) {
+  const auto code = lane::runChild(L"crash", 60000, CREATE_DEFAULT_ERROR_MODE);
+  check.expect(code.has_value(), "a crashing child did not end within 60 s");
+  check.expect(!code || *code == EXCEPTION_ACCESS_VIOLATION,
+               "a crashing child ended with code " + std::to_string(code.value_or(0)));
+  check.expect(!debuggerRuns(), "a debugger was started for the crashing child");
+}
+
+// A child that crashes with the lane's own report ends with the exception's
+// code, which the row that started it sees.
+void childCrashReachesItsRow(lane::Check& check) {
+  const auto code = lane::runChild(L"crash-reported", 60000);
+  check.expect(code == EXCEPTION_ACCESS_VIOLATION,
+               "a child's crash ended it with code " + std::to_string(code.value_or(0)));
+}
+
 const bool registered = lane::addRows({
     {"crash: the filter runs the restore hook and then the earlier filter", filterRestoresAndChains},
+    {"crash: a process crashing on its own ends, with no debugger", crashingProcessEndsWithoutADebugger},
+    {"crash: a child's crash is seen by the row that started it", childCrashReachesItsRow},
 });
 
 }  // namespace
