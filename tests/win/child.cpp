@@ -1,7 +1,9 @@
 #include "child.h"
 
 #include <fstream>
+#include <thread>
 
+#include "platform/os/crash.h"
 #include "platform/os/shell.h"
 #include "runner.h"
 
@@ -31,6 +33,25 @@ std::wstring widen(const std::string& text) {
 
 }  // namespace
 
+// Crashes with a restore prepared, while another thread holds the state lock or not.
+void crashWithRestore(bool locked) {
+  davad::os::installCrashFilter([] { davad::os::runPreparedRestore(); });
+  {
+    const std::lock_guard guard(davad::os::stateLock());
+    davad::os::prepareCrashRestore({{kCrashKey, L"Restored", davad::os::RegistryWrite::Kind::Number, 1, {}}});
+  }
+  if (locked) {
+    const HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread([held] {
+      const std::lock_guard guard(davad::os::stateLock());
+      SetEvent(held);
+      Sleep(INFINITE);
+    }).detach();
+    WaitForSingleObject(held, INFINITE);
+  }
+  static_cast<void>(*reinterpret_cast<volatile const int*>(kCrashAddress));
+}
+
 bool isChild() {
   return !variable(kChildVariable).empty();
 }
@@ -42,6 +63,10 @@ bool runAsChild(int* exitCode) {
   *exitCode = 0;
   if (task == L"wait") {
     Sleep(60000);
+    return true;
+  }
+  if (task == L"crash-restoring" || task == L"crash-restoring-locked") {
+    crashWithRestore(task == L"crash-restoring-locked");
     return true;
   }
   if (task == L"crash" || task == L"crash-reported") {

@@ -49,11 +49,8 @@ void watchForHangs() {
 // that started it reads.
 LONG WINAPI reportCrash(EXCEPTION_POINTERS* exception) {
   const DWORD code = exception->ExceptionRecord->ExceptionCode;
-  if (isChild()) {
-    std::fprintf(stderr, "a child of the lane crashed with exception 0x%08lx\n", code);
-    std::fflush(stderr);
+  if (isChild())
     ExitProcess(code);
-  }
   const char* row = g_currentRow;
   std::printf("FAIL %s: crashed with exception 0x%08lx\n", row ? row : "(between rows)", code);
   std::printf("ended early: a row crashed\n");
