@@ -81,10 +81,9 @@ wine_settle 60
 [ "$status" -eq 124 ] && echo "The Windows lane did not finish within 300 s" >&2
 # Wine reports every crash that no handler of the lane took; only the one a
 # row causes on purpose, at its own address, is expected.
-if grep -v -i 'DAFAD000' "$out/wine.log" >&2; then
-  if grep -v -i 'DAFAD000' "$out/wine.log" | grep -q 'Unhandled'; then
-    echo "A process under Wine crashed outside what the rows expect (see above)" >&2
-    [ "$status" -eq 0 ] && status=1
-  fi
+grep -v -i 'DAFAD000' "$out/wine.log" >&2 || true
+if awk '/Unhandled/ && !/DAFAD000/ { found = 1 } END { exit !found }' "$out/wine.log"; then
+  echo "A process under Wine crashed outside what the rows expect (see above)" >&2
+  [ "$status" -eq 0 ] && status=1
 fi
 exit "$status"
