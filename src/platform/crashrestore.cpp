@@ -5,7 +5,6 @@
 #include <exception>
 
 #include "platform/os/crash.h"
-#include "platform/systemproxy.h"
 
 namespace davad::platform {
 
@@ -14,9 +13,11 @@ namespace {
 // Taken by exchange only, so the restore runs once even when both handlers fire.
 std::atomic<bool> g_emergencyRestore{false};
 
+// Only the values prepared when the proxy was set, with plain registry calls:
+// the crash may have come from the heap, the settings objects or the loader.
 void restoreOnce() {
   if (g_emergencyRestore.exchange(false))
-    clearSystemProxy(ProxyClear::IfOurs);
+    os::runPreparedRestore();
 }
 
 [[noreturn]] void onTerminate() {

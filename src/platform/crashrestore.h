@@ -4,7 +4,9 @@
 namespace davad::platform {
 
 // Installs the last-chance crash handler and the terminate handler. Each one
-// restores the proxy when the emergency flag is armed, at most once in all.
+// restores the proxy when the emergency flag is armed, at most once in all:
+// the registry values prepared when the proxy was set, and nothing while
+// another thread is changing the proxy or the state store.
 void installCrashHandler();
 
 // Arms or disarms the emergency flag.

@@ -1,34 +1,49 @@
 #include "platform/localsocket.h"
 
+#include <QDir>
 #include <QLocalSocket>
 
-#ifdef Q_OS_WIN
+#include "platform/os/apps.h"
 #include "platform/os/pipe.h"
-#endif
+#include "platform/servicepipe.h"
 
 using namespace Qt::StringLiterals;
 
 namespace davad::platform {
 
-#ifdef Q_OS_WIN
+namespace {
 
-void connectToLocalServer(QLocalSocket& socket, const QString& name, int busyWaitMs) {
+// The system's own address of the server: Windows names a pipe below
+// "\\.\pipe\", other systems a socket file (a bare name in the temporary
+// folder, as the toolkit places it).
+std::wstring systemName(const QString& name) {
+#ifdef Q_OS_WIN
   const QString prefix = uR"(\\.\pipe\)"_s;
-  const QString pipe = name.startsWith(prefix) ? name.mid(prefix.size()) : name;
-  const os::PipeOpen open = os::openPipeClient(pipe.toStdWString(), static_cast<std::uint32_t>(busyWaitMs));
+  return (name.startsWith(prefix) ? name.mid(prefix.size()) : name).toStdWString();
+#else
+  return (name.startsWith(u'/') ? name : QDir::tempPath() + u'/' + name).toStdWString();
+#endif
+}
+
+}  // namespace
+
+std::optional<RefusedServer> connectToLocalServer(QLocalSocket& socket, const QString& name, int busyWaitMs,
+                                                  ServerCheck check) {
+  const std::wstring trusted = check == ServerCheck::System ? kServiceName.toStdWString() : std::wstring();
+  const os::PipeOpen open =
+      os::openPipeClient(systemName(name), static_cast<std::uint32_t>(busyWaitMs), trusted);
+  if (open.refused) {
+    const std::optional<std::wstring> program =
+        open.refused->pid != 0 ? os::imagePath(open.refused->pid) : std::nullopt;
+    return RefusedServer{open.refused->pid, program ? QString::fromStdWString(*program) : QString()};
+  }
   if (open.handle == 0)
-    return;
-  socket.setSocketDescriptor(open.handle, QLocalSocket::ConnectedState, QIODevice::ReadWrite);
+    return std::nullopt;
+  socket.setSocketDescriptor(static_cast<qintptr>(open.handle), QLocalSocket::ConnectedState,
+                             QIODevice::ReadWrite);
   // Taking a descriptor over does not announce the connection by itself.
   QMetaObject::invokeMethod(&socket, "connected", Qt::QueuedConnection);
+  return std::nullopt;
 }
-
-#else
-
-void connectToLocalServer(QLocalSocket& socket, const QString& name, int) {
-  socket.connectToServer(name, QIODevice::ReadWrite);
-}
-
-#endif
 
 }  // namespace davad::platform

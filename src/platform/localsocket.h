@@ -1,17 +1,34 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class QLocalSocket;
 
 namespace davad::platform {
 
-// Connects `socket` to the local server `name`, like connectToServer. On
-// Windows the pipe is opened so that its server may learn who the client is
-// but can never act as the client, and the socket takes the open pipe over:
-// it is connected at once and emits `connected` from the event loop, or stays
-// unconnected when the pipe could not be opened (waiting at most
-// `busyWaitMs` while all of its instances are busy).
-void connectToLocalServer(QLocalSocket& socket, const QString& name, int busyWaitMs);
+// Whom connectToLocalServer accepts as the server.
+enum class ServerCheck {
+  Any,
+  // Only a process running as LocalSystem (elsewhere: the stand-in's system user).
+  System,
+};
+
+// A server that ServerCheck::System refused.
+struct RefusedServer {
+  quint32 pid = 0;  // 0 when the system would not say
+  QString program;  // its full path; empty when it cannot be read
+};
+
+// Connects `socket` to the local server `name`, like connectToServer. The
+// connection is opened by the system's own calls (on Windows so that its
+// server may learn who the client is but can never act as the client) and
+// checked there, before the socket could read a byte of it; only then does
+// the socket take it over: it is connected at once and emits `connected` from
+// the event loop. A refused server's connection is closed and returned; the
+// socket then stays unconnected, as it does when nothing could be opened
+// (waiting at most `busyWaitMs` while all of a pipe's instances are busy).
+std::optional<RefusedServer> connectToLocalServer(QLocalSocket& socket, const QString& name, int busyWaitMs,
+                                                  ServerCheck check);
 
 }  // namespace davad::platform

@@ -19,6 +19,10 @@ std::unique_ptr<QSettings> registry(const QString& key) {
   return std::make_unique<QSettings>(key, QSettings::NativeFormat);
 }
 
+std::wstring registryLocation(const QString& key) {
+  return key.toStdWString();
+}
+
 QString registryString64(const QString& key, const QString& name) {
   const auto value =
       os::readRegistryString(key.toStdWString(), name.toStdWString(), os::RegistryView::Bits64);
@@ -36,7 +40,9 @@ QByteArray registryBinary(const QString& key, const QString& name) {
 
 #else
 
-std::unique_ptr<QSettings> registry(const QString& key) {
+namespace {
+
+QString simKeyFile(const QString& key) {
   // Only plain names become path segments, so a key can never point outside the root.
   QStringList segments;
   for (const QString& part : key.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
@@ -44,8 +50,17 @@ std::unique_ptr<QSettings> registry(const QString& key) {
       segments << part;
   }
   const QString root = QString::fromStdString(os::sim::root());
-  const QString path = root + "/registry/"_L1 + segments.join(QLatin1Char('/')) + ".ini"_L1;
-  return std::make_unique<QSettings>(path, QSettings::IniFormat);
+  return root + "/registry/"_L1 + segments.join(QLatin1Char('/')) + ".ini"_L1;
+}
+
+}  // namespace
+
+std::unique_ptr<QSettings> registry(const QString& key) {
+  return std::make_unique<QSettings>(simKeyFile(key), QSettings::IniFormat);
+}
+
+std::wstring registryLocation(const QString& key) {
+  return simKeyFile(key).toStdWString();
 }
 
 QString registryString64(const QString& key, const QString& name) {

@@ -1,5 +1,6 @@
 #include "platform/shellsupport.h"
 
+#include "platform/os/netpath.h"
 #include "platform/os/shell.h"
 
 namespace davad::platform {
@@ -24,14 +25,7 @@ void trimWorkingSet() {
 }
 
 bool isNetworkPath(const QString& path) {
-  const auto isSeparator = [](QChar c) { return c == u'/' || c == u'\\'; };
-  if (path.size() < 2)
-    return false;
-  if (isSeparator(path.at(0)) && isSeparator(path.at(1)))
-    return true;
-  const QChar letter = path.at(0);
-  const bool driveLetter = letter.unicode() < 128 && letter.isLetter() && path.at(1) == u':';
-  return driveLetter && os::isRemoteDrive(static_cast<wchar_t>(letter.toUpper().unicode()));
+  return os::isNetworkPath(path.toStdWString());
 }
 
 void setDarkTitleBar(quintptr window, int rgb) {

@@ -17,9 +17,11 @@ std::optional<QStringList> commandLineArguments();
 // Hands unused memory back to the system, for a client idling in the tray.
 void trimWorkingSet();
 
-// A path that opening may make wait for the network: "\\server\share" or
-// "//server/share" (any mix of separators, so also the system's "\\?\" and
-// "\\.\" forms) or a path on a drive mapped to a share.
+// A path that opening may make wait for the network: on a share
+// ("\\server\share", "//server/share", "\\?\UNC\..."), on a drive mapped to
+// one, or a system name other than a drive ("\\.\pipe\..."; "\\?\C:\..." is
+// local). Judged on the full path with every link resolved, without touching
+// a share.
 bool isNetworkPath(const QString& path);
 
 // A dark title bar and frame in the colour 0xRRGGBB for the native window `window`.

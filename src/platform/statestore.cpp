@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "platform/os/crash.h"
+
 using namespace Qt::StringLiterals;
 
 namespace davad::platform {
@@ -50,8 +52,7 @@ QSettings& appSettings() {
 }
 
 std::recursive_mutex& storeLock() {
-  static std::recursive_mutex lock;
-  return lock;
+  return os::stateLock();
 }
 
 void setStateDirOverride(const QString& dir) {

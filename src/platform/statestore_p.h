@@ -10,8 +10,9 @@ namespace davad::platform {
 // first call opens it; it lives until the process ends.
 QSettings& appSettings();
 
-// Held around every use of the store: the crash handlers restore the proxy
-// from whichever thread crashed, while another one may still be using it.
+// Held around every use of the store and of the system proxy: the crash
+// handlers, on whichever thread crashed, restore the proxy only when nobody
+// else holds it.
 std::recursive_mutex& storeLock();
 
 // The folder the store opens in when not empty ("--restore-proxy" with a

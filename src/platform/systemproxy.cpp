@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "platform/os/crash.h"
 #include "platform/os/inet.h"
 #include "platform/programpath.h"
 #include "platform/registry.h"
@@ -64,6 +65,34 @@ void putValueBack(QSettings& inet, const QSettings& store, const QString& name, 
     inet.remove(name);
 }
 
+os::RegistryWrite textOrRemoval(const QString& key, const QString& name, const QSettings& store,
+                                const QString& has, const QString& text) {
+  if (!store.value(has).toBool())
+    return {registryLocation(key), name.toStdWString(), os::RegistryWrite::Kind::Remove, 0, {}};
+  return {registryLocation(key), name.toStdWString(), os::RegistryWrite::Kind::Text, 0,
+          store.value(text).toString().toStdWString()};
+}
+
+// What clearSystemProxy would write, made now: a crash may come where neither
+// the heap nor the settings objects can be trusted. The crash handler skips
+// the store itself and the announcement; the next start finds the store still
+// saying "ours" and puts the same values back once more.
+void prepareCrashRestore(const QSettings& store) {
+  std::vector<os::RegistryWrite> writes;
+  const std::uint32_t enable = store.value(u"proxy/prevEnable"_s, 0).toInt() != 0 ? 1 : 0;
+  writes.push_back({registryLocation(kInetKey), L"ProxyEnable", os::RegistryWrite::Kind::Number, enable, {}});
+  writes.push_back(
+      textOrRemoval(kInetKey, u"ProxyServer"_s, store, u"proxy/prevHasServer"_s, u"proxy/prevServer"_s));
+  writes.push_back(textOrRemoval(kInetKey, u"ProxyOverride"_s, store, u"proxy/prevHasOverride"_s,
+                                 u"proxy/prevOverride"_s));
+  if (store.value(u"proxy/prevHasPac"_s).toBool())
+    writes.push_back(
+        textOrRemoval(kInetKey, u"AutoConfigURL"_s, store, u"proxy/prevHasPac"_s, u"proxy/prevPac"_s));
+  writes.push_back(
+      {registryLocation(kRunOnceKey), kRestoreValue.toStdWString(), os::RegistryWrite::Kind::Remove, 0, {}});
+  os::prepareCrashRestore(writes);
+}
+
 }  // namespace
 
 bool setSystemProxy(int port) {
@@ -86,6 +115,7 @@ bool setSystemProxy(int port) {
   if (store.status() != QSettings::NoError)
     return false;
   reach(testhooks::ProxyStep::BackupSaved);
+  prepareCrashRestore(store);
   setRestoreOnLogon(true);
   reach(testhooks::ProxyStep::RestoreEntryWritten);
 
@@ -105,6 +135,7 @@ void clearSystemProxy(ProxyClear which) {
   QSettings& store = appSettings();
   if (which == ProxyClear::IfOurs && !store.value(u"proxy/ours"_s).toBool())
     return;
+  os::prepareCrashRestore({});
   const auto inet = registry(kInetKey);
   // Any non-zero "ProxyEnable" comes back as 1.
   inet->setValue(u"ProxyEnable"_s, store.value(u"proxy/prevEnable"_s, 0).toInt() != 0 ? 1 : 0);

@@ -25,6 +25,14 @@ QString pipeName() {
   return name.isEmpty() ? platform::kServicePipeName : name;
 }
 
+QString foreignServerText(const platform::RefusedServer& server) {
+  QString who = server.pid != 0 ? u"процесс %1"_s.arg(server.pid) : u"процесс неизвестен"_s;
+  if (!server.program.isEmpty())
+    who = server.program + u", "_s + who;
+  return u"Канал службы Davad VPN открыт посторонней программой (%1) — подключение к нему отклонено, "
+         u"служба считается недоступной"_s.arg(who);
+}
+
 QJsonObject processJson(const ProcSpec& process) {
   return {{u"core"_s, coreId(process.core)},
           {u"role"_s, process.role},
@@ -84,26 +92,25 @@ void ServiceBackend::flush() {
 void ServiceBackend::tryConnect() {
   if (m_socket->state() != QLocalSocket::UnconnectedState)
     return;
-  platform::connectToLocalServer(*m_socket, pipeName(), 0);
+  m_heard = false;
+  // The server is checked before the socket may read a byte from it.
+  const std::optional<platform::RefusedServer> refused =
+      platform::connectToLocalServer(*m_socket, pipeName(), 0, platform::ServerCheck::System);
+  if (refused && !m_warnedForeign) {
+    m_warnedForeign = true;
+    Q_EMIT logLine(u"app"_s, foreignServerText(*refused));
+  }
 }
 
 void ServiceBackend::onConnected() {
-  if (!platform::isServedBySystem(*m_socket)) {
-    if (!m_warnedForeign) {
-      m_warnedForeign = true;
-      Q_EMIT logLine(u"app"_s,
-                     u"Канал службы Davad VPN открыт посторонней программой — подключение к нему "
-                     u"отклонено, служба считается недоступной"_s);
-    }
-    m_socket->abort();
-    return;
-  }
   m_warnedForeign = false;
   m_buffer.clear();
+  m_heard = true;
   send({{u"cmd"_s, u"hello"_s}});
 }
 
 void ServiceBackend::onDisconnected() {
+  m_heard = false;
   if (!m_available)
     return;
   m_available = false;
@@ -113,6 +120,9 @@ void ServiceBackend::onDisconnected() {
 
 void ServiceBackend::onReadyRead() {
   const QByteArray chunk = m_socket->readAll();
+  // The service speaks only when spoken to: nothing before the greeting counts.
+  if (!m_heard)
+    return;
   m_buffer += chunk;
   if (m_buffer.size() > kMaxPendingBytes) {
     m_buffer.clear();

@@ -39,38 +39,42 @@ class Crash : public QObject {
     QVERIFY(host.waitForFinished(kHostWaitMs));
     QVERIFY(host.exitStatus() == QProcess::CrashExit || host.exitCode() != 0);
 
+    // At crash time only the registry values prepared when the proxy was
+    // set are written: no announcement, and the store is left to the next
+    // start, which puts the same values back.
     const std::vector<std::string> setOnly{"settings-changed", "refresh"};
-    const std::vector<std::string> setAndRestore{"settings-changed", "refresh", "settings-changed",
-                                                 "refresh"};
+    QCOMPARE(os::sim::proxyAnnouncements(), setOnly);
     if (armed) {
       QCOMPARE(readInet(), user);
       QVERIFY(!restoreEntry());
-      QCOMPARE(os::sim::proxyAnnouncements(), setAndRestore);
-      QCOMPARE(runHost({u"stale"_s}, hostEnvironment(data.path())), "clean");
     } else {
       QCOMPARE(readInet().server, u"127.0.0.1:1080"_s);
       QVERIFY(restoreEntry());
-      QCOMPARE(os::sim::proxyAnnouncements(), setOnly);
-      QCOMPARE(runHost({u"stale"_s}, hostEnvironment(data.path())), "stale");
     }
+    QCOMPARE(runHost({u"repair"_s}, hostEnvironment(data.path())), "repaired");
+    QCOMPARE(readInet(), user);
+    QVERIFY(!restoreEntry());
   }
 
-  // A crash on another thread waits until the store is no longer in use, and
-  // then restores what it holds.
-  void crashWaitsForTheStore() {
+  // A crash on another thread while the store is in use never waits for it:
+  // the process ends without the restore, and the logon entry and the next
+  // start put the proxy back.
+  void crashWhileTheStoreIsBusyEndsAtOnce() {
     QTemporaryDir sim;
     QTemporaryDir data;
     QVERIFY(sim.isValid() && data.isValid());
     qputenv("DAVAD_SIM_ROOT", sim.path().toUtf8());
-    writeInet({1, u"corp.example:3128"_s, std::nullopt, std::nullopt});
+    const InetValues user{1, u"corp.example:3128"_s, std::nullopt, std::nullopt};
+    writeInet(user);
 
     QProcess host;
-    startHost(host, {u"crash-while-busy"_s, u"1080"_s, u"changed.example:8080"_s},
-              hostEnvironment(data.path()));
+    startHost(host, {u"crash-while-busy"_s, u"1080"_s}, hostEnvironment(data.path()));
     QVERIFY(host.waitForFinished(kHostWaitMs));
     QVERIFY(host.exitStatus() == QProcess::CrashExit || host.exitCode() != 0);
-    QCOMPARE(readInet().server, u"changed.example:8080"_s);
-    QVERIFY(!restoreEntry());
+    QCOMPARE(readInet().server, u"127.0.0.1:1080"_s);
+    QVERIFY(restoreEntry());
+    QCOMPARE(runHost({u"repair"_s}, hostEnvironment(data.path())), "repaired");
+    QCOMPARE(readInet(), user);
   }
 
   // Asked to end, the client quits through its event loop, so its shut-down

@@ -4,10 +4,11 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSignalSpy>
 
+#include "platform/localsocket.h"
 #include "platform/os/pipe.h"
 #include "platform/os/simcontrol.h"
-#include "platform/servicepipe.h"
 #include "testmain.h"
 
 using namespace davad;
@@ -30,25 +31,51 @@ class Pipe : public QObject {
   void serverIdentityIsItsUserId() {
     int ends[2];
     QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    const auto pid = static_cast<std::uint32_t>(getpid());
     os::sim::setSystemUid(getuid());
-    QVERIFY(os::pipeServerIsSystem(ends[0], L"VodevUVOService"));
+    QCOMPARE(os::identifyPipeServer(ends[0], L"VodevUVOService").pid, pid);
+    QVERIFY(os::identifyPipeServer(ends[0], L"VodevUVOService").system);
     os::sim::setSystemUid(getuid() + 1);
-    QVERIFY(!os::pipeServerIsSystem(ends[0], L"VodevUVOService"));
+    QCOMPARE(os::identifyPipeServer(ends[0], L"VodevUVOService").pid, pid);
+    QVERIFY(!os::identifyPipeServer(ends[0], L"VodevUVOService").system);
     close(ends[0]);
     close(ends[1]);
-    QVERIFY(!os::pipeServerIsSystem(-1, L"VodevUVOService"));
+    QVERIFY(!os::identifyPipeServer(-1, L"VodevUVOService").system);
   }
 
-  void onlyAConnectedSocketCanBeTrusted() {
-    os::sim::setSystemUid(getuid());
-    QLocalSocket socket;
-    QVERIFY(!platform::isServedBySystem(socket));
-
+  // The server is judged on the raw connection: a refused one never reaches
+  // the socket, an accepted one is announced from the event loop.
+  void onlyACheckedServerReachesTheSocket() {
     QLocalServer server;
     QVERIFY(server.listen(m_root.filePath(u"pipe"_s)));
-    socket.connectToServer(server.fullServerName());
-    QVERIFY(socket.waitForConnected(5000));
-    QVERIFY(platform::isServedBySystem(socket));
+    os::sim::setProcessTable({{static_cast<std::uint32_t>(getpid()), L"squat.exe", L"C:\\squat.exe", L""}});
+
+    os::sim::setSystemUid(getuid() + 1);
+    QLocalSocket socket;
+    std::optional<platform::RefusedServer> refused =
+        platform::connectToLocalServer(socket, server.fullServerName(), 0, platform::ServerCheck::System);
+    QVERIFY(refused);
+    QCOMPARE(refused->pid, static_cast<quint32>(getpid()));
+    QCOMPARE(refused->program, u"C:\\squat.exe"_s);
+    QCOMPARE(socket.state(), QLocalSocket::UnconnectedState);
+
+    refused = platform::connectToLocalServer(socket, server.fullServerName(), 0, platform::ServerCheck::Any);
+    QVERIFY(!refused);
+    QCOMPARE(socket.state(), QLocalSocket::ConnectedState);
+    socket.abort();
+
+    os::sim::setSystemUid(getuid());
+    QSignalSpy connected(&socket, &QLocalSocket::connected);
+    QVERIFY(
+        !platform::connectToLocalServer(socket, server.fullServerName(), 0, platform::ServerCheck::System));
+    QCOMPARE(socket.state(), QLocalSocket::ConnectedState);
+    QCOMPARE(connected.count(), 0);
+    QVERIFY(connected.wait(5000));
+
+    QLocalSocket missing;
+    QVERIFY(!platform::connectToLocalServer(missing, m_root.filePath(u"none"_s), 0,
+                                            platform::ServerCheck::System));
+    QCOMPARE(missing.state(), QLocalSocket::UnconnectedState);
   }
 };
 

@@ -22,9 +22,12 @@ using davad::test::kWaitMs;
 namespace {
 
 const QString kUnavailable = u"Служба Davad VPN недоступна"_s;
-const QString kForeignPipe =
-    u"Канал службы Davad VPN открыт посторонней программой — подключение к нему отклонено, служба "
-    u"считается недоступной"_s;
+// The refusal as logged for a squatter that is this very test process.
+QString foreignPipeText(const QString& program) {
+  const QString who = u"процесс %1"_s.arg(getpid());
+  return u"Канал службы Davad VPN открыт посторонней программой (%1) — подключение к нему отклонено, "
+         u"служба считается недоступной"_s.arg(program.isEmpty() ? who : program + u", "_s + who);
+}
 
 const QJsonObject kTag{{u"profileId"_s, u"p1"_s}, {u"core"_s, u"xray"_s}, {u"mixedPort"_s, 2080}};
 
@@ -290,23 +293,34 @@ class ServiceBackendTest : public QObject {
     QCOMPARE(availability.count(), 2);
   }
 
+  // A squatter on the pipe greets at once, as the service would when asked:
+  // it is refused before a byte of it is read, so the service never becomes
+  // available and nothing goes to it. The log names the program.
   void foreignPipeServerIsRefused() {
     os::sim::setSystemUid(getuid() + 1);
+    os::sim::setProcessTable(
+        {{static_cast<std::uint32_t>(getpid()), L"squat.exe", L"C:\\Temp\\squat.exe", L""}});
     FakeService service(m_pipe);
+    connect(&service, &FakeService::clientConnected, &service,
+            [&service] { service.send({FakeService::helloEvent(true, true, kTag)}); });
     QSignalSpy dropped(&service, &FakeService::clientDisconnected);
     ServiceBackend backend(QString{});
     QSignalSpy log(&backend, &Backend::logLine);
     QSignalSpy availability(&backend, &ServiceBackend::availabilityChanged);
+    QSignalSpy adopted(&backend, &ServiceBackend::adopted);
     for (int attempt = 0; attempt < 3; ++attempt) {
       if (attempt > 0)
         fireReconnect(backend);
       QVERIFY(dropped.wait(kWaitMs));
     }
     QCOMPARE(log.count(), 1);
-    QCOMPARE(log.first(), QVariantList({u"app"_s, kForeignPipe}));
+    QCOMPARE(log.first(), QVariantList({u"app"_s, foreignPipeText(u"C:\\Temp\\squat.exe"_s)}));
     QVERIFY(service.lines().isEmpty());
     QVERIFY(!backend.available());
     QCOMPARE(availability.count(), 0);
+    QCOMPARE(adopted.count(), 0);
+    backend.start({{CoreKind::SingBox, u"main"_s, {{u"password"_s, u"secret"_s}}, 2080}}, kTag);
+    QVERIFY(service.lines().isEmpty());
 
     os::sim::setSystemUid(getuid());
     fireReconnect(backend);
@@ -314,11 +328,13 @@ class ServiceBackendTest : public QObject {
     service.dropClient();
     QVERIFY(availability.wait(kWaitMs));
 
+    // A program whose path cannot be read is named by its process alone.
     os::sim::setSystemUid(getuid() + 1);
+    os::sim::setProcessTable({});
     fireReconnect(backend);
     QVERIFY(dropped.wait(kWaitMs));
     QCOMPARE(log.count(), 2);
-    QCOMPARE(log.last(), QVariantList({u"app"_s, kForeignPipe}));
+    QCOMPARE(log.last(), QVariantList({u"app"_s, foreignPipeText({})}));
   }
 
   void floodAbortsAndTheNextConnectionStartsClean() {

@@ -65,6 +65,7 @@ class CommandLineTest : public QObject {
     QTest::newRow("slashes") << u"//srv/share"_s << true;
     QTest::newRow("mixed") << u"/\\srv\\share"_s << true;
     QTest::newRow("device namespace") << u"\\\\.\\pipe\\x"_s << true;
+    QTest::newRow("drive in the system's form") << u"\\\\?\\C:\\Users\\a"_s << false;
     QTest::newRow("local") << u"C:\\Users\\a"_s << false;
     QTest::newRow("posix") << u"/home/a"_s << false;
     QTest::newRow("empty") << QString() << false;

@@ -1,7 +1,9 @@
 #include "child.h"
 
 #include <fstream>
+#include <thread>
 
+#include "platform/os/crash.h"
 #include "platform/os/shell.h"
 #include "runner.h"
 
@@ -31,6 +33,29 @@ std::wstring widen(const std::string& text) {
 
 }  // namespace
 
+// Crashes with a restore prepared, while another thread holds the state lock or not.
+void crashWithRestore(bool locked) {
+  davad::os::installCrashFilter([] { davad::os::runPreparedRestore(); });
+  {
+    const std::lock_guard guard(davad::os::stateLock());
+    davad::os::prepareCrashRestore({{kCrashKey, L"Restored", davad::os::RegistryWrite::Kind::Number, 1, {}}});
+  }
+  if (locked) {
+    const HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread([held] {
+      const std::lock_guard guard(davad::os::stateLock());
+      SetEvent(held);
+      Sleep(INFINITE);
+    }).detach();
+    WaitForSingleObject(held, INFINITE);
+  }
+  static_cast<void>(*reinterpret_cast<volatile const int*>(kCrashAddress));
+}
+
+bool isChild() {
+  return !variable(kChildVariable).empty();
+}
+
 bool runAsChild(int* exitCode) {
   const std::wstring task = variable(kChildVariable);
   if (task.empty())
@@ -38,6 +63,18 @@ bool runAsChild(int* exitCode) {
   *exitCode = 0;
   if (task == L"wait") {
     Sleep(60000);
+    return true;
+  }
+  if (task == L"crash-restoring" || task == L"crash-restoring-locked") {
+    crashWithRestore(task == L"crash-restoring-locked");
+    return true;
+  }
+  if (task == L"crash" || task == L"crash-reported") {
+    if (task == L"crash") {
+      SetErrorMode(0);
+      SetUnhandledExceptionFilter(nullptr);
+    }
+    *exitCode = *reinterpret_cast<volatile const int*>(kCrashAddress);
     return true;
   }
   if (task.rfind(L"record ", 0) != 0) {
@@ -55,6 +92,29 @@ bool runAsChild(int* exitCode) {
   }
   *exitCode = MoveFileExW(partial.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 3;
   return true;
+}
+
+std::optional<unsigned long> runChild(const std::wstring& task, unsigned waitMs, unsigned flags) {
+  SetEnvironmentVariableW(kChildVariable, task.c_str());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring line = L"\"" + ownPath() + L"\"";
+  const bool started = CreateProcessW(ownPath().c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                                      nullptr, &startup, &process);
+  SetEnvironmentVariableW(kChildVariable, nullptr);
+  if (!started)
+    return std::nullopt;
+  std::optional<unsigned long> code;
+  DWORD exit = 0;
+  if (WaitForSingleObject(process.hProcess, waitMs) == WAIT_OBJECT_0 &&
+      GetExitCodeProcess(process.hProcess, &exit))
+    code = exit;
+  else
+    TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return code;
 }
 
 std::vector<std::wstring> readRecording(const std::wstring& file, unsigned timeoutMs) {

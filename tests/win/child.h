@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,11 +10,24 @@
 namespace lane {
 
 // "record FILE": write the arguments as split by the client's own code to
-// FILE (UTF-8, one a line) and exit 0; "wait": sleep a minute.
+// FILE (UTF-8, one a line) and exit 0; "wait": sleep a minute; "crash": read
+// from kCrashAddress with the system's own crash handling (no report, the
+// default error mode), as a process the lane does not control would;
+// "crash-reported": the same with the lane's crash report;
+// "crash-restoring[-locked]": crash with a restore prepared that sets the
+// value "Restored" of kCrashKey to 1 (with another thread holding the state lock).
 inline constexpr wchar_t kChildVariable[] = L"DAVAD_WINLANE_CHILD";
+inline constexpr std::uintptr_t kCrashAddress = 0xDAFAD000;
+inline constexpr wchar_t kCrashKey[] = L"HKEY_CURRENT_USER\\Software\\DavadLane\\Crash";
 
 // Runs the child's part when the variable is set; false otherwise.
 bool runAsChild(int* exitCode);
+bool isChild();
+
+// Starts the runner as a child with `task`; waits at most `waitMs` for it to
+// end. Its exit code, or nullopt when it did not start or end in time (it is
+// ended then).
+std::optional<unsigned long> runChild(const std::wstring& task, unsigned waitMs, unsigned flags = 0);
 
 // The lines a recording child wrote; empty when the file never appeared
 // within `timeoutMs`.

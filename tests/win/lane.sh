@@ -42,18 +42,48 @@ fi
 # and HTML engines that a fresh prefix offers to install are switched off.
 export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
-if [ ! -f "$WINEPREFIX/.davad-ready" ]; then
+
+# Every wait for the Wine server is bounded: a process that never ends (a
+# debugger, a stuck system process) must not hold the lane, so past the bound
+# the server and all its processes are ended.
+wine_settle() {
+  timeout "$1" wineserver -w && return 0
+  echo "The Wine server did not end within $1 s; ended it with wineserver -k" >&2
+  wineserver -k || true
+}
+
+# The marker names what the prefix has, so an older prefix is made anew.
+ready=$WINEPREFIX/.davad-ready-3
+if [ ! -f "$ready" ]; then
+  wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
-  if ! { wineboot --init && wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f; } \
-      >"$out/prefix.log" 2>&1; then
+  # A crashing process just ends: the automatic debugger, which can wait for
+  # ever, is switched off ("false" starts nothing). Drive N: is a network
+  # drive, for the rows on network paths.
+  mkdir -p "$out/share"
+  if ! { wineboot --init &&
+         wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f &&
+         wine reg add 'HKLM\Software\Wine\Drives' /v 'n:' /d network /f &&
+         wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d false /f \
+           /reg:64 &&
+         wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d false /f \
+           /reg:32; } >"$out/prefix.log" 2>&1; then
     cat "$out/prefix.log"
     exit 1
   fi
-  wineserver -w
-  touch "$WINEPREFIX/.davad-ready"
+  ln -sfn "$out/share" "$WINEPREFIX/dosdevices/n:"
+  wine_settle 120
+  touch "$ready"
 fi
 status=0
-timeout 300 wine "$out/davad-winlane.exe" || status=$?
-wineserver -w
+timeout 300 wine "$out/davad-winlane.exe" 2>"$out/wine.log" || status=$?
+wine_settle 60
 [ "$status" -eq 124 ] && echo "The Windows lane did not finish within 300 s" >&2
+# Wine reports every crash that no handler of the lane took; only the one a
+# row causes on purpose, at its own address, is expected.
+grep -v -i 'DAFAD000' "$out/wine.log" >&2 || true
+if awk '/Unhandled/ && !/DAFAD000/ { found = 1 } END { exit !found }' "$out/wine.log"; then
+  echo "A process under Wine crashed outside what the rows expect (see above)" >&2
+  [ "$status" -eq 0 ] && status=1
+fi
 exit "$status"

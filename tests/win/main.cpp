@@ -44,11 +44,15 @@ void watchForHangs() {
   }).detach();
 }
 
-// A row that crashes fails the run with its name rather than leaving a debugger waiting.
+// A row that crashes fails the run with its name rather than leaving a debugger
+// waiting; a child of the lane ends with the exception's code, which the row
+// that started it reads.
 LONG WINAPI reportCrash(EXCEPTION_POINTERS* exception) {
+  const DWORD code = exception->ExceptionRecord->ExceptionCode;
+  if (isChild())
+    ExitProcess(code);
   const char* row = g_currentRow;
-  std::printf("FAIL %s: crashed with exception 0x%08lx\n", row ? row : "(between rows)",
-              exception->ExceptionRecord->ExceptionCode);
+  std::printf("FAIL %s: crashed with exception 0x%08lx\n", row ? row : "(between rows)", code);
   std::printf("ended early: a row crashed\n");
   std::fflush(stdout);
   ExitProcess(1);
@@ -90,11 +94,13 @@ bool underWine() {
 }  // namespace lane
 
 int main() {
+  // No box and no debugger for any process of the lane: the children, which
+  // inherit the error mode, get the same crash report.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+  SetUnhandledExceptionFilter(lane::reportCrash);
   int childExit = 0;
   if (lane::runAsChild(&childExit))
     return childExit;
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-  SetUnhandledExceptionFilter(lane::reportCrash);
   lane::watchForHangs();
   std::sort(lane::table().begin(), lane::table().end(),
             [](const lane::Row& a, const lane::Row& b) { return std::strcmp(a.name, b.name) < 0; });

@@ -46,8 +46,32 @@ void lateResumeCallbackIsHarmless(lane::Check& check) {
   check.expect(g_powerCalls == 1, "a callback after unsubscribing reached the subscriber");
 }
 
+std::atomic<int> g_addressCalls{0};
+std::atomic<int> g_initialCalls{0};
+
+void countAddress(void*, bool initial) {
+  ++g_addressCalls;
+  if (initial)
+    ++g_initialCalls;
+}
+
+// Wine never reports an address change: the seam keeps the registration and
+// calls it as the system would.
 void addressChanges(lane::Check& check) {
-  check.skip("Wine never reports IP address changes, so the callback cannot be shown to run");
+  g_addressCalls = 0;
+  g_initialCalls = 0;
+  const auto subscription = davad::os::subscribeAddressChanges(countAddress, nullptr);
+  const auto* system = lane::seams::lastAddressRegistration();
+  if (!check.expect(subscription != 0 && system, "registration failed"))
+    return;
+  check.expect(!system->initialNotification, "the registration asked for a call at once");
+  system->callback(system->context, nullptr, MibAddInstance);
+  system->callback(system->context, nullptr, MibInitialNotification);
+  check.expect(g_addressCalls == 2 && g_initialCalls == 1, "two changes reached the subscriber as " +
+                                                               std::to_string(g_addressCalls) + " calls, " +
+                                                               std::to_string(g_initialCalls) + " initial");
+  davad::os::unsubscribeAddressChanges(subscription);
+  check.expect(lane::seams::activeAddressRegistrations() == 0, "the registration was left with the system");
 }
 
 const bool registered = lane::addRows({

@@ -91,10 +91,16 @@ std::vector<std::wstring> splitInChild(const wchar_t* tail) {
   std::vector<std::wstring> lines;
   if (CreateProcessW(childProgram().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                      &startup, &process)) {
-    WaitForSingleObject(process.hProcess, 10000);
+    DWORD exit = STILL_ACTIVE;
+    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process.hProcess, &exit))
+      TerminateProcess(process.hProcess, 1);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
     lines = lane::readRecording(file, 1000);
+    // A child that crashed or hung after recording still fails the case.
+    if (exit != 0)
+      lines.push_back(L"(the child ended with code " + std::to_wstring(exit) + L")");
   }
   SetEnvironmentVariableW(lane::kChildVariable, nullptr);
   if (!lines.empty())

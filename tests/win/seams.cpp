@@ -2,13 +2,42 @@
 
 #include <shellapi.h>
 
+#include <atomic>
+#include <cwchar>
+#include <string>
+
 namespace lane::seams {
 
 namespace {
 
+// The system's own function behind a replaced one.
+template <typename Function>
+Function real(const wchar_t* library, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(library), name)));
+}
+
 const PowerParameters* g_power = nullptr;
 int g_activePower = 0;
+AddressRegistration g_address{};
+bool g_addressRegistered = false;
+int g_activeAddress = 0;
 ULONG g_shellMask = 0;
+std::atomic<DWORD> g_pipeOpenFlags{0};
+bool g_awaitGreeting = false;
+DWORD g_unreadAtIdentity = 0;
+int g_identityQueries = 0;
+bool g_everyoneSystem = false;
+bool g_serviceManager = false;
+DWORD g_servicePid = 0;
+std::wstring g_serviceAccount;
+Releases g_releases;
+const void* g_watched = nullptr;
+std::size_t g_watchedSize = 0;
+int g_watchedRelease = -1;
+
+// Stand-ins for the service manager's handles; never passed to the system.
+SC_HANDLE const kManager = reinterpret_cast<SC_HANDLE>(static_cast<std::uintptr_t>(0x5C01));
+SC_HANDLE const kService = reinterpret_cast<SC_HANDLE>(static_cast<std::uintptr_t>(0x5C02));
 
 HPOWERNOTIFY WINAPI registerSuspendResume(HANDLE recipient, DWORD) {
   g_power = static_cast<const PowerParameters*>(recipient);
@@ -23,10 +52,148 @@ BOOL WINAPI unregisterSuspendResume(HPOWERNOTIFY) {
 
 BOOL WINAPI shellExecuteEx(SHELLEXECUTEINFOW* info) {
   g_shellMask = info->fMask;
-  using Real = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
-  static const auto real = reinterpret_cast<Real>(
-      reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"shell32.dll"), "ShellExecuteExW")));
-  return real(info);
+  static const auto system = real<BOOL(WINAPI*)(SHELLEXECUTEINFOW*)>(L"shell32.dll", "ShellExecuteExW");
+  return system(info);
+}
+
+HANDLE WINAPI createFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                         DWORD disposition, DWORD flags, HANDLE templateFile) {
+  if (path && std::wcsncmp(path, L"\\\\.\\pipe\\", 9) == 0)
+    g_pipeOpenFlags = flags;
+  using Function = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+  static const auto system = real<Function>(L"kernel32.dll", "CreateFileW");
+  return system(path, access, share, security, disposition, flags, templateFile);
+}
+
+BOOL WINAPI getNamedPipeServerProcessId(HANDLE pipe, PULONG pid) {
+  ++g_identityQueries;
+  DWORD waiting = 0;
+  for (int waited = 0; waited < 5000; waited += 10) {
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0 || !g_awaitGreeting)
+      break;
+    Sleep(10);
+  }
+  g_unreadAtIdentity = waiting;
+  static const auto system =
+      real<BOOL(WINAPI*)(HANDLE, PULONG)>(L"kernel32.dll", "GetNamedPipeServerProcessId");
+  return system(pipe, pid);
+}
+
+HANDLE WINAPI openProcess(DWORD access, BOOL inherit, DWORD pid) {
+  // The lane serves its own pipes: even its own token is out of reach then.
+  if (g_serviceManager) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  static const auto system = real<HANDLE(WINAPI*)(DWORD, BOOL, DWORD)>(L"kernel32.dll", "OpenProcess");
+  return system(access, inherit, pid);
+}
+
+BOOL WINAPI getTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer, DWORD size,
+                                PDWORD needed) {
+  if (g_everyoneSystem && kind == TokenUser) {
+    auto* user = static_cast<TOKEN_USER*>(buffer);
+    DWORD sidSize = SECURITY_MAX_SID_SIZE;
+    *needed = sizeof(TOKEN_USER) + sidSize;
+    if (size < *needed) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return FALSE;
+    }
+    PSID sid = reinterpret_cast<unsigned char*>(buffer) + sizeof(TOKEN_USER);
+    if (!CreateWellKnownSid(WinLocalSystemSid, nullptr, sid, &sidSize))
+      return FALSE;
+    user->User.Sid = sid;
+    user->User.Attributes = 0;
+    return TRUE;
+  }
+  using Function = BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
+  static const auto system = real<Function>(L"advapi32.dll", "GetTokenInformation");
+  return system(token, kind, buffer, size, needed);
+}
+
+SC_HANDLE WINAPI openManager(LPCWSTR machine, LPCWSTR database, DWORD access) {
+  if (g_serviceManager)
+    return kManager;
+  static const auto system =
+      real<SC_HANDLE(WINAPI*)(LPCWSTR, LPCWSTR, DWORD)>(L"advapi32.dll", "OpenSCManagerW");
+  return system(machine, database, access);
+}
+
+SC_HANDLE WINAPI openService(SC_HANDLE manager, LPCWSTR name, DWORD access) {
+  if (manager == kManager) {
+    if (g_serviceAccount.empty() || std::wcscmp(name, L"VodevUVOService") != 0) {
+      SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+      return nullptr;
+    }
+    return kService;
+  }
+  static const auto system =
+      real<SC_HANDLE(WINAPI*)(SC_HANDLE, LPCWSTR, DWORD)>(L"advapi32.dll", "OpenServiceW");
+  return system(manager, name, access);
+}
+
+BOOL WINAPI queryStatus(SC_HANDLE service, SC_STATUS_TYPE level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  if (service == kService) {
+    *needed = sizeof(SERVICE_STATUS_PROCESS);
+    if (level != SC_STATUS_PROCESS_INFO || size < *needed)
+      return FALSE;
+    auto* status = reinterpret_cast<SERVICE_STATUS_PROCESS*>(buffer);
+    *status = {};
+    status->dwCurrentState = SERVICE_RUNNING;
+    status->dwProcessId = g_servicePid;
+    return TRUE;
+  }
+  using Function = BOOL(WINAPI*)(SC_HANDLE, SC_STATUS_TYPE, LPBYTE, DWORD, LPDWORD);
+  static const auto system = real<Function>(L"advapi32.dll", "QueryServiceStatusEx");
+  return system(service, level, buffer, size, needed);
+}
+
+BOOL WINAPI queryConfig(SC_HANDLE service, LPQUERY_SERVICE_CONFIGW config, DWORD size, LPDWORD needed) {
+  if (service == kService) {
+    const std::size_t bytes = (g_serviceAccount.size() + 1) * sizeof(wchar_t);
+    *needed = static_cast<DWORD>(sizeof(QUERY_SERVICE_CONFIGW) + bytes);
+    if (size < *needed) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return FALSE;
+    }
+    *config = {};
+    auto* account = reinterpret_cast<wchar_t*>(config + 1);
+    std::wmemcpy(account, g_serviceAccount.c_str(), g_serviceAccount.size() + 1);
+    config->lpServiceStartName = account;
+    return TRUE;
+  }
+  using Function = BOOL(WINAPI*)(SC_HANDLE, LPQUERY_SERVICE_CONFIGW, DWORD, LPDWORD);
+  static const auto system = real<Function>(L"advapi32.dll", "QueryServiceConfigW");
+  return system(service, config, size, needed);
+}
+
+BOOL WINAPI closeService(SC_HANDLE handle) {
+  if (handle == kManager || handle == kService)
+    return TRUE;
+  static const auto system = real<BOOL(WINAPI*)(SC_HANDLE)>(L"advapi32.dll", "CloseServiceHandle");
+  return system(handle);
+}
+
+HLOCAL WINAPI localFree(HLOCAL memory) {
+  if (memory) {
+    const SIZE_T size = LocalSize(memory);
+    const auto* bytes = static_cast<const unsigned char*>(memory);
+    bool zero = true;
+    for (SIZE_T i = 0; i < size && zero; ++i)
+      zero = bytes[i] == 0;
+    ++(zero ? g_releases.wiped : g_releases.unwiped);
+    if (memory == g_watched) {
+      const auto* watched = static_cast<const unsigned char*>(memory);
+      g_watchedRelease = 1;
+      for (std::size_t i = 0; i < g_watchedSize; ++i) {
+        if (watched[i] != 0)
+          g_watchedRelease = 0;
+      }
+      g_watched = nullptr;
+    }
+  }
+  static const auto system = real<HLOCAL(WINAPI*)(HLOCAL)>(L"kernel32.dll", "LocalFree");
+  return system(memory);
 }
 
 }  // namespace
@@ -39,8 +206,64 @@ int activePowerRegistrations() {
   return g_activePower;
 }
 
+const AddressRegistration* lastAddressRegistration() {
+  return g_addressRegistered ? &g_address : nullptr;
+}
+
+int activeAddressRegistrations() {
+  return g_activeAddress;
+}
+
 ULONG lastShellExecuteMask() {
   return g_shellMask;
+}
+
+DWORD lastPipeOpenFlags() {
+  return g_pipeOpenFlags;
+}
+
+void setAwaitGreeting(bool on) {
+  g_awaitGreeting = on;
+  if (!on)
+    return;
+  g_unreadAtIdentity = 0;
+  g_identityQueries = 0;
+}
+
+DWORD bytesUnreadAtIdentity() {
+  return g_unreadAtIdentity;
+}
+
+int identityQueries() {
+  return g_identityQueries;
+}
+
+void setEveryoneSystem(bool on) {
+  g_everyoneSystem = on;
+}
+
+void setServiceManager(bool on, DWORD servicePid, const wchar_t* account) {
+  g_serviceManager = on;
+  g_servicePid = servicePid;
+  g_serviceAccount = account ? account : L"";
+}
+
+void resetReleases() {
+  g_releases = {};
+}
+
+Releases releases() {
+  return g_releases;
+}
+
+void watchRelease(const void* block, std::size_t size) {
+  g_watched = block;
+  g_watchedSize = size;
+  g_watchedRelease = -1;
+}
+
+int watchedRelease() {
+  return g_watchedRelease;
 }
 
 }  // namespace lane::seams
@@ -50,4 +273,33 @@ HPOWERNOTIFY(WINAPI* __imp_RegisterSuspendResumeNotification)
 (HANDLE, DWORD) = lane::seams::registerSuspendResume;
 BOOL(WINAPI* __imp_UnregisterSuspendResumeNotification)(HPOWERNOTIFY) = lane::seams::unregisterSuspendResume;
 BOOL(WINAPI* __imp_ShellExecuteExW)(SHELLEXECUTEINFOW*) = lane::seams::shellExecuteEx;
+HANDLE(WINAPI* __imp_CreateFileW)
+(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) = lane::seams::createFile;
+BOOL(WINAPI* __imp_GetNamedPipeServerProcessId)(HANDLE, PULONG) = lane::seams::getNamedPipeServerProcessId;
+HANDLE(WINAPI* __imp_OpenProcess)(DWORD, BOOL, DWORD) = lane::seams::openProcess;
+BOOL(WINAPI* __imp_GetTokenInformation)
+(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD) = lane::seams::getTokenInformation;
+SC_HANDLE(WINAPI* __imp_OpenSCManagerW)(LPCWSTR, LPCWSTR, DWORD) = lane::seams::openManager;
+SC_HANDLE(WINAPI* __imp_OpenServiceW)(SC_HANDLE, LPCWSTR, DWORD) = lane::seams::openService;
+BOOL(WINAPI* __imp_QueryServiceStatusEx)
+(SC_HANDLE, SC_STATUS_TYPE, LPBYTE, DWORD, LPDWORD) = lane::seams::queryStatus;
+BOOL(WINAPI* __imp_QueryServiceConfigW)
+(SC_HANDLE, LPQUERY_SERVICE_CONFIGW, DWORD, LPDWORD) = lane::seams::queryConfig;
+BOOL(WINAPI* __imp_CloseServiceHandle)(SC_HANDLE) = lane::seams::closeService;
+HLOCAL(WINAPI* __imp_LocalFree)(HLOCAL) = lane::seams::localFree;
+
+// Not imported by name in the headers: the function itself takes the call.
+NETIO_STATUS WINAPI NotifyUnicastIpAddressChange(ADDRESS_FAMILY, PUNICAST_IPADDRESS_CHANGE_CALLBACK callback,
+                                                 PVOID context, BOOLEAN initial, HANDLE* handle) {
+  lane::seams::g_address = {callback, context, initial};
+  lane::seams::g_addressRegistered = true;
+  ++lane::seams::g_activeAddress;
+  *handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0xADD7));
+  return NO_ERROR;
+}
+
+NETIO_STATUS WINAPI CancelMibChangeNotify2(HANDLE) {
+  --lane::seams::g_activeAddress;
+  return NO_ERROR;
+}
 }

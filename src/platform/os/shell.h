@@ -19,9 +19,6 @@ std::optional<std::vector<std::wstring>> commandLineArguments();
 // Hands the process's unused memory pages back to the system.
 void trimWorkingSet();
 
-// Whether the drive with this letter is mapped to a network share.
-bool isRemoteDrive(wchar_t letter);
-
 // Gives a top-level window a dark title bar and frame in the colour 0xRRGGBB.
 // Failures are ignored: the window keeps the system's colours.
 void setDarkTitleBar(std::uintptr_t window, std::uint32_t rgb);

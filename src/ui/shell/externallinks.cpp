@@ -23,13 +23,10 @@ bool isDeepLink(const QString& text) {
 // Only a regular file on this machine: opening a named pipe or a device, or
 // reading from a share, can hold the window until someone else acts.
 bool isReadableHere(const QString& path) {
+  // Links in the path are judged by their targets before anything is opened.
   if (platform::isNetworkPath(path))
     return false;
-  const QFileInfo info(path);
-  // A link or shortcut is judged by its target before that is looked at.
-  if (info.isSymLink() && platform::isNetworkPath(info.symLinkTarget()))
-    return false;
-  return info.isFile();
+  return QFileInfo(path).isFile();
 }
 
 // The whole file as text; empty when it is not read here, is larger than the

@@ -58,7 +58,8 @@ void handOver(const QString& pipeFile, bool quit, const QString& link) {
   if (name.isEmpty())
     return;
   QLocalSocket socket;
-  platform::connectToLocalServer(socket, name, kClientWaitMs);
+  // Any server of this name will do: nothing it sends is read.
+  platform::connectToLocalServer(socket, name, kClientWaitMs, platform::ServerCheck::Any);
   if (!socket.waitForConnected(kClientWaitMs))
     return;
   socket.write(quit ? QByteArrayLiteral("quit\n") : QByteArrayLiteral("show\n") + link.toUtf8());

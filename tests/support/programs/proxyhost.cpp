@@ -3,9 +3,8 @@
 //   proxyhost set PORT [backup-saved|restore-entry-written|done]
 //                       sets the proxy; with a point, says "stopped" there and waits to be killed
 //   proxyhost crash segv|terminate armed|disarmed PORT
-//   proxyhost crash-while-busy PORT SERVER
-//                       a second thread crashes while this one holds the state store, and
-//                       changes the saved server to SERVER before it lets go
+//   proxyhost crash-while-busy PORT
+//                       a second thread crashes while this one holds the state store
 //   proxyhost repair    what the next start does: clears a proxy left behind
 //   proxyhost restore [DIR]
 //   proxyhost stale
@@ -70,13 +69,9 @@ int crashWhileBusy(const QStringList& args) {
   installCrashHandler();
   setSystemProxy(args.value(0).toInt());
   setEmergencyProxyRestore(true);
-  std::unique_lock busy(storeLock());
-  std::thread crashing([] { std::raise(SIGSEGV); });
-  // Long enough for a restore that ignored the lock to finish first.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  appSettings().setValue(u"proxy/prevServer"_s, args.value(1));
-  busy.unlock();
-  crashing.join();
+  // A restore that waited for the store would wait for ever.
+  const std::lock_guard busy(storeLock());
+  std::thread([] { std::raise(SIGSEGV); }).join();
   return 0;
 }
 

@@ -63,11 +63,13 @@ std::uint64_t readBigEndian(std::span<const unsigned char> bytes) {
 }  // namespace
 
 bool protectForUser(std::span<const unsigned char> plain, const SealedRoom& room) {
-  if (sim::flag("dpapi-fail"))
+  if (!room || sim::flag("dpapi-fail"))
     return false;
   Bytes header(std::begin(kTag), std::end(kTag));
   appendBigEndian(header, protectionUid(), kUidSize);
   unsigned char* out = room(header.size() + plain.size() + kDigestSize);
+  if (!out)
+    return false;
   out = std::copy(header.begin(), header.end(), out);
   // Copied as the digest goes over it: a large store is read once.
   std::uint64_t hash = digestOf(header);
@@ -83,7 +85,8 @@ bool protectForUser(std::span<const unsigned char> plain, const SealedRoom& room
 
 bool unprotectForUser(std::span<const unsigned char> sealed, const OpenedReader& read) {
   constexpr std::size_t header = sizeof kTag + kUidSize;
-  if (sealed.size() < header + kDigestSize || !std::equal(std::begin(kTag), std::end(kTag), sealed.begin()))
+  if (!read || sealed.size() < header + kDigestSize ||
+      !std::equal(std::begin(kTag), std::end(kTag), sealed.begin()))
     return false;
   const auto body = sealed.first(sealed.size() - kDigestSize);
   if (readBigEndian(sealed.last(kDigestSize)) != digestOf(body) ||

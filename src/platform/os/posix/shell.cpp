@@ -45,11 +45,6 @@ void trimWorkingSet() {
 #endif
 }
 
-bool isRemoteDrive(wchar_t) {
-  // No drive letters here.
-  return false;
-}
-
 void setDarkTitleBar(std::uintptr_t window, std::uint32_t rgb) {
   char colour[8];
   std::snprintf(colour, sizeof colour, "%06x", static_cast<unsigned>(rgb & 0xFFFFFF));

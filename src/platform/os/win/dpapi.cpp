@@ -27,37 +27,48 @@ DATA_BLOB blobOf(std::span<const unsigned char> bytes) {
   return blob;
 }
 
-// Wipes the system's output before it is released.
-void release(DATA_BLOB& output) {
-  if (!output.pbData)
-    return;
-  SecureZeroMemory(output.pbData, output.cbData);
-  LocalFree(output.pbData);
-}
+// The system's output, wiped and released on every road out: a writer or
+// reader that throws must not leave the store's bytes in freed memory.
+struct SystemBlob {
+  DATA_BLOB blob{};
+
+  SystemBlob() = default;
+  SystemBlob(const SystemBlob&) = delete;
+  SystemBlob& operator=(const SystemBlob&) = delete;
+  ~SystemBlob() {
+    if (!blob.pbData)
+      return;
+    SecureZeroMemory(blob.pbData, blob.cbData);
+    LocalFree(blob.pbData);
+  }
+};
 
 }  // namespace
 
 bool protectForUser(std::span<const unsigned char> plain, const SealedRoom& room) {
-  if (!fitsBlob(plain))
+  if (!room || !fitsBlob(plain))
     return false;
   DATA_BLOB input = blobOf(plain);
-  DATA_BLOB output{};
-  if (!CryptProtectData(&input, kDescription, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
+  SystemBlob output;
+  if (!CryptProtectData(&input, kDescription, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                        &output.blob))
     return false;
-  std::copy(output.pbData, output.pbData + output.cbData, room(output.cbData));
-  release(output);
+  unsigned char* const target = room(output.blob.cbData);
+  if (!target)
+    return false;
+  std::copy(output.blob.pbData, output.blob.pbData + output.blob.cbData, target);
   return true;
 }
 
 bool unprotectForUser(std::span<const unsigned char> sealed, const OpenedReader& read) {
-  if (!fitsBlob(sealed))
+  if (!read || !fitsBlob(sealed))
     return false;
   DATA_BLOB input = blobOf(sealed);
-  DATA_BLOB output{};
-  if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
+  SystemBlob output;
+  if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                          &output.blob))
     return false;
-  read({output.pbData, output.pbData ? output.cbData : 0});
-  release(output);
+  read({output.blob.pbData, output.blob.pbData ? output.blob.cbData : 0});
   return true;
 }
 

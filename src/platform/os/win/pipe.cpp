@@ -71,24 +71,7 @@ bool serviceRunsAsSystem(DWORD pid, const std::wstring& serviceName) {
   return _wcsicmp(account, L"LocalSystem") == 0 || _wcsicmp(account, L".\\LocalSystem") == 0;
 }
 
-}  // namespace
-
-bool pipeServerIsSystem(std::intptr_t pipe, const std::wstring& serviceName) {
-  ULONG pid = 0;
-  if (!GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(pipe), &pid) || pid == 0)
-    return false;
-  switch (checkProcessToken(pid)) {
-    case TokenCheck::System:
-      return true;
-    case TokenCheck::NotSystem:
-      return false;
-    case TokenCheck::Unreadable:
-      break;
-  }
-  return serviceRunsAsSystem(pid, serviceName);
-}
-
-PipeOpen openPipeClient(const std::wstring& name, std::uint32_t busyWaitMs) {
+PipeOpen openPipe(const std::wstring& name, std::uint32_t busyWaitMs) {
   const std::wstring path = L"\\\\.\\pipe\\" + name;
   // Without these flags a server that took the name could impersonate the
   // user at full level, before the client ever checks who it is.
@@ -97,13 +80,44 @@ PipeOpen openPipeClient(const std::wstring& name, std::uint32_t busyWaitMs) {
     const HANDLE pipe =
         CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
     if (pipe != INVALID_HANDLE_VALUE)
-      return {reinterpret_cast<std::intptr_t>(pipe), 0};
+      return {reinterpret_cast<std::intptr_t>(pipe), 0, std::nullopt};
     const DWORD error = GetLastError();
     if (error != ERROR_PIPE_BUSY || attempt > 0 || busyWaitMs == 0 ||
         !WaitNamedPipeW(path.c_str(), busyWaitMs))
-      return {0, error};
+      return {0, error, std::nullopt};
   }
-  return {0, ERROR_PIPE_BUSY};
+  return {0, ERROR_PIPE_BUSY, std::nullopt};
+}
+
+}  // namespace
+
+PipeServer identifyPipeServer(std::intptr_t pipe, const std::wstring& serviceName) {
+  ULONG pid = 0;
+  if (!GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(pipe), &pid) || pid == 0)
+    return {};
+  switch (checkProcessToken(pid)) {
+    case TokenCheck::System:
+      return {pid, true};
+    case TokenCheck::NotSystem:
+      return {pid, false};
+    case TokenCheck::Unreadable:
+      break;
+  }
+  return {pid, serviceRunsAsSystem(pid, serviceName)};
+}
+
+PipeOpen openPipeClient(const std::wstring& name, std::uint32_t busyWaitMs,
+                        const std::wstring& systemService) {
+  PipeOpen open = openPipe(name, busyWaitMs);
+  if (open.handle == 0 || systemService.empty())
+    return open;
+  // Nothing has read from the handle yet: whatever the server already wrote
+  // is still in the pipe, and goes with it when it is refused.
+  const PipeServer server = identifyPipeServer(open.handle, systemService);
+  if (server.system)
+    return open;
+  CloseHandle(reinterpret_cast<HANDLE>(open.handle));
+  return {0, 0, server};
 }
 
 }  // namespace davad::os

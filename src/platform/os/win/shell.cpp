@@ -68,11 +68,6 @@ void trimWorkingSet() {
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
 }
 
-bool isRemoteDrive(wchar_t letter) {
-  const wchar_t root[] = {letter, L':', L'\\', L'\0'};
-  return GetDriveTypeW(root) == DRIVE_REMOTE;
-}
-
 void setDarkTitleBar(std::uintptr_t window, std::uint32_t rgb) {
   const HWND hwnd = reinterpret_cast<HWND>(window);
   const BOOL dark = TRUE;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace davad::os {
+
+// Whether opening `path` may wait for the network: a share ("\\server\share",
+// "\\?\UNC\..."), a drive mapped to one, or a system name other than a drive
+// ("\\.\pipe\..."). Judged on the full path with every link resolved (a
+// relative path against the working folder, a link to a share in any parent
+// folder), reading links without following them: nothing on a share is
+// touched. A chain of links too long to follow counts as network.
+bool isNetworkPath(const std::wstring& path);
+
+}  // namespace davad::os
