@@ -439,8 +439,8 @@ bool JsonScanner::readNumber(QJsonValue& out) {
   bool integer = false;
   if (!skipNumber(&integer))
     return false;
-  // Qt's reader keeps what reads as a 64-bit integer as one, and anything
-  // else as a double; its own conversions give the same values.
+  // Qt's reader converts with these same calls: text that reads as a 64-bit
+  // integer is one, anything else a double (kept as an integer when whole).
   const QByteArray number = QByteArray::fromRawData(begin, m_at - begin);
   bool ok = false;
   if (integer) {
