@@ -3,8 +3,10 @@
 // into the search field and every event it causes drained (the filter, the
 // list's layout, the repaint), against the same keystroke in a bare window of
 // a line edit and a list view over the same names behind Qt's own filter
-// model. And the row lists alone at 10,000, 20,000 and 50,000 servers with
-// names of 256 characters, whose growth exponent should stay near 1.
+// model; the servers are the mix of kinds users store, and VLESS servers alone
+// the second row. And the row lists alone at 10,000, 20,000 and 50,000
+// servers with names of 256 characters, whose growth exponent should stay
+// near 1.
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -69,12 +71,22 @@ void keystroke(QLineEdit* field, bool& longer) {
 }
 
 constexpr QSize kWindowSize(900, 800);
-const QString kSearch = QStringLiteral("germany 1");
+
+enum class Store { Mixed, VlessOnly };
+
+StoreDocument storeOf(int servers, Store store) {
+  return store == Store::Mixed ? bench::mixedStoreOf(servers) : bench::storeOf(servers);
+}
+
+// A search that keeps a ninth of the servers, which the typed "2" cuts to a tenth of that.
+QString searchFor(Store store) {
+  return store == Store::Mixed ? QStringLiteral("#1") : QStringLiteral("germany 1");
+}
 
 struct ClientWindow : bench::ClientFolder {
-  explicit ClientWindow(int servers) {
+  ClientWindow(const StoreDocument& store, const QString& search) {
     application();
-    writeStore(bench::storeOf(servers));
+    writeStore(store);
     controller = makeController();
     window = std::make_unique<ui::MainWindow>(controller.get(), false);
     window->resize(kWindowSize);
@@ -86,7 +98,7 @@ struct ClientWindow : bench::ClientFolder {
     window->setPage(ui::MainWindow::Servers);
     field = window->findChild<QLineEdit*>(QStringLiteral("search"));
     if (field)
-      field->setText(kSearch);
+      field->setText(search);
     drain();
   }
   std::unique_ptr<AppController> controller;
@@ -95,10 +107,10 @@ struct ClientWindow : bench::ClientFolder {
 };
 
 struct BareWindow {
-  explicit BareWindow(int servers) {
+  BareWindow(const StoreDocument& store, const QString& search) {
     application();
     QStringList names;
-    for (const Profile& profile : bench::storeOf(servers).profiles)
+    for (const Profile& profile : store.profiles)
       names.append(profile.name);
     model.setStringList(names);
     filter.setSourceModel(&model);
@@ -113,7 +125,7 @@ struct BareWindow {
     QObject::connect(field, &QLineEdit::textChanged, &filter, &QSortFilterProxyModel::setFilterFixedString);
     window.resize(kWindowSize);
     window.show();
-    field->setText(kSearch);
+    field->setText(search);
     drain();
   }
   QStringListModel model;
@@ -125,8 +137,11 @@ struct BareWindow {
 // "product_p90_us" against the 16 ms of a frame is the goal.
 void BM_WindowKeystroke(benchmark::State& state) {
   const int servers = int(state.range(0));
-  ClientWindow client(servers);
-  BareWindow bare(servers);
+  const auto store = Store(state.range(1));
+  state.SetLabel(store == Store::Mixed ? "mixed kinds" : "VLESS only");
+  const StoreDocument document = storeOf(servers, store);
+  ClientWindow client(document, searchFor(store));
+  BareWindow bare(document, searchFor(store));
   if (!client.field) {
     state.SkipWithError("the servers page has no search field");
     return;
@@ -138,7 +153,11 @@ void BM_WindowKeystroke(benchmark::State& state) {
   state.counters["servers"] = servers;
   state.counters["goal_p90_us"] = 16000;
 }
-BENCHMARK(BM_WindowKeystroke)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_WindowKeystroke)
+    ->Args({10000, int(Store::Mixed)})
+    ->Args({10000, int(Store::VlessOnly)})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 // The row lists alone, paired across sizes: "exponent" near 1 is linear.
 void BM_RowsKeystrokeGrowth(benchmark::State& state) {

@@ -1,6 +1,8 @@
 // The store of many servers: its save and its load against Qt's JSON work on
 // the same bytes, and how both grow with the number of servers and the length
-// of their names (a growth exponent near 1 is linear).
+// of their names (a growth exponent near 1 is linear). The servers are the
+// mix of kinds users store; VLESS Reality servers alone, with names of a
+// chosen length, are the second row.
 
 #include "app/storedocument.h"
 #include "paired_p.h"
@@ -71,9 +73,16 @@ qsizetype load() {
       platform::readRegularFile(path, std::numeric_limits<qint64>::max()).value_or(QByteArray()));
 }
 
+// A name length of 0 stands for the mixed store, whose names are as providers write them.
+StoreDocument storeFor(int servers, int nameLength) {
+  return nameLength == 0 ? bench::mixedStoreOf(servers) : bench::storeOf(servers, nameLength);
+}
+
 void counters(benchmark::State& state, int servers, int nameLength) {
+  state.SetLabel(nameLength == 0 ? "mixed kinds" : "VLESS only");
   state.counters["servers"] = servers;
-  state.counters["name_chars"] = nameLength;
+  if (nameLength > 0)
+    state.counters["name_chars"] = nameLength;
   state.counters["store_mb"] = double(readFile(QStringLiteral("store.dat")).size()) / 1e6;
   state.counters["goal_ratio"] = 1.5;
 }
@@ -82,20 +91,25 @@ void counters(benchmark::State& state, int servers, int nameLength) {
 void StoreSave(benchmark::State& state) {
   const int servers = int(state.range(0));
   const int nameLength = int(state.range(1));
-  const StoreDocument document = bench::storeOf(servers, nameLength);
+  const StoreDocument document = storeFor(servers, nameLength);
   const QJsonObject object = QJsonDocument::fromJson(storeJson(document)).object();
   bench::runPaired(
       state, [&] { save(document); },
       [&] { writeFile(QStringLiteral("floor.json"), QJsonDocument(object).toJson(QJsonDocument::Compact)); });
   counters(state, servers, nameLength);
 }
-BENCHMARK(StoreSave)->Args({10000, 20})->Args({10000, 256})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(StoreSave)
+    ->Args({10000, 0})
+    ->Args({10000, 20})
+    ->Args({10000, 256})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 // Load (read, unprotect, parse) against reading the plain JSON and Qt's parse.
 void StoreLoad(benchmark::State& state) {
   const int servers = int(state.range(0));
   const int nameLength = int(state.range(1));
-  const StoreDocument document = bench::storeOf(servers, nameLength);
+  const StoreDocument document = storeFor(servers, nameLength);
   save(document);
   writeFile(QStringLiteral("floor.json"), storeJson(document));
   qsizetype loaded = 0;
@@ -109,11 +123,16 @@ void StoreLoad(benchmark::State& state) {
     state.SkipWithError("the store did not load whole");
   counters(state, servers, nameLength);
 }
-BENCHMARK(StoreLoad)->Args({10000, 20})->Args({10000, 256})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(StoreLoad)
+    ->Args({10000, 0})
+    ->Args({10000, 20})
+    ->Args({10000, 256})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 // The growth benchmarks keep one store per size and time them in turn.
 struct Sized {
-  explicit Sized(int servers, int nameLength) : document(bench::storeOf(servers, nameLength)) {
+  explicit Sized(int servers, int nameLength) : document(storeFor(servers, nameLength)) {
     save(document);
     envelope = readFile(QStringLiteral("store.dat"));
   }
@@ -124,11 +143,11 @@ struct Sized {
 enum class Step { Save, Load };
 enum class Dimension { Servers, NameLength };
 
-// Arguments: the smaller and the larger size, in servers (names of 20
-// characters) or in the characters of each name (1,000 servers).
+// Arguments: the smaller and the larger size, in servers (the mixed store)
+// or in the characters of each name (1,000 VLESS servers).
 void StoreGrowth(benchmark::State& state, Step step, Dimension dimension) {
   const auto make = [&](int size) {
-    return dimension == Dimension::Servers ? Sized(size, 20) : Sized(1000, size);
+    return dimension == Dimension::Servers ? Sized(size, 0) : Sized(1000, size);
   };
   const Sized small = make(int(state.range(0)));
   const Sized large = make(int(state.range(1)));

@@ -1,12 +1,14 @@
 #pragma once
 
 // The connections the benchmarks generate: a VLESS Reality server in proxy
-// and TUN mode for each core, with "bypass-ru" routing, user rules, rule sets,
-// the Clash API and metrics, as the client builds them for a connection.
+// and TUN mode for each core, with "bypass-ru" routing, the user's own rules,
+// rule sets, the Clash API and metrics, as the client builds them for a
+// connection.
 
 #include "gen/runplan.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -55,11 +57,60 @@ inline Profile realityProfile() {
             "sid": "6ba85179e30d4fc2"}})"));
 }
 
-inline AppSettings planSettings(const PlanCase& plan) {
+// The rules of a user who keeps their own lists: 20 domain and 20 address
+// entries in each of the three, in the forms users write them.
+inline QJsonArray userRules(const QString& list) {
+  QJsonArray rules;
+  for (int i = 0; i < 20; ++i) {
+    const QString n = QString::number(i);
+    switch (i % 5) {
+      case 0:
+        rules.append(QStringLiteral("%1-%2.example.com").arg(list, n));
+        break;
+      case 1:
+        rules.append(QStringLiteral("full:api.%1-%2.example.net").arg(list, n));
+        break;
+      case 2:
+        rules.append(QStringLiteral("keyword:%1%2").arg(list, n));
+        break;
+      case 3:
+        rules.append(QStringLiteral("domain:cdn%2.%1.example.org").arg(list, n));
+        break;
+      default:
+        rules.append(QStringLiteral("*.static%2.%1.example.io").arg(list, n));
+    }
+    switch (i % 4) {
+      case 0:
+        rules.append(QStringLiteral("10.%1.0.0/16").arg(i));
+        break;
+      case 1:
+        rules.append(QStringLiteral("203.0.113.%1").arg(i));
+        break;
+      case 2:
+        rules.append(QStringLiteral("198.51.%1.0/24").arg(i));
+        break;
+      default:
+        rules.append(QStringLiteral("2001:db8:%1::/48").arg(i, 0, 16));
+    }
+  }
+  return rules;
+}
+
+enum class Rules { User, Few };
+
+// The settings of a connection: the user's own rules, or the few of a user
+// who hardly keeps any (the earlier data, kept to compare).
+inline AppSettings planSettings(const PlanCase& plan, Rules rules = Rules::User) {
   AppSettings settings = AppSettings().patched(parseObject(R"({
     "routing": "bypass-ru", "rulesDirect": ["bank.example", "10.20.0.0/16"],
     "rulesProxy": ["full:chat.example", "keyword:video"], "rulesBlock": ["geosite:ads"],
     "appMode": "exclude", "apps": ["game.exe"]})"));
+  if (rules == Rules::User) {
+    settings =
+        settings.patched(QJsonObject{{QStringLiteral("rulesDirect"), userRules(QStringLiteral("direct"))},
+                                     {QStringLiteral("rulesProxy"), userRules(QStringLiteral("proxy"))},
+                                     {QStringLiteral("rulesBlock"), userRules(QStringLiteral("block"))}});
+  }
   return settings.patched(parseObject(plan.settings));
 }
 

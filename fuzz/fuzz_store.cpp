@@ -28,10 +28,23 @@ std::optional<QByteArray> checkEnvelope(const QByteArray& bytes) {
   return opened;
 }
 
+// The scanner reads what Qt's reader reads, down to the kind of each number.
+void checkAsQt(const QByteArray& json, const std::optional<StoreDocument>& document) {
+  const std::optional<StoreDocument> qt = detail::readStoreJsonWithQt(json);
+  require(document.has_value() == qt.has_value());
+  if (!qt)
+    return;
+  require(document->settings == qt->settings && document->localAuthInit == qt->localAuthInit &&
+          document->localAuthAuto == qt->localAuthAuto && document->subscriptions == qt->subscriptions &&
+          document->profiles == qt->profiles && document->selectedId == qt->selectedId);
+  require(storeJson(*document) == storeJson(*qt));
+}
+
 // A read document names a profile as selected whenever it has one, and what
 // is written of it reads back as the same document.
 void checkDocument(const QByteArray& json) {
   const std::optional<StoreDocument> document = readStoreJson(json);
+  checkAsQt(json, document);
   if (!document)
     return;
   const QList<Profile>& profiles = document->profiles;

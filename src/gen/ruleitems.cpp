@@ -22,24 +22,26 @@ bool isAsciiLetter(QChar c) {
 }
 
 // Drops a leading "letters://" as a browser address would carry it.
-QString withoutScheme(const QString& text) {
-  const qsizetype end = text.indexOf(u"://"_s);
+QStringView withoutScheme(QStringView text) {
+  const qsizetype end = text.indexOf(u"://");
   if (end <= 0 || !std::all_of(text.begin(), text.begin() + end, isAsciiLetter))
     return text;
-  return text.mid(end + 3);
+  return text.sliced(end + 3);
 }
 
-// The host name a plain or "domain:" rule line names, lower case; may be empty.
+// The host name a plain or "domain:" rule line names, lower case; may be
+// empty. Cut as a view: every connection reads every rule line.
 QString ruleHost(const QString& line, const QString& lower) {
-  QString host = lower.startsWith(u"domain:"_s) ? line.mid(7) : line;
+  QStringView host = lower.startsWith(u"domain:"_s) ? QStringView(line).sliced(7) : QStringView(line);
   host = withoutScheme(host);
-  host = host.section(QLatin1Char('/'), 0, 0);
-  host = host.section(QLatin1Char(':'), 0, 0);
-  if (host.startsWith(u"*."_s))
-    host = host.mid(2);
-  else if (host.startsWith(QLatin1Char('.')))
-    host = host.mid(1);
-  return dart::toLower(host);
+  // Up to the first "/", then the first ":" (left takes all of a view for -1).
+  host = host.left(host.indexOf(u'/'));
+  host = host.left(host.indexOf(u':'));
+  if (host.startsWith(u"*."))
+    host = host.sliced(2);
+  else if (host.startsWith(u'.'))
+    host = host.sliced(1);
+  return dart::toLower(host.toString());
 }
 
 void addHost(QSet<QString>& hosts, const QJsonValue& value, bool splitPort) {

@@ -3,7 +3,7 @@
 #include "model/util_text.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <limits>
 
@@ -12,7 +12,8 @@ namespace davad {
 namespace {
 
 constexpr int kMaxDepth = 200;
-constexpr std::size_t kMaxPooled = 20000;
+// A power of two, comfortably above the texts a store repeats.
+constexpr std::size_t kPoolSlots = 2048;
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
@@ -358,18 +359,103 @@ bool JsonScanner::skipValue() {
 }
 
 bool JsonScanner::readValue(QJsonValue& out) {
+  return readNested(out, 0);
+}
+
+bool JsonScanner::readNested(QJsonValue& out, int depth) {
+  if (depth > kMaxDepth)
+    return fail();
+  switch (peek()) {
+    case '{': {
+      if (!enterObject())
+        return false;
+      QJsonObject object;
+      QString key;
+      while (nextAnyKey(key)) {
+        QJsonValue value;
+        if (!readNested(value, depth + 1))
+          return false;
+        const qsizetype size = object.size();
+        object.insert(key, value);
+        // A repeated key is left to Qt's reader, which decides which of them counts.
+        if (object.size() == size)
+          return fail();
+      }
+      if (m_failed)
+        return false;
+      out = object;
+      return true;
+    }
+    case '[': {
+      if (!enterArray())
+        return false;
+      QJsonArray array;
+      while (nextElement()) {
+        QJsonValue value;
+        if (!readNested(value, depth + 1))
+          return false;
+        array.append(value);
+      }
+      if (m_failed)
+        return false;
+      out = array;
+      return true;
+    }
+    case '"': {
+      QString text;
+      if (!readString(text))
+        return false;
+      out = text;
+      return true;
+    }
+    case '0':
+      return readNumber(out);
+    case 't':
+      out = true;
+      return skipLiteral("true");
+    case 'f':
+      out = false;
+      return skipLiteral("false");
+    case 'n':
+      out = QJsonValue(QJsonValue::Null);
+      return skipLiteral("null");
+    default:
+      return fail();
+  }
+}
+
+bool JsonScanner::nextAnyKey(QString& key) {
+  if (!nextItem('}'))
+    return false;
+  skipSpace();
+  if (m_at == m_end || *m_at != '"')
+    return fail();
+  return readString(key) && expect(':');
+}
+
+bool JsonScanner::readNumber(QJsonValue& out) {
   skipSpace();
   const char* begin = m_at;
-  if (!skipValue())
+  bool integer = false;
+  if (!skipNumber(&integer))
     return false;
-  QByteArray text;
-  text.reserve(m_at - begin + 2);
-  text.append('[').append(begin, m_at - begin).append(']');
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-  if (error.error != QJsonParseError::NoError)
+  // Qt's reader converts with these same calls: text that reads as a 64-bit
+  // integer is one, anything else a double (kept as an integer when whole).
+  const QByteArray number = QByteArray::fromRawData(begin, m_at - begin);
+  bool ok = false;
+  if (integer) {
+    const qlonglong value = number.toLongLong(&ok);
+    if (ok) {
+      out = QJsonValue(qint64(value));
+      return true;
+    }
+  }
+  const double value = number.toDouble(&ok);
+  if (!ok)
     return fail();
-  out = document.array().at(0);
+  // Qt's reader, unlike its QJsonValue(double), takes -2^63 for an integer.
+  constexpr qint64 least = std::numeric_limits<qint64>::min();
+  out = value == double(least) ? QJsonValue(least) : QJsonValue(value);
   return true;
 }
 
@@ -398,14 +484,31 @@ bool readOptText(JsonScanner& scanner, TextPool* pool, std::optional<QString>& o
   return true;
 }
 
+int SeenKeys::find(std::string_view key, const std::string_view* keys, std::size_t count) {
+  for (std::size_t index = 0; index < count; ++index) {
+    if (keys[index] != key)
+      continue;
+    const quint32 bit = quint32(1) << index;
+    if (m_seen & bit) {
+      m_scanner.fail();
+      return -1;
+    }
+    m_seen |= bit;
+    return int(index);
+  }
+  return -1;
+}
+
 QString TextPool::take(std::string_view utf8) {
-  const auto it = m_texts.find(utf8);
-  if (it != m_texts.end())
-    return it->second;
-  QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-  if (m_texts.size() < kMaxPooled)
-    m_texts.emplace(utf8, text);
-  return text;
+  if (m_slots.empty())
+    m_slots.resize(kPoolSlots);
+  Slot& slot = m_slots[std::hash<std::string_view>{}(utf8) & (kPoolSlots - 1)];
+  // A taken slot points into the scanned text; an empty one at nothing.
+  if (slot.utf8.data() == nullptr || slot.utf8 != utf8) {
+    slot.utf8 = utf8;
+    slot.text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  }
+  return slot.text;
 }
 
 }  // namespace davad

@@ -11,10 +11,11 @@
 #include <QJsonValue>
 #include <QString>
 
-#include <initializer_list>
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace davad {
 
@@ -50,7 +51,7 @@ class JsonScanner {
   bool readInt32(int& out);
   // True for JSON true; any other valid value reads as false.
   bool readIsTrue();
-  // Any value, read by Qt's reader from its text.
+  // Any value, as Qt's reader reads it.
   bool readValue(QJsonValue& out);
   bool skipValue();
   // The number of elements of the array ahead, counted by its commas without
@@ -70,6 +71,10 @@ class JsonScanner {
   bool skipNumber(bool* integer);
   bool skipLiteral(std::string_view word);
   bool skipNested(int depth);
+  bool readNested(QJsonValue& out, int depth);
+  // A key of a value read whole: any string.
+  bool nextAnyKey(QString& key);
+  bool readNumber(QJsonValue& out);
 
   const char* m_at;
   const char* m_end;
@@ -81,26 +86,25 @@ class JsonScanner {
 // scan and hands the text to Qt's reader, which decides which of them counts.
 class SeenKeys {
  public:
+  // One bit marks each key.
+  static constexpr std::size_t maxKeys = 32;
+
   explicit SeenKeys(JsonScanner& scanner) : m_scanner(scanner) {}
   // The position of `key` among `keys`, or -1 for a key the record ignores.
-  int find(std::string_view key, std::initializer_list<std::string_view> keys) {
-    int index = 0;
-    for (const std::string_view known : keys) {
-      if (known == key) {
-        const quint32 bit = quint32(1) << index;
-        if (m_seen & bit) {
-          m_scanner.fail();
-          return -1;
-        }
-        m_seen |= bit;
-        return index;
-      }
-      ++index;
-    }
-    return -1;
+  template <std::size_t N>
+  int find(std::string_view key, const std::string_view (&keys)[N]) {
+    static_assert(N <= maxKeys, "more keys than SeenKeys can mark");
+    return find(key, keys, N);
+  }
+  template <std::size_t N>
+  int find(std::string_view key, const std::array<std::string_view, N>& keys) {
+    static_assert(N <= maxKeys, "more keys than SeenKeys can mark");
+    return find(key, keys.data(), N);
   }
 
  private:
+  int find(std::string_view key, const std::string_view* keys, std::size_t count);
+
   JsonScanner& m_scanner;
   quint32 m_seen = 0;
 };
@@ -111,14 +115,22 @@ bool readText(JsonScanner& scanner, TextPool* pool, QString& out, const QString&
 bool readOptText(JsonScanner& scanner, TextPool* pool, std::optional<QString>& out);
 
 // Texts that recur across records (a subscription's group id, the protocol,
-// a shared key) decoded once: equal values share one buffer. Keyed by their
-// UTF-8 bytes in the scanned text, which must outlive the pool.
+// a shared key) decoded once: equal values share one buffer. Each text keeps
+// the slot its hash picks until another takes it: recurring texts come back
+// soon and mostly find theirs, while the texts of one server alone (its
+// password, its host) cost no more than a decoding, where a table of every
+// text seen would grow by each. Keyed by their UTF-8 bytes in the scanned
+// text, which must outlive the pool.
 class TextPool {
  public:
   QString take(std::string_view utf8);
 
  private:
-  std::unordered_map<std::string_view, QString> m_texts;
+  struct Slot {
+    std::string_view utf8;
+    QString text;
+  };
+  std::vector<Slot> m_slots;
 };
 
 }  // namespace davad

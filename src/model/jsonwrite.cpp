@@ -165,23 +165,30 @@ void appendValue(QByteArray& out, const QJsonValue& value) {
   }
 }
 
-void ObjectWriter::integer(const char* key, qint64 value) {
+void ObjectWriter::integer(std::string_view key, qint64 value) {
   char digits[24];
   const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), value);
   appendRaw(this->key(key), digits, static_cast<qsizetype>(written.ptr - digits));
 }
 
-QByteArray& ObjectWriter::key(const char* key) {
+QByteArray& ObjectWriter::key(std::string_view key) {
+  // The comma, the quotes and the colon around the key in one append; a key
+  // too long for that goes in pieces.
   char member[64];
+  const bool fits = key.size() + 4 <= sizeof member;
   std::size_t length = 0;
   if (!m_first)
     member[length++] = ',';
   m_first = false;
   member[length++] = '"';
-  const std::size_t keyLength = std::strlen(key);
-  Q_ASSERT(keyLength + 4 <= sizeof member);
-  std::memcpy(member + length, key, keyLength);
-  length += keyLength;
+  if (!fits) {
+    appendRaw(m_out, member, static_cast<qsizetype>(length));
+    appendRaw(m_out, key.data(), static_cast<qsizetype>(key.size()));
+    appendRaw(m_out, "\":", 2);
+    return m_out;
+  }
+  std::memcpy(member + length, key.data(), key.size());
+  length += key.size();
   member[length++] = '"';
   member[length++] = ':';
   appendRaw(m_out, member, static_cast<qsizetype>(length));

@@ -9,6 +9,8 @@
 #include <QJsonValue>
 #include <QStringView>
 
+#include <string_view>
+
 namespace davad::jsonwrite {
 
 // Bytes as they are.
@@ -30,9 +32,9 @@ class ObjectWriter {
   ObjectWriter& operator=(const ObjectWriter&) = delete;
 
   // Starts the member `key` (plain ASCII, nothing to escape); its value follows.
-  QByteArray& key(const char* key);
-  void string(const char* key, QStringView value) { appendString(this->key(key), value); }
-  void integer(const char* key, qint64 value);
+  QByteArray& key(std::string_view key);
+  void string(std::string_view key, QStringView value) { appendString(this->key(key), value); }
+  void integer(std::string_view key, qint64 value);
 
  private:
   QByteArray& m_out;

@@ -1,7 +1,7 @@
 #include "model/util_addresses.h"
 #include "model/dart_number.h"
 
-#include <QStringList>
+#include <QStringView>
 
 #include <algorithm>
 
@@ -13,19 +13,24 @@ bool isAsciiDigit(QChar c) {
   return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-bool isIpv4Shape(const QString& text) {
-  const QStringList groups = text.split(QLatin1Char('.'));
-  if (groups.size() != 4)
-    return false;
-  for (const QString& g : groups) {
-    if (g.isEmpty() || g.size() > 3 || !std::all_of(g.begin(), g.end(), isAsciiDigit))
+// Four groups of one to three digits.
+bool isIpv4Shape(QStringView text) {
+  int dots = 0;
+  qsizetype digits = 0;
+  for (const QChar c : text) {
+    if (c == u'.') {
+      if (digits == 0 || ++dots > 3)
+        return false;
+      digits = 0;
+    } else if (!isAsciiDigit(c) || ++digits > 3) {
       return false;
+    }
   }
-  return true;
+  return dots == 3 && digits > 0;
 }
 
-bool isIpv6Shape(const QString& text) {
-  if (!text.contains(QLatin1Char(':')))
+bool isIpv6Shape(QStringView text) {
+  if (!text.contains(u':'))
     return false;
   return std::all_of(text.begin(), text.end(), [](QChar c) {
     const char16_t u = c.unicode();
@@ -33,19 +38,25 @@ bool isIpv6Shape(const QString& text) {
   });
 }
 
-}  // namespace
-
-bool isIp(const QString& text) {
+// Views, not pieces: the rule lists of every connection come through here.
+bool isIpShape(QStringView text) {
   return !text.isEmpty() && (isIpv4Shape(text) || isIpv6Shape(text));
 }
 
+}  // namespace
+
+bool isIp(const QString& text) {
+  return isIpShape(text);
+}
+
 bool isCidrOrIp(const QString& text) {
-  const QStringList pieces = text.split(QLatin1Char('/'));
-  if (pieces.size() > 2)
+  const qsizetype slash = text.indexOf(u'/');
+  if (slash < 0)
+    return isIpShape(text);
+  const QStringView bits = QStringView(text).sliced(slash + 1);
+  if (bits.contains(u'/'))
     return false;
-  if (pieces.size() == 2)
-    return dart::intTryParse(pieces.at(1)).has_value() && isIp(pieces.at(0));
-  return isIp(text);
+  return isIpShape(QStringView(text).first(slash)) && dart::intTryParse(bits.toString()).has_value();
 }
 
 }  // namespace davad

@@ -99,6 +99,55 @@ class JsonWriteTest : public QObject {
     appendProfileJson(out, profile);
     QCOMPARE(out, jsonText(profile.toJson()));
   }
+
+  void profilesAsQtReadsThem_data() { profilesAsQtWritesThem_data(); }
+  void profilesAsQtReadsThem() {
+    QFETCH(QJsonObject, stored);
+    const QByteArray text = jsonText(stored);
+    JsonScanner scanner(text);
+    TextPool pool;
+    Profile read;
+    QVERIFY(readProfileJson(scanner, pool, read));
+    QVERIFY(scanner.atEnd());
+    QCOMPARE(read, Profile::fromJson(stored));
+  }
+
+  // The fixture sets every member of the records, so the rows above carry
+  // each through the fast pair. A member added to a record stops this from
+  // compiling until it is named here and set in the fixture.
+  void fixtureSetsEveryMember() {
+    const Profile profile = Profile::fromJson(test::fixtureObject(u"profile_full.json"_s));
+    [[maybe_unused]] const auto& [id, groupId, name, protocol, server, port, uuid, password, username, method,
+                                  flow, encryption, alterId, packetEncoding, tls, transport, pluginName,
+                                  pluginOpts, opts, custom, source] = profile;
+    QCOMPARE(profile.toJson().size(), 21);
+    QVERIFY(tls && transport && custom);
+    [[maybe_unused]] const auto& [sni, alpn, fp, insecure, disableSni, pbk, sid, spx, pin] = *tls;
+    QCOMPARE(tls->toJson().size(), 9);
+    [[maybe_unused]] const auto& [type, host, path, serviceName, authority, mode, headerType, seed, extra] =
+        *transport;
+    QCOMPARE(transport->toJson().size(), 9);
+    [[maybe_unused]] const auto& [core, kind, json, deps] = *custom;
+    QCOMPARE(custom->toJson().size(), 4);
+  }
+
+  // A key longer than the writer's buffer for one member is written whole.
+  void longKeyAsQtWritesIt() {
+    const QString key(100, u'k');
+    QByteArray out;
+    {
+      jsonwrite::ObjectWriter object(out);
+      object.integer("a", 1);
+      object.string(key.toStdString(), u"v"_s);
+    }
+    QCOMPARE(out, jsonText(QJsonObject{{u"a"_s, 1}, {key, u"v"_s}}));
+    out.clear();
+    {
+      jsonwrite::ObjectWriter object(out);
+      object.string(key.toStdString(), u"v"_s);
+    }
+    QCOMPARE(out, jsonText(QJsonObject{{key, u"v"_s}}));
+  }
 };
 
 DAVAD_TEST_MAIN(JsonWriteTest)

@@ -29,6 +29,8 @@ class Values : public QObject {
     QTest::addRow("five groups") << u"1.2.3.4.5"_s << false << false;
     QTest::addRow("four digits") << u"1234.1.1.1"_s << false << false;
     QTest::addRow("empty group") << u"1..3.4"_s << false << false;
+    QTest::addRow("trailing dot") << u"1.2.3.4."_s << false << false;
+    QTest::addRow("leading dot") << u".1.2.3"_s << false << false;
     QTest::addRow("zone") << u"fe80::1%eth0"_s << false << false;
     QTest::addRow("word") << u"abc"_s << false << false;
     QTest::addRow("empty") << QString() << false << false;
@@ -39,6 +41,7 @@ class Values : public QObject {
     QTest::addRow("two slashes") << u"1.2.3.4/8/9"_s << false << false;
     QTest::addRow("no address") << u"/8"_s << false << false;
     QTest::addRow("empty prefix") << u"1.2.3.4/"_s << false << false;
+    QTest::addRow("prefix in spaces") << u"1.2.3.4/ 8 "_s << false << true;
   }
   void isIp() {
     QFETCH(QString, text);
