@@ -191,13 +191,15 @@ Memory memoryOf(const Child& child) {
 // the window, with an empty store and with 10,000 mixed servers, against the
 // bare window shown. "ratio" is the empty client's over the bare window's,
 // "ratio_10000" the full client's; "kb_per_server" the growth of anonymous
-// memory per server.
+// memory per server. The "anon" figures are the private memory alone.
 void BM_IdleResidentMemory(benchmark::State& state) {
   constexpr int servers = 10000;
   ChildRunner empty;
   ChildRunner full(Store::Mixed);
   std::vector<double> bare;
   std::vector<double> client;
+  std::vector<double> bareAnonymous;
+  std::vector<double> clientAnonymous;
   std::vector<double> ratios;
   std::vector<double> fullRatios;
   std::vector<double> perServer;
@@ -211,6 +213,8 @@ void BM_IdleResidentMemory(benchmark::State& state) {
     }
     bare.push_back(b.residentKb / 1024);
     client.push_back(e.residentKb / 1024);
+    bareAnonymous.push_back(b.anonymousKb / 1024);
+    clientAnonymous.push_back(e.anonymousKb / 1024);
     ratios.push_back(e.residentKb / b.residentKb);
     fullRatios.push_back(f.residentKb / b.residentKb);
     perServer.push_back((f.anonymousKb - e.anonymousKb) / servers);
@@ -218,6 +222,8 @@ void BM_IdleResidentMemory(benchmark::State& state) {
   state.SetLabel("baseline: bare window, Qt Widgets only");
   state.counters["bare_mb"] = median(bare);
   state.counters["client_mb"] = median(client);
+  state.counters["bare_anon_mb"] = median(bareAnonymous);
+  state.counters["client_anon_mb"] = median(clientAnonymous);
   state.counters["ratio"] = median(ratios);
   state.counters["ratio_10000"] = median(fullRatios);
   state.counters["kb_per_server"] = median(perServer);
