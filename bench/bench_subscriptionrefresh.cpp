@@ -8,6 +8,7 @@
 #include "setup_p.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -17,6 +18,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 // A subscription refresh end to end, through the controller and a local HTTP
 // site: the "/json" attempt, the download, the parse, the merge over the
@@ -88,17 +90,45 @@ class RefreshWorld {
     QObject::connect(controller.get(), &AppController::subscriptionsChanged, &loop, &QEventLoop::quit);
     controller->updateSubscription(u"sub"_s);
     loop.exec();
-    if (auto* save = controller->findChild<QTimer*>(u"saveTimer"_s); save && save->isActive()) {
-      save->stop();
-      controller->saveNow();
-    }
+    save();
     return !controller->subscriptionById(u"sub"_s)->lastError;
+  }
+
+  // The longest stretch in ms that one refresh kept the event loop from a
+  // 0-ms timer: the reply's apply, the window's freeze. The save is left out.
+  double longestStallMs() {
+    QEventLoop loop;
+    QObject::connect(controller.get(), &AppController::subscriptionsChanged, &loop, &QEventLoop::quit);
+    QTimer probe;
+    probe.setObjectName(u"stallProbe"_s);
+    probe.setInterval(0);
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      longest = qMax(longest, clock.nsecsElapsed() - last);
+      last = clock.nsecsElapsed();
+    });
+    clock.start();
+    probe.start();
+    controller->updateSubscription(u"sub"_s);
+    loop.exec();
+    longest = qMax(longest, clock.nsecsElapsed() - last);
+    save();
+    return double(longest) / 1e6;
   }
 
   qsizetype servers() const { return controller->profiles().size(); }
   QUrl url() { return QUrl(site.url(u"/sub"_s)); }
 
  private:
+  void save() {
+    if (auto* save = controller->findChild<QTimer*>(u"saveTimer"_s); save && save->isActive()) {
+      save->stop();
+      controller->saveNow();
+    }
+  }
+
   test::LocalHttpServer site;
   bench::ClientFolder folder;
   std::unique_ptr<AppController> controller;
@@ -151,7 +181,9 @@ void refreshTwoKinds(benchmark::State& state) {
 
 // A 16 MiB body, of which only the first 10,000 servers are kept, against a
 // body of 10,000 servers: the part past the limit is counted, not read.
-// "ratio" is the huge body's refresh over the 10,000-server one's.
+// "ratio" is the huge body's refresh over the 10,000-server one's (CPU time);
+// "apply_ms" and "apply_ms_10000" the longest freeze of the event loop each
+// caused (wall clock), "apply_ratio" the one over the other.
 void refreshHugeBody(benchmark::State& state) {
   bench::ensureApplication("bench_subscriptionrefresh");
   const QByteArray huge = hugeMixedBody();
@@ -163,6 +195,16 @@ void refreshHugeBody(benchmark::State& state) {
       [&] { failed = !tenThousand.refresh() || failed; }, bench::Clock::ProcessCpu);
   if (failed)
     state.SkipWithError("a refresh failed");
+  // The apply, on the wall clock: the longest freeze of the event loop.
+  std::vector<double> hugeStalls;
+  std::vector<double> stalls;
+  for (int i = 0; i < 3; ++i) {
+    hugeStalls.push_back(hugeWorld.longestStallMs());
+    stalls.push_back(tenThousand.longestStallMs());
+  }
+  state.counters["apply_ms"] = bench::median(hugeStalls);
+  state.counters["apply_ms_10000"] = bench::median(stalls);
+  state.counters["apply_ratio"] = bench::median(hugeStalls) / bench::median(stalls);
   state.SetLabel("baseline: refresh of a 10,000-server body");
   state.counters["body_mib"] = double(huge.size()) / (1024 * 1024);
   state.counters["body_links"] = double(huge.count('\n'));
