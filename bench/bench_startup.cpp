@@ -1,60 +1,32 @@
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTimer>
-#include <QWidget>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "childreport_p.h"
 #include "clientfolder_p.h"
 #include "paired_p.h"
 #include "storefill_p.h"
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/startup.h"
 
-// Start-up of the whole client against a bare QApplication with one empty
-// window, both started as child processes of this program in the same way,
-// with an empty store and with 10,000 servers, and the client's resident
-// memory once its window was destroyed in the tray against the bare window's.
-// A child prints "shown" and the page faults it took so far when its first
-// window is on screen: on a virtual machine each fault of a fresh page can
-// cost more than the work that touches it, so the count tells where time went.
+// Start-up of the whole client against its baseline, a bare QApplication with
+// one empty window in a program that links Qt Widgets only
+// (startup_bare_window), both started as child processes in the same way;
+// and the client's resident memory once its window was destroyed in the tray
+// against the same bare window's. The client children are this program.
 
 namespace {
 
-enum class ChildMode { None, Bare, BareIdle, ClientShow, ClientIdle };
+enum class ChildMode { None, ClientShow, ClientIdle };
 
 ChildMode g_mode = ChildMode::None;
 QString g_program;
-
-void writeLine(const QByteArray& line) {
-  std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
-// "VmRSS" or "RssAnon" of /proc/self/status, in kB.
-qint64 statusKb(const QByteArray& field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly))
-    return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(field + ':'))
-      return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
-  return -1;
-}
-
-void writeMemory() {
-  writeLine("rss " + QByteArray::number(statusKb("VmRSS")) + " anon " +
-            QByteArray::number(statusKb("RssAnon")));
-}
 
 // In a client child: hides the window to the tray, fires the idle clean-up and
 // reports the memory once the window is gone.
@@ -62,7 +34,7 @@ void reportIdleMemory(davad::ui::MainWindow* window) {
   window->hideToTray();
   auto* idle = qApp->findChild<QTimer*>(QStringLiteral("idleCleanUp"));
   if (!idle) {
-    writeLine("rss -1");
+    davad::bench::writeLine("rss -1");
     QCoreApplication::exit(1);
     return;
   }
@@ -71,59 +43,27 @@ void reportIdleMemory(davad::ui::MainWindow* window) {
   // asked for the trim right after the window's destruction, before this.
   QObject::connect(window, &QObject::destroyed, qApp, [] {
     QTimer::singleShot(0, qApp, [] {
-      writeMemory();
+      davad::bench::writeMemory();
       QCoreApplication::quit();
     });
   });
 }
 
-class FirstShow : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Show || m_done)
-      return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !widget->isWindow())
-      return false;
-    m_done = true;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    writeLine("shown " + QByteArray::number(qint64(usage.ru_minflt + usage.ru_majflt)));
-    if (g_mode == ChildMode::ClientIdle) {
-      auto* window = qobject_cast<davad::ui::MainWindow*>(widget);
-      QTimer::singleShot(0, qApp, [window] { reportIdleMemory(window); });
-    } else if (g_mode == ChildMode::BareIdle) {
-      QTimer::singleShot(0, qApp, [] {
-        writeMemory();
-        QCoreApplication::quit();
-      });
-    } else {
-      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    }
-    return false;
-  }
-
- private:
-  bool m_done = false;
-};
-
 void watchFirstShow() {
-  if (g_mode != ChildMode::None)
-    qApp->installEventFilter(new FirstShow(qApp));
+  if (g_mode == ChildMode::None)
+    return;
+  qApp->installEventFilter(new davad::bench::FirstShow(
+      [](QWidget* widget) {
+        if (g_mode == ChildMode::ClientIdle) {
+          auto* window = qobject_cast<davad::ui::MainWindow*>(widget);
+          QTimer::singleShot(0, qApp, [window] { reportIdleMemory(window); });
+        } else {
+          QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+      },
+      qApp));
 }
 Q_COREAPP_STARTUP_FUNCTION(watchFirstShow)
-
-int runBare(int argc, char** argv) {
-  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-  QApplication app(argc, argv);
-  QWidget window;
-  window.resize(430, 800);
-  window.show();
-  return QApplication::exec();
-}
 
 struct Child {
   double msToShown = -1;
@@ -135,23 +75,45 @@ struct Child {
   }
 };
 
+// Which store the client children find.
+enum class Store { Empty, Mixed, VlessOnly };
+
+const char* storeName(Store store) {
+  switch (store) {
+    case Store::Empty:
+      return "empty store";
+    case Store::Mixed:
+      return "10,000 servers of six kinds";
+    case Store::VlessOnly:
+      return "10,000 VLESS servers";
+  }
+  return "";
+}
+
+// Child programs: the client (this program in a child mode) and the bare window.
 class ChildRunner {
  public:
-  // The children inherit the folder's environment; the store holds `servers`.
-  explicit ChildRunner(int servers = 0) : m_env(QProcessEnvironment::systemEnvironment()) {
-    if (servers > 0)
-      m_folder.writeStore(davad::bench::storeOf(servers));
+  // The children inherit the folder's environment.
+  explicit ChildRunner(Store store = Store::Empty) : m_env(QProcessEnvironment::systemEnvironment()) {
+    if (store == Store::Mixed)
+      m_folder.writeStore(davad::bench::mixedStoreOf(10000));
+    else if (store == Store::VlessOnly)
+      m_folder.writeStore(davad::bench::storeOf(10000));
     // Both programs draw on the display there is, else offscreen.
     if (!m_env.contains(QStringLiteral("DISPLAY")) && !m_env.contains(QStringLiteral("QT_QPA_PLATFORM")))
       m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   }
 
-  Child run(const char* mode) {
+  Child client(const char* mode) { return run(g_program, mode); }
+  Child bare(bool idle = false) { return run(QStringLiteral(DAVAD_BARE_WINDOW), idle ? "--idle" : nullptr); }
+
+ private:
+  Child run(const QString& program, const char* mode) {
     QProcess process;
     process.setProcessEnvironment(m_env);
     QElapsedTimer clock;
     clock.start();
-    process.start(g_program, {QString::fromLatin1(mode)});
+    process.start(program, mode ? QStringList{QString::fromLatin1(mode)} : QStringList{});
     Child child;
     while (process.waitForReadyRead(30000)) {
       child.output += process.readAllStandardOutput();
@@ -163,18 +125,17 @@ class ChildRunner {
     return child;
   }
 
- private:
   davad::bench::ClientFolder m_folder;
   QProcessEnvironment m_env;
 };
 
 using davad::bench::median;
 
-// "ratio" is the client's time to its first window over the bare program's;
-// the argument is the number of servers in the store.
+// "ratio" is the client's time to its first window over the bare window's.
 void BM_StartToFirstWindow(benchmark::State& state) {
-  ChildRunner runner(int(state.range(0)));
-  runner.run("--child-client-show");  // the first start writes the store and the settings
+  const auto store = Store(state.range(0));
+  ChildRunner runner(store);
+  runner.client("--child-client-show");  // the first start writes the store and the settings
   std::vector<double> ratios;
   std::vector<double> client;
   std::vector<double> bare;
@@ -182,8 +143,8 @@ void BM_StartToFirstWindow(benchmark::State& state) {
   std::vector<double> bareFaults;
   bool clientFirst = true;
   for (auto _ : state) {
-    const Child a = runner.run(clientFirst ? "--child-client-show" : "--child-bare");
-    const Child b = runner.run(clientFirst ? "--child-bare" : "--child-client-show");
+    const Child a = clientFirst ? runner.client("--child-client-show") : runner.bare();
+    const Child b = clientFirst ? runner.bare() : runner.client("--child-client-show");
     const Child& c = clientFirst ? a : b;
     const Child& f = clientFirst ? b : a;
     clientFirst = !clientFirst;
@@ -197,17 +158,18 @@ void BM_StartToFirstWindow(benchmark::State& state) {
     clientFaults.push_back(c.pageFaults());
     bareFaults.push_back(f.pageFaults());
   }
+  state.SetLabel(std::string(storeName(store)) + "; baseline: bare window, Qt Widgets only");
   state.counters["ratio"] = median(ratios);
   state.counters["client_ms"] = median(client);
   state.counters["bare_ms"] = median(bare);
   state.counters["client_page_faults"] = median(clientFaults);
   state.counters["bare_page_faults"] = median(bareFaults);
-  state.counters["servers"] = double(state.range(0));
-  state.counters["goal_ratio"] = state.range(0) > 0 ? 3 : 2;
+  state.counters["goal_ratio"] = store == Store::Empty ? 2 : 3;
 }
 BENCHMARK(BM_StartToFirstWindow)
-    ->Arg(0)
-    ->Arg(10000)
+    ->Arg(int(Store::Empty))
+    ->Arg(int(Store::Mixed))
+    ->Arg(int(Store::VlessOnly))
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -226,33 +188,44 @@ Memory memoryOf(const Child& child) {
 }
 
 // Resident memory of the client in the tray once the idle clean-up destroyed
-// the window, with an empty store and with 10,000 servers, against the bare
-// program with its window shown. "ratio" is the empty client's over the bare
-// program's; "kb_per_server" the growth of anonymous memory per server.
+// the window, with an empty store and with 10,000 mixed servers, against the
+// bare window shown. "ratio" is the empty client's over the bare window's,
+// "ratio_10000" the full client's; "kb_per_server" the growth of anonymous
+// memory per server. The "anon" figures are the private memory alone.
 void BM_IdleResidentMemory(benchmark::State& state) {
   constexpr int servers = 10000;
   ChildRunner empty;
-  ChildRunner full(servers);
+  ChildRunner full(Store::Mixed);
   std::vector<double> bare;
   std::vector<double> client;
+  std::vector<double> bareAnonymous;
+  std::vector<double> clientAnonymous;
   std::vector<double> ratios;
+  std::vector<double> fullRatios;
   std::vector<double> perServer;
   for (auto _ : state) {
-    const Memory b = memoryOf(empty.run("--child-bare-idle"));
-    const Memory e = memoryOf(empty.run("--child-client-idle"));
-    const Memory f = memoryOf(full.run("--child-client-idle"));
+    const Memory b = memoryOf(empty.bare(true));
+    const Memory e = memoryOf(empty.client("--child-client-idle"));
+    const Memory f = memoryOf(full.client("--child-client-idle"));
     if (b.residentKb <= 0 || e.residentKb <= 0 || f.anonymousKb <= 0) {
       state.SkipWithError("a child reported no memory");
       return;
     }
     bare.push_back(b.residentKb / 1024);
     client.push_back(e.residentKb / 1024);
+    bareAnonymous.push_back(b.anonymousKb / 1024);
+    clientAnonymous.push_back(e.anonymousKb / 1024);
     ratios.push_back(e.residentKb / b.residentKb);
+    fullRatios.push_back(f.residentKb / b.residentKb);
     perServer.push_back((f.anonymousKb - e.anonymousKb) / servers);
   }
+  state.SetLabel("baseline: bare window, Qt Widgets only");
   state.counters["bare_mb"] = median(bare);
   state.counters["client_mb"] = median(client);
+  state.counters["bare_anon_mb"] = median(bareAnonymous);
+  state.counters["client_anon_mb"] = median(clientAnonymous);
   state.counters["ratio"] = median(ratios);
+  state.counters["ratio_10000"] = median(fullRatios);
   state.counters["kb_per_server"] = median(perServer);
   state.counters["goal_ratio"] = 1.5;
   state.counters["goal_kb_per_server"] = 1.5;
@@ -263,10 +236,6 @@ BENCHMARK(BM_IdleResidentMemory)->Iterations(5)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv) {
   const auto is = [&](const char* mode) { return argc > 1 && std::strcmp(argv[1], mode) == 0; };
-  if (is("--child-bare") || is("--child-bare-idle")) {
-    g_mode = is("--child-bare") ? ChildMode::Bare : ChildMode::BareIdle;
-    return runBare(1, argv);
-  }
   if (is("--child-client-show") || is("--child-client-idle")) {
     g_mode = is("--child-client-show") ? ChildMode::ClientShow : ChildMode::ClientIdle;
     return davad::ui::qMain(1, argv);

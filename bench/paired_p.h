@@ -3,8 +3,9 @@
 // Times a product path against its floor in the same loop: each iteration runs
 // both, in alternating order, and the reported "ratio" is the median of the
 // per-iteration ratios, so that load on the machine cancels out. Times are the
-// thread's CPU time unless the wall clock is asked for: on a shared machine,
-// waiting for the core is no one's cost, but a latency is all waiting.
+// thread's CPU time unless the process's (work handed to Qt's threads counts
+// too) or the wall clock is asked for: on a shared machine, waiting for the
+// core is no one's cost, but a latency is all waiting.
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,7 @@
 
 namespace davad::bench {
 
-enum class Clock { ThreadCpu, Wall };
+enum class Clock { ThreadCpu, ProcessCpu, Wall };
 
 // The value below which `share` (0 to 1) of `values` lie.
 inline double percentile(std::vector<double> values, double share) {
@@ -38,7 +39,10 @@ template <typename Product, typename Floor>
 void runPaired(benchmark::State& state, Product&& product, Floor&& floor, Clock clock = Clock::ThreadCpu) {
   const auto now = [clock] {
     timespec time{};
-    clock_gettime(clock == Clock::Wall ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID, &time);
+    clock_gettime(clock == Clock::Wall         ? CLOCK_MONOTONIC
+                  : clock == Clock::ProcessCpu ? CLOCK_PROCESS_CPUTIME_ID
+                                               : CLOCK_THREAD_CPUTIME_ID,
+                  &time);
     return double(time.tv_sec) * 1e6 + double(time.tv_nsec) / 1e3;
   };
   const auto timed = [&](auto&& work) {

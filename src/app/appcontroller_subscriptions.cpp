@@ -33,6 +33,13 @@ const char kRedirectProperty[] = "davadRedirect";
 
 const QString kNoConnection = QStringLiteral("Нет связи с сервером подписки");
 const QString kDeviceLimit = QStringLiteral("Превышен лимит устройств для этой подписки");
+// A subscription keeps its first servers; the rest of a huge body is counted, not read.
+const BodyLimit kServerLimit{Subscription::maxServers, {}};
+
+// Read in one piece: a body of many megabytes is not grown step by step.
+QString bodyText(QNetworkReply* reply) {
+  return QString::fromUtf8(reply->read(reply->bytesAvailable()));
+}
 
 int httpStatus(const QNetworkReply* reply) {
   return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -51,7 +58,7 @@ QString errorText(QNetworkReply* reply, const SubscriptionMeta& meta, int status
   if (status > 399)
     return statusText;
   if (!parsed)
-    parsed = parseSubscriptionBody(QString::fromUtf8(reply->readAll()), groupId);
+    parsed = parseSubscriptionBody(bodyText(reply), groupId, kServerLimit);
   if (!parsed->profiles.isEmpty())
     return {};
   if (!parsed->errors.isEmpty())
@@ -120,7 +127,7 @@ void AppController::fetchSubscription(const QString& id, bool manual) {
         const int status = httpStatus(reply);
         const bool failed = reply->error() != QNetworkReply::NoError;
         if (status == 200 && !failed) {
-          ParsedBody parsed = parseSubscriptionBody(QString::fromUtf8(reply->readAll()), id);
+          ParsedBody parsed = parseSubscriptionBody(bodyText(reply), id, kServerLimit);
           if (std::any_of(parsed.profiles.cbegin(), parsed.profiles.cend(), isPanelConfig)) {
             applySubscriptionReply(id, manual, reply, std::move(parsed));
             return;
@@ -253,11 +260,8 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
   const bool secure =
       QUrl(subscription->url).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 
-  const qsizetype received = parsed->profiles.size();
-  if (received > Subscription::maxServers)
-    parsed->profiles.resize(Subscription::maxServers);
-
   const qsizetype count = parsed->profiles.size();
+  const qsizetype received = count + parsed->unread;
   const bool running = m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected;
   GroupReplacement merged = replaceGroup(m_profiles, id, std::move(parsed->profiles), m_selectedId,
                                          running ? m_active.profileId : QString());

@@ -12,17 +12,9 @@ bool hasSource(const Profile& profile) {
   return profile.source && !profile.source->isEmpty();
 }
 
-QString importKey(const Profile& profile) {
-  return hasSource(profile) ? QStringLiteral("s:") + *profile.source : QStringLiteral("i:") + profile.id;
-}
-
 }  // namespace
 
 InlineImport importInline(const QList<Profile>& current, const QStringList& items) {
-  ParsedBody parsed = parseSubscriptionBody(items.join(QLatin1Char('\n')), Profile::manualGroup);
-  InlineImport result;
-  result.errors = std::move(parsed.errors);
-
   QSet<QString> sources;
   QSet<QString> ids;
   sources.reserve(current.size());
@@ -33,22 +25,38 @@ InlineImport importInline(const QList<Profile>& current, const QStringList& item
     ids.insert(profile.id);
   }
 
-  QSet<QString> seen;
-  seen.reserve(parsed.profiles.size());
+  // Share links are judged before they are read, so that the limit counts
+  // new servers only and a link past it is counted without being read.
+  QSet<QString> seenLinks;
+  qsizetype knownLinks = 0;
+  BodyLimit limit;
+  limit.max = Subscription::maxServers;
+  limit.counts = [&](const QString& link) {
+    if (sources.contains(link) || seenLinks.contains(link)) {
+      ++knownLinks;
+      return false;
+    }
+    seenLinks.insert(link);
+    return true;
+  };
+  ParsedBody parsed = parseSubscriptionBody(items.join(QLatin1Char('\n')), Profile::manualGroup, limit);
+  InlineImport result;
+  result.errors = std::move(parsed.errors);
+  result.dropped = parsed.unread;
+
   const qsizetype parsedCount = parsed.profiles.size();
+  // Servers of share links were judged as they were read; the others are
+  // known by their ids.
+  QSet<QString> seenIds;
   parsed.profiles.removeIf([&](const Profile& profile) {
-    const bool known = hasSource(profile) ? sources.contains(*profile.source) : ids.contains(profile.id);
-    const QString key = importKey(profile);
-    if (known || seen.contains(key))
+    if (hasSource(profile))
+      return false;
+    if (ids.contains(profile.id) || seenIds.contains(profile.id))
       return true;
-    seen.insert(key);
+    seenIds.insert(profile.id);
     return false;
   });
-  result.skipped = parsedCount - parsed.profiles.size();
-  if (parsed.profiles.size() > Subscription::maxServers) {
-    result.dropped = parsed.profiles.size() - Subscription::maxServers;
-    parsed.profiles.resize(Subscription::maxServers);
-  }
+  result.skipped = knownLinks + parsedCount - parsed.profiles.size();
 
   // The current servers come first, so they keep their ids.
   QStringList numbered;

@@ -71,8 +71,9 @@ ImportParts classifyImport(const QString& text) {
       if (line.isEmpty())
         continue;
     }
-    const QString lower = dart::toLower(line);
-    if (lower.startsWith(u"https://"_s) || lower.startsWith(u"http://"_s))
+    // No other character lower-cases into these ASCII words, so the line is not copied to lower case.
+    if (detail::matchesAsciiCi(line, 0, QLatin1String("https://")) ||
+        detail::matchesAsciiCi(line, 0, QLatin1String("http://")))
       parts.urls.append(line);
     else
       parts.items.append(line);

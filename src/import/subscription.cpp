@@ -7,6 +7,7 @@
 #include "model/dart_text.h"
 #include "model/errors.h"
 #include "model/sharedparts.h"
+#include "model/shareuri.h"
 #include "model/util_base64.h"
 #include "model/util_text.h"
 
@@ -26,83 +27,147 @@ ParsedBody refused(const QString& message) {
   return result;
 }
 
-bool startsLikeJson(const QString& text) {
+bool startsLikeJson(QStringView text) {
   return text.startsWith(u'{') || text.startsWith(u'[');
 }
 
-// Adds the profile of one link, or the reason it failed. Returns false when
-// the link's scheme is not one we handle.
-bool addLink(const QString& link, const QString& groupId, ParsedBody& result) {
+// `view` as a string: `whole` itself when the view covers it, else a copy.
+QString toString(QStringView view, const QString& whole) {
+  return view.size() == whole.size() ? whole : view.toString();
+}
+
+// Reads a body's items into a ParsedBody up to the limit, and past it only
+// counts them.
+class BodyReader {
+ public:
+  BodyReader(const QString& groupId, const BodyLimit& limit) : m_groupId(groupId), m_limit(limit) {}
+
+  bool full() const { return m_result.profiles.size() >= m_limit.max; }
+  void reserve(qsizetype items) { m_result.profiles.reserve(qMin(items, m_limit.max)); }
+
+  // Adds the profile of one link, or the reason it failed. Returns false when
+  // the link's scheme is not one we handle.
+  bool addLink(QStringView link);
+  void addObject(const QJsonObject& object, int index);
+  // The profiles read, cut to the limit, with unique ids.
+  ParsedBody finish();
+
+ private:
+  bool counts(const QString& link) const { return !m_limit.counts || m_limit.counts(link); }
+  // looksLikeShareLink, asked once for each scheme as the body spells it.
+  bool isShareLink(QStringView link);
+
+  const QString& m_groupId;
+  const BodyLimit& m_limit;
+  ParsedBody m_result;
+  QHash<QString, bool> m_schemes;
+};
+
+bool BodyReader::isShareLink(QStringView link) {
+  const QStringView scheme = link.first(detail::shareSchemeLength(link));
+  // Looked up in place, without a copy of the scheme.
+  const QString key = QString::fromRawData(scheme.data(), scheme.size());
+  const auto known = m_schemes.constFind(key);
+  if (known != m_schemes.cend())
+    return *known;
+  const bool verdict = looksLikeShareLink(link.toString());
+  m_schemes.insert(scheme.toString(), verdict);
+  return verdict;
+}
+
+bool BodyReader::addLink(QStringView link) {
+  if (full()) {
+    // Past the limit a line is looked at in place; only one the caller judges is copied.
+    const QStringView trimmed = dart::trimView(link);
+    if (isShareLink(trimmed) && (!m_limit.counts || m_limit.counts(trimmed.toString())))
+      ++m_result.unread;
+    return true;
+  }
   try {
-    if (auto profile = parseLink(link, groupId)) {
-      result.profiles.append(*std::move(profile));
+    if (auto profile = parseLink(link.toString(), m_groupId)) {
+      if (counts(profile->source ? *profile->source : link.toString()))
+        m_result.profiles.append(*std::move(profile));
       return true;
     }
     return false;
   } catch (const FormatError& error) {
-    result.errors.append(error.message);
+    m_result.errors.append(error.message);
   } catch (...) {
-    result.errors.append(u"Не удалось разобрать строку"_s);
+    m_result.errors.append(u"Не удалось разобрать строку"_s);
   }
   return true;
 }
 
-void fromJsonObject(const QJsonObject& object, const QString& groupId, ParsedBody& result, int index) {
+void BodyReader::addObject(const QJsonObject& object, int index) {
+  if (full()) {
+    ++m_result.unread;
+    return;
+  }
   if (isXrayConfig(object)) {
-    auto profile = profileFromXrayConfig(object, groupId, index);
+    auto profile = profileFromXrayConfig(object, m_groupId, index);
     if (profile && hasControlCharacter(profile->server))
-      result.errors.append(u"Недопустимый адрес исходящего Xray"_s);
+      m_result.errors.append(u"Недопустимый адрес исходящего Xray"_s);
     else if (const auto problem = profile ? configKeyProblem(object) : std::nullopt)
-      result.errors.append(*problem);
+      m_result.errors.append(*problem);
     else if (profile && hasOutboundWithoutProtocol(object))
-      result.errors.append(u"Недопустимый протокол в конфигурации"_s);
+      m_result.errors.append(u"Недопустимый протокол в конфигурации"_s);
     else if (profile)
-      result.profiles.append(*std::move(profile));
+      m_result.profiles.append(*std::move(profile));
     else
-      result.errors.append(u"В конфиге Xray нет прокси-сервера"_s);
+      m_result.errors.append(u"В конфиге Xray нет прокси-сервера"_s);
     return;
   }
   if (isSingboxConfig(object)) {
     QList<QString> messages;
-    const QList<Profile> profiles = profilesFromSingboxConfig(object, groupId, &messages);
-    result.errors.append(messages);
+    const QList<Profile> profiles = profilesFromSingboxConfig(object, m_groupId, &messages);
+    m_result.errors.append(messages);
     if (profiles.isEmpty() && messages.isEmpty())
-      result.errors.append(u"В конфиге sing-box нет прокси-серверов"_s);
-    result.profiles.append(profiles);
+      m_result.errors.append(u"В конфиге sing-box нет прокси-серверов"_s);
+    m_result.profiles.append(profiles);
     return;
   }
-  result.errors.append(u"Неизвестный формат JSON"_s);
+  m_result.errors.append(u"Неизвестный формат JSON"_s);
 }
 
-ParsedBody parseJsonBody(const QString& text, const QString& groupId) {
+ParsedBody BodyReader::finish() {
+  // One configuration may hold many servers and go past the limit.
+  if (m_result.profiles.size() > m_limit.max) {
+    m_result.unread += m_result.profiles.size() - m_limit.max;
+    m_result.profiles.resize(m_limit.max);
+  }
+  dedupeProfileIds(m_result.profiles);
+  return std::move(m_result);
+}
+
+ParsedBody parseJsonBody(const QString& text, const QString& groupId, const BodyLimit& limit) {
   if (jsonNestingDepth(text) > kMaxJsonDepth)
     return refused(u"Слишком глубокая вложенность JSON (больше %1 уровней)"_s.arg(kMaxJsonDepth));
   const std::optional<QJsonValue> decoded = dart::jsonDecode(text);
   if (!decoded)
     return refused(u"Повреждённый JSON"_s);
 
-  ParsedBody result;
+  BodyReader reader(groupId, limit);
   if (decoded->isArray()) {
     const QJsonArray elements = decoded->toArray();
     for (qsizetype i = 0; i < elements.size(); ++i) {
       const QJsonValue element = elements.at(i);
       if (element.isString())
-        addLink(element.toString(), groupId, result);
+        reader.addLink(element.toString());
       else if (element.isObject())
-        fromJsonObject(element.toObject(), groupId, result, int(i));
+        reader.addObject(element.toObject(), int(i));
     }
-  } else if (decoded->isObject()) {
-    fromJsonObject(decoded->toObject(), groupId, result, 0);
-  } else {
-    result.errors.append(u"Неизвестный формат JSON"_s);
+    return reader.finish();
   }
-  dedupeProfileIds(result.profiles);
-  return result;
+  if (decoded->isObject()) {
+    reader.addObject(decoded->toObject(), 0);
+    return reader.finish();
+  }
+  return refused(u"Неизвестный формат JSON"_s);
 }
 
 // A "proxies:" key alone on its line, at the line's start, marks a Clash YAML file.
-bool hasClashProxiesLine(const QString& text) {
-  const QString key = u"proxies:"_s;
+bool hasClashProxiesLine(QStringView text) {
+  const QStringView key = u"proxies:";
   for (qsizetype at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + 1)) {
     if (at > 0 && !dart::isLineTerminator(text.at(at - 1).unicode()))
       continue;
@@ -116,50 +181,53 @@ bool hasClashProxiesLine(const QString& text) {
   return false;
 }
 
-ParsedBody parseLineList(const QString& text, const QString& groupId) {
-  ParsedBody result;
+ParsedBody parseLineList(QStringView text, const QString& groupId, const BodyLimit& limit) {
+  BodyReader reader(groupId, limit);
+  reader.reserve(text.count(u'\n') + 1);
   bool unsupported = false;
-  const QStringList lines = dart::splitLines(text);
-  result.profiles.reserve(lines.size());
-  for (const QString& rawLine : lines) {
-    const QString line = dart::trim(rawLine);
-    if (line.isEmpty() || line.startsWith(u'#') || line.startsWith("//"_L1))
-      continue;
-    if (!addLink(line, groupId, result))
+  dart::forEachLine(text, [&](QStringView rawLine) {
+    const QStringView line = dart::trimView(rawLine);
+    if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u"//"))
+      return true;
+    if (!reader.addLink(line))
       unsupported = true;
-  }
+    return true;
+  });
+  ParsedBody result = reader.finish();
   if (unsupported && result.profiles.isEmpty() && result.errors.isEmpty())
     result.errors.append(u"Не найдено ни одной поддерживаемой ссылки"_s);
-  dedupeProfileIds(result.profiles);
   return result;
 }
 
-ParsedBody parseBody(const QString& body, const QString& groupId) {
-  QString text = dart::trim(body);
+ParsedBody parseBody(const QString& body, const QString& groupId, const BodyLimit& limit) {
+  // Looked at through views: a body of many megabytes is not copied for its
+  // surrounding blanks.
+  QStringView text = dart::trimView(body);
   if (text.isEmpty())
     return refused(u"Пустой ответ"_s);
   if (startsLikeJson(text))
-    return parseJsonBody(text, groupId);
+    return parseJsonBody(toString(text, body), groupId, limit);
   if (text.startsWith(u'<'))
     return refused(u"Сервер вернул HTML-страницу вместо подписки"_s);
 
-  if (!text.contains("://"_L1)) {
-    if (const std::optional<QString> decoded = tryB64(text)) {
-      text = dart::trim(*decoded);
-      if (startsLikeJson(text))
-        return parseJsonBody(text, groupId);
-    }
+  std::optional<QString> decoded;
+  if (!text.contains(u"://"))
+    decoded = tryB64(toString(text, body));
+  if (decoded) {
+    text = dart::trimView(*decoded);
+    if (startsLikeJson(text))
+      return parseJsonBody(toString(text, *decoded), groupId, limit);
   }
   if (hasClashProxiesLine(text))
     return refused(
         u"Формат Clash YAML не поддерживается — нужна подписка в base64, Xray JSON или sing-box JSON"_s);
-  return parseLineList(text, groupId);
+  return parseLineList(text, groupId, limit);
 }
 
 }  // namespace
 
-ParsedBody parseSubscriptionBody(const QString& body, const QString& groupId) {
-  ParsedBody parsed = parseBody(body, groupId);
+ParsedBody parseSubscriptionBody(const QString& body, const QString& groupId, const BodyLimit& limit) {
+  ParsedBody parsed = parseBody(body, groupId, limit);
   // A provider's servers mostly carry the same TLS and transport settings.
   shareEqualParts(parsed.profiles);
   return parsed;

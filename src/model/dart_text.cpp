@@ -32,6 +32,16 @@ QString trim(const QString& text) {
   return text.mid(start, end - start);
 }
 
+QStringView trimView(QStringView text) {
+  qsizetype start = 0;
+  qsizetype end = text.size();
+  while (start < end && isWhitespace(text.at(start).unicode()))
+    ++start;
+  while (end > start && isWhitespace(text.at(end - 1).unicode()))
+    --end;
+  return text.sliced(start, end - start);
+}
+
 QString trimLeft(const QString& text) {
   qsizetype start = 0;
   while (start < text.size() && isWhitespace(text.at(start).unicode()))
@@ -93,27 +103,11 @@ QString toLower(const QString& text) {
 }
 
 QStringList splitLines(const QString& text) {
-  // Line feeds are found with Qt's vectorised search, then carriage returns
-  // within each line: bodies of several megabytes come through here.
   QStringList lines;
-  const QStringView view(text);
-  const qsizetype n = view.size();
-  qsizetype start = 0;
-  while (start < n) {
-    const qsizetype lf = view.indexOf(u'\n', start);
-    const qsizetype end = lf < 0 ? n : lf;
-    const QStringView upToEnd = view.first(end);
-    bool endsWithCr = false;
-    for (qsizetype cr = upToEnd.indexOf(u'\r', start); cr >= 0; cr = upToEnd.indexOf(u'\r', start)) {
-      lines.append(text.mid(start, cr - start));
-      start = cr + 1;
-      endsWithCr = start == end;
-    }
-    // "\r\n" is one break.
-    if (start < end || (lf >= 0 && !endsWithCr))
-      lines.append(text.mid(start, end - start));
-    start = end + 1;
-  }
+  forEachLine(text, [&lines](QStringView line) {
+    lines.append(line.toString());
+    return true;
+  });
   return lines;
 }
 

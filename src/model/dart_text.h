@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace davad::dart {
 
@@ -16,9 +17,37 @@ bool isRegexSpace(char16_t unit);
 bool isLineTerminator(char16_t unit);
 
 QString trim(const QString& text);
+// The same cut as trim, as a view of `text`.
+QStringView trimView(QStringView text);
 QString trimLeft(const QString& text);
 QString toUpper(const QString& text);
 QString toLower(const QString& text);
 QStringList splitLines(const QString& text);
+
+// Hands `onLine` the lines of `text` as splitLines cuts them, in order, until
+// it returns false: a reader that stops early pays only for what it read.
+template <typename OnLine>
+void forEachLine(QStringView text, OnLine&& onLine) {
+  // Line feeds are found with Qt's vectorised search, then carriage returns
+  // within each line: bodies of several megabytes come through here.
+  const qsizetype n = text.size();
+  qsizetype start = 0;
+  while (start < n) {
+    const qsizetype lf = text.indexOf(u'\n', start);
+    const qsizetype end = lf < 0 ? n : lf;
+    const QStringView upToEnd = text.first(end);
+    bool endsWithCr = false;
+    for (qsizetype cr = upToEnd.indexOf(u'\r', start); cr >= 0; cr = upToEnd.indexOf(u'\r', start)) {
+      if (!onLine(text.sliced(start, cr - start)))
+        return;
+      start = cr + 1;
+      endsWithCr = start == end;
+    }
+    // "\r\n" is one break.
+    if ((start < end || (lf >= 0 && !endsWithCr)) && !onLine(text.sliced(start, end - start)))
+      return;
+    start = end + 1;
+  }
+}
 
 }  // namespace davad::dart

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include "app/storedocument.h"
@@ -131,6 +132,30 @@ class ControllerImportTest : public QObject {
     f.notices->clear();
     f.controller().importText(manyLinks(10000));
     QCOMPARE(f.noticeList(), (Notices{{kAlreadyAdded, false}}));
+  }
+
+  // A paste of any size costs about what 10,000 new servers cost: the links
+  // past them are counted, not read, and the notice still counts the new ones.
+  void hugePasteCostsAbout10000Servers() {
+    const QString huge = manyLinks(100000);
+    const auto pasteMs = [](const QString& text, Notices* notices) {
+      Fixture f({linked(kLinkA)}, {}, linked(kLinkA).id);
+      QElapsedTimer clock;
+      clock.start();
+      f.controller().importText(text);
+      const qint64 ms = clock.elapsed();
+      *notices = f.noticeList();
+      return ms;
+    };
+    Notices tenThousandNotices;
+    Notices hugeNotices;
+    const qint64 tenThousandMs = pasteMs(manyLinks(10000), &tenThousandNotices);
+    const qint64 hugeMs = pasteMs(kLinkA + u'\n' + huge + u'\n' + manyLinks(20000), &hugeNotices);
+    QCOMPARE(tenThousandNotices, (Notices{{u"Добавлено серверов: 10000"_s, false}}));
+    QCOMPARE(hugeNotices, (Notices{{u"Добавлены только первые 10\u00A0000 серверов из 100000"_s, false}}));
+    // The text, 12 times the links, is still split and its lines counted;
+    // with every link read the paste took some 12 times as long.
+    QVERIFY2(hugeMs < 4 * tenThousandMs, qPrintable(u"%1 ms against %2 ms"_s.arg(hugeMs).arg(tenThousandMs)));
   }
 
   void brokenLinksShowTheFirstParserMessage() {

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -97,6 +98,45 @@ struct PublicHosts {
   // check goes through the relay too.
   QStringList targets() const { return relay->targets().filter(u".example."_s); }
 };
+
+// The longest stretch the event loop went without running a 0-ms timer,
+// from construction on.
+class LoopStall {
+ public:
+  LoopStall() {
+    m_timer.setObjectName(u"loopStallProbe"_s);
+    m_timer.setInterval(0);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      const qint64 now = m_clock.nsecsElapsed();
+      m_longestNs = qMax(m_longestNs, now - m_lastNs);
+      m_lastNs = now;
+    });
+    m_clock.start();
+    m_timer.start();
+  }
+  qint64 longestNs() const { return m_longestNs; }
+
+ private:
+  QTimer m_timer;
+  QElapsedTimer m_clock;
+  qint64 m_lastNs = 0;
+  qint64 m_longestNs = 0;
+};
+
+// The servers of manyLinks, as many as a body of at most 16 MiB holds.
+QByteArray linksOf16MiB(qsizetype* count) {
+  constexpr qsizetype kMax = 16 * 1024 * 1024;
+  QByteArray body = manyLinks(10000).toUtf8();
+  *count = 10000;
+  body.reserve(kMax);
+  for (;; ++*count) {
+    const QByteArray line =
+        "\ntrojan://pw@h" + QByteArray::number(*count) + ".example.com:443#S" + QByteArray::number(*count);
+    if (body.size() + line.size() > kMax)
+      return body;
+    body += line;
+  }
+}
 
 bool hasDeviceHeader(const LocalHttpServer::Request& request) {
   for (const char* name : {"x-hwid", "x-device-os", "x-ver-os", "x-device-model"}) {
@@ -295,6 +335,41 @@ class SubscriptionFetchTest : public QObject {
     QCOMPARE(profiles.last().name, u"S9999"_s);
     QVERIFY(f.controller().logLines().last().endsWith(
         u"Подписка «Моя»: в ответе серверов — 10001, оставлены первые 10000"_s));
+  }
+
+  // A body of any size blocks the window about as long as 10,000 servers do:
+  // the links past those kept are counted, not read, and the notice still
+  // counts them all.
+  void hugeBodyBlocksAboutAsLongAs10000Servers() {
+    qsizetype links = 0;
+    const QByteArray huge = linksOf16MiB(&links);
+    LocalHttpServer server;
+    server.serve(u"/s"_s, manyLinks(10000).toUtf8());
+    Fixture f(server.url(u"/s?t=1"_s));
+    // The list holds these servers already for both refreshes measured.
+    QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 10000"_s);
+    fireTimer(f.controller(), u"saveTimer"_s, 400);
+
+    const auto longestStall = [&f] {
+      LoopStall stall;
+      const QPair<QString, bool> notice = f.refresh();
+      const qint64 longest = stall.longestNs();
+      fireTimer(f.controller(), u"saveTimer"_s, 400);
+      return qMakePair(notice.first, longest);
+    };
+    const auto [tenThousandNotice, tenThousandNs] = longestStall();
+    QCOMPARE(tenThousandNotice, u"Подписка обновлена: серверов — 10000"_s);
+    server.serve(u"/s"_s, huge);
+    const auto [hugeNotice, hugeNs] = longestStall();
+    QCOMPARE(hugeNotice,
+             u"Подписка обновлена: добавлены только первые 10\u00A0000 серверов из %1"_s.arg(links));
+    QCOMPARE(f.controller().profiles().size(), 10000);
+    QCOMPARE(f.controller().profiles().last().name, u"S9999"_s);
+    // The huge body, 38 times the bytes, is still decoded and its lines
+    // counted; with every link read the stall was some 90 times as long.
+    QVERIFY2(hugeNs < 4 * tenThousandNs,
+             qPrintable(
+                 u"longest stall %1 ms against %2 ms"_s.arg(hugeNs / 1000000).arg(tenThousandNs / 1000000)));
   }
 
   // The servers of one refresh share their equal TLS and transport settings.
