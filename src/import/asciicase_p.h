@@ -9,7 +9,7 @@
 
 namespace davad::detail {
 
-// Whether `word` stands at `at` in the text.
+// Whether `word` stands at `at` in the text, ignoring ASCII case.
 inline bool matchesAsciiCi(QStringView text, qsizetype at, QLatin1String word) {
   return at >= 0 && at + word.size() <= text.size() && equalsAsciiCi(text.mid(at, word.size()), word);
 }
