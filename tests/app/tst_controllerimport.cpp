@@ -1,5 +1,6 @@
-#include <QElapsedTimer>
 #include <QSignalSpy>
+
+#include <ctime>
 
 #include "app/storedocument.h"
 #include "controllerworld.h"
@@ -140,10 +141,15 @@ class ControllerImportTest : public QObject {
     const QString huge = manyLinks(100000);
     const auto pasteMs = [](const QString& text, Notices* notices) {
       Fixture f({linked(kLinkA)}, {}, linked(kLinkA).id);
-      QElapsedTimer clock;
-      clock.start();
+      // The paste's own work, on this thread's clock: others' load on the machine does not count.
+      const auto cpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+      };
+      const qint64 start = cpuMs();
       f.controller().importText(text);
-      const qint64 ms = clock.elapsed();
+      const qint64 ms = cpuMs() - start;
       *notices = f.noticeList();
       return ms;
     };
