@@ -20,18 +20,6 @@ bool isLineTerminator(char16_t u) {
   return u == 0x0A || u == 0x0D || u == 0x2028 || u == 0x2029;
 }
 
-QString trim(const QString& text) {
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  while (start < end && isWhitespace(text.at(start).unicode()))
-    ++start;
-  while (end > start && isWhitespace(text.at(end - 1).unicode()))
-    --end;
-  if (start == 0 && end == text.size())
-    return text;
-  return text.mid(start, end - start);
-}
-
 QStringView trimView(QStringView text) {
   qsizetype start = 0;
   qsizetype end = text.size();
@@ -40,6 +28,11 @@ QStringView trimView(QStringView text) {
   while (end > start && isWhitespace(text.at(end - 1).unicode()))
     --end;
   return text.sliced(start, end - start);
+}
+
+QString trim(const QString& text) {
+  const QStringView trimmed = trimView(text);
+  return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 QString trimLeft(const QString& text) {
