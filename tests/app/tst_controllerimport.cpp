@@ -159,9 +159,10 @@ class ControllerImportTest : public QObject {
     const qint64 hugeMs = pasteMs(kLinkA + u'\n' + huge + u'\n' + manyLinks(20000), &hugeNotices);
     QCOMPARE(tenThousandNotices, (Notices{{u"Добавлено серверов: 10000"_s, false}}));
     QCOMPARE(hugeNotices, (Notices{{u"Добавлены только первые 10\u00A0000 серверов из 100000"_s, false}}));
-    // The text, 12 times the links, is still split and its lines counted;
-    // with every link read the paste took some 12 times as long.
-    QVERIFY2(hugeMs < 4 * tenThousandMs, qPrintable(u"%1 ms against %2 ms"_s.arg(hugeMs).arg(tenThousandMs)));
+    // The text, 12 times the links, is still split and its new lines told
+    // from known and repeated ones (some 4 times as long); with every link
+    // read the paste took some 12 times as long.
+    QVERIFY2(hugeMs < 8 * tenThousandMs, qPrintable(u"%1 ms against %2 ms"_s.arg(hugeMs).arg(tenThousandMs)));
   }
 
   void brokenLinksShowTheFirstParserMessage() {

@@ -366,8 +366,9 @@ class SubscriptionFetchTest : public QObject {
     QCOMPARE(f.controller().profiles().size(), 10000);
     QCOMPARE(f.controller().profiles().last().name, u"S9999"_s);
     // The huge body, 38 times the bytes, is still decoded and its lines
-    // counted; with every link read the stall was some 90 times as long.
-    QVERIFY2(hugeNs < 4 * tenThousandNs,
+    // counted in one stretch (some 4 to 5 times as long); with every link
+    // read the stall was some 90 times as long.
+    QVERIFY2(hugeNs < 20 * tenThousandNs,
              qPrintable(
                  u"longest stall %1 ms against %2 ms"_s.arg(hugeNs / 1000000).arg(tenThousandNs / 1000000)));
   }
