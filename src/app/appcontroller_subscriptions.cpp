@@ -1,5 +1,6 @@
 #include "app/appcontroller.h"
 
+#include "app/replytext.h"
 #include "app/subscriptionmerge.h"
 #include "app/subscriptionrequest.h"
 #include "import/netpolicy.h"
@@ -36,9 +37,8 @@ const QString kDeviceLimit = QStringLiteral("Превышен лимит уст�
 // A subscription keeps its first servers; the rest of a huge body is counted, not read.
 const BodyLimit kServerLimit{Subscription::maxServers, {}};
 
-// Read in one piece: a body of many megabytes is not grown step by step.
 QString bodyText(QNetworkReply* reply) {
-  return QString::fromUtf8(reply->read(reply->bytesAvailable()));
+  return ReplyText::take(reply);
 }
 
 int httpStatus(const QNetworkReply* reply) {
@@ -184,6 +184,7 @@ void AppController::subscriptionGet(const QUrl& url, const ReplyHandler& onFinis
     auto* network = new QNetworkAccessManager(this);
     network->setProxy(requestProxy());
     QNetworkReply* reply = network->get(request);
+    ReplyText::collect(reply);
     connect(reply, &QObject::destroyed, network, &QObject::deleteLater);
     connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {

@@ -51,6 +51,10 @@ class BodyReader {
   void addObject(const QJsonObject& object, int index);
   // The profiles read, cut to the limit, with unique ids.
   ParsedBody finish();
+  // Counts the servers of `rest`, lines past the limit that each follow a
+  // line feed, in one search for each scheme met so far; false, having
+  // counted nothing, when some line starts with none of them.
+  bool countInBulk(QStringView rest);
 
  private:
   bool counts(const QString& link) const { return !m_limit.counts || m_limit.counts(link); }
@@ -129,6 +133,29 @@ void BodyReader::addObject(const QJsonObject& object, int index) {
   m_result.errors.append(u"Неизвестный формат JSON"_s);
 }
 
+bool BodyReader::countInBulk(QStringView rest) {
+  // Line breaks other than a line feed, alone or after a carriage return,
+  // would start lines the searches below do not see.
+  if (m_limit.counts || !rest.startsWith(u'\n') ||
+      (rest.contains(u'\r') && rest.count(u'\r') != rest.count(u"\r\n")))
+    return false;
+  // A final line feed starts no line.
+  const qsizetype lines = rest.count(u'\n') - (rest.endsWith(u'\n') ? 1 : 0);
+  qsizetype found = 0;
+  qsizetype counted = 0;
+  for (auto scheme = m_schemes.cbegin(); scheme != m_schemes.cend() && found < lines; ++scheme) {
+    if (scheme.key().isEmpty())
+      continue;
+    const qsizetype starts = rest.count(QString(u'\n' + scheme.key() + QStringLiteral("://")));
+    found += starts;
+    counted += *scheme ? starts : 0;
+  }
+  if (found != lines)
+    return false;
+  m_result.unread += counted;
+  return true;
+}
+
 ParsedBody BodyReader::finish() {
   // One configuration may hold many servers and go past the limit.
   if (m_result.profiles.size() > m_limit.max) {
@@ -181,11 +208,22 @@ bool hasClashProxiesLine(QStringView text) {
   return false;
 }
 
+// Lines past the limit read one by one before the rest is counted in bulk:
+// enough to meet the schemes a provider's body uses.
+constexpr qsizetype kLinesBeforeBulk = 1000;
+
 ParsedBody parseLineList(QStringView text, const QString& groupId, const BodyLimit& limit) {
   BodyReader reader(groupId, limit);
   reader.reserve(text.count(u'\n') + 1);
   bool unsupported = false;
+  qsizetype readPastLimit = 0;
   dart::forEachLine(text, [&](QStringView rawLine) {
+    // Tried once: a body it cannot count is read line by line to its end.
+    if (reader.full() && ++readPastLimit == kLinesBeforeBulk) {
+      const qsizetype at = rawLine.data() - text.data();
+      if (reader.countInBulk(text.sliced(at - 1)))
+        return false;
+    }
     const QStringView line = dart::trimView(rawLine);
     if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u"//"))
       return true;

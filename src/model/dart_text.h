@@ -28,19 +28,23 @@ QStringList splitLines(const QString& text);
 // it returns false: a reader that stops early pays only for what it read.
 template <typename OnLine>
 void forEachLine(QStringView text, OnLine&& onLine) {
-  // Line feeds are found with Qt's vectorised search, then carriage returns
-  // within each line: bodies of several megabytes come through here.
+  // Line feeds and carriage returns are found with Qt's vectorised search,
+  // each only once: bodies of several megabytes come through here.
   const qsizetype n = text.size();
+  qsizetype nextCr = text.indexOf(u'\r');  // -1 once none is left
   qsizetype start = 0;
   while (start < n) {
     const qsizetype lf = text.indexOf(u'\n', start);
     const qsizetype end = lf < 0 ? n : lf;
-    const QStringView upToEnd = text.first(end);
     bool endsWithCr = false;
-    for (qsizetype cr = upToEnd.indexOf(u'\r', start); cr >= 0; cr = upToEnd.indexOf(u'\r', start)) {
-      if (!onLine(text.sliced(start, cr - start)))
+    for (;;) {
+      if (nextCr >= 0 && nextCr < start)
+        nextCr = text.indexOf(u'\r', start);
+      if (nextCr < 0 || nextCr >= end)
+        break;
+      if (!onLine(text.sliced(start, nextCr - start)))
         return;
-      start = cr + 1;
+      start = nextCr + 1;
       endsWithCr = start == end;
     }
     // "\r\n" is one break.

@@ -1,7 +1,7 @@
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <ctime>
 #include <memory>
 
 #include "app/storedocument.h"
@@ -100,25 +100,31 @@ struct PublicHosts {
 };
 
 // The longest stretch the event loop went without running a 0-ms timer,
-// from construction on.
+// from construction on, in this thread's own time: others' load on the
+// machine does not lengthen it.
 class LoopStall {
  public:
   LoopStall() {
     m_timer.setObjectName(u"loopStallProbe"_s);
     m_timer.setInterval(0);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      const qint64 now = m_clock.nsecsElapsed();
+      const qint64 now = threadNs();
       m_longestNs = qMax(m_longestNs, now - m_lastNs);
       m_lastNs = now;
     });
-    m_clock.start();
+    m_lastNs = threadNs();
     m_timer.start();
   }
   qint64 longestNs() const { return m_longestNs; }
 
  private:
+  static qint64 threadNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+  }
+
   QTimer m_timer;
-  QElapsedTimer m_clock;
   qint64 m_lastNs = 0;
   qint64 m_longestNs = 0;
 };
@@ -365,10 +371,12 @@ class SubscriptionFetchTest : public QObject {
              u"Подписка обновлена: добавлены только первые 10\u00A0000 серверов из %1"_s.arg(links));
     QCOMPARE(f.controller().profiles().size(), 10000);
     QCOMPARE(f.controller().profiles().last().name, u"S9999"_s);
-    // The huge body, 38 times the bytes, is still decoded and its lines
-    // counted in one stretch (some 4 to 5 times as long); with every link
-    // read the stall was some 90 times as long.
-    QVERIFY2(hugeNs < 20 * tenThousandNs,
+    // The huge body, 38 times the bytes, arrives in pieces each decoded as it
+    // comes, and past the 10,000th server its lines are counted in bulk: the
+    // longest stall is the 10,000-link body's (0.8 to 1.5 times it under
+    // load; twice leaves room for a loaded machine). Reading every link it
+    // was some 90 times as long.
+    QVERIFY2(hugeNs < 2 * tenThousandNs,
              qPrintable(
                  u"longest stall %1 ms against %2 ms"_s.arg(hugeNs / 1000000).arg(tenThousandNs / 1000000)));
   }

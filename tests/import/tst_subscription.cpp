@@ -239,6 +239,46 @@ class SubscriptionBody : public QObject {
     QCOMPARE(idsOf(parsed.profiles), (QStringList{id, id + u"-1"_s, id + u"-2"_s}));
   }
 
+  // Past the limit lines are only counted, most of them in bulk; every body
+  // counts as reading it line by line does.
+  void countedPastTheLimit_data() {
+    QTest::addColumn<QString>("rest");
+    QTest::addColumn<qsizetype>("unread");
+    const auto lines = [](const QStringList& pattern, int times, const QString& lineBreak = u"\n"_s) {
+      QStringList all;
+      for (int i = 0; i < times; ++i)
+        all += pattern;
+      return all.join(lineBreak);
+    };
+    const QStringList six{u"vless://a"_s, u"vmess://b"_s,     u"trojan://c"_s,
+                          u"ss://d"_s,    u"hysteria2://e"_s, u"tuic://f"_s};
+    const QString trojans = lines({u"trojan://x"_s}, 1200);
+    QTest::addRow("one scheme") << trojans << qsizetype(1200);
+    QTest::addRow("final line feed") << trojans + u"\n"_s << qsizetype(1200);
+    QTest::addRow("six schemes in turn") << lines(six, 250) << qsizetype(1500);
+    QTest::addRow("CRLF") << lines(six, 250, u"\r\n"_s) << qsizetype(1500);
+    QTest::addRow("a lone CR late") << trojans + u"\ntrojan://y\rtrojan://z"_s << qsizetype(1202);
+    QTest::addRow("blank lines and comments late")
+        << trojans + u"\n\n# c\n// c\n \ntrojan://y"_s << qsizetype(1201);
+    QTest::addRow("unsupported scheme") << lines({u"foo://x"_s, u"trojan://x"_s}, 700) << qsizetype(700);
+    QTest::addRow("a scheme first met late")
+        << trojans + u"\n"_s + lines({u"vless://x"_s}, 300) << qsizetype(1500);
+    QTest::addRow("scheme spelled in capitals")
+        << lines({u"trojan://x"_s, u"TROJAN://x"_s}, 700) << qsizetype(1400);
+    QTest::addRow("leading blanks late") << trojans + u"\n  trojan://y"_s << qsizetype(1201);
+  }
+  void countedPastTheLimit() {
+    QFETCH(QString, rest);
+    QFETCH(qsizetype, unread);
+    const QString body = linkA + u"\n"_s + rest;
+    const ParsedBody parsed = parseSubscriptionBody(body, u"g"_s, BodyLimit{1, {}});
+    QCOMPARE(namesOf(parsed), QStringList{u"A"_s});
+    QCOMPARE(parsed.unread, unread);
+    // A caller that judges every link has them read one by one.
+    const BodyLimit judged{1, [](const QString&) { return true; }};
+    QCOMPARE(parseSubscriptionBody(body, u"g"_s, judged).unread, unread);
+  }
+
   // Servers of one body with equal TLS settings hold one copy of them.
   void equalTlsShared() {
     const QString tls = u"trojan://pw@a.example:443?security=tls&sni=a.example&alpn=h2"_s;

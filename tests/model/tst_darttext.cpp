@@ -81,6 +81,8 @@ class DartText : public QObject {
     QTest::addRow("lone CRLF") << u"\r\n"_s << QStringList{QString()};
     QTest::addRow("CR CR") << u"\r\r"_s << QStringList{QString(), QString()};
     QTest::addRow("CR CR LF") << u"a\r\r\nb\r"_s << QStringList{u"a"_s, QString(), u"b"_s};
+    QTest::addRow("CRs in several lines")
+        << u"a\rb\nc\rd\r\ne\r"_s << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
     QTest::addRow("no break") << u"a\rb c"_s << QStringList{u"a"_s, u"b c"_s};
     QTest::addRow("line separator does not break")
         << u16({'a', 0x2028, 'b'}) << QStringList{u16({'a', 0x2028, 'b'})};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/utf8lines.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QNetworkReply;
+
+namespace davad {
+
+// A reply's body as text, decoded piece by piece as it arrives: a body of
+// many megabytes is neither copied nor decoded in one stretch of the event
+// loop once it has ended.
+class ReplyText : public QObject {
+  Q_OBJECT
+
+ public:
+  // Starts collecting; the collector lives as long as the reply.
+  static void collect(QNetworkReply* reply);
+  // The whole body, what is still unread included, exactly as
+  // QString::fromUtf8 of all its bytes reads it.
+  static QString take(QNetworkReply* reply);
+
+ private:
+  explicit ReplyText(QNetworkReply* reply);
+  void readAvailable();
+
+  QNetworkReply* m_reply;
+  Utf8Lines m_text;
+  QByteArray m_buffer;  // one buffer for every read
+};
+
+}  // namespace davad
