@@ -16,7 +16,13 @@ namespace {
 
 // Starts a member: the opening brace or a comma, the key (plain ASCII) and the colon.
 QByteArray& member(QByteArray& members, std::string_view key) {
-  members += members.isEmpty() ? '{' : ',';
+  if (members.isEmpty()) {
+    // Room for the usual few options at once.
+    members.reserve(128);
+    members += '{';
+  } else {
+    members += ',';
+  }
   members += '"';
   members.append(key.data(), qsizetype(key.size()));
   members += "\":";
