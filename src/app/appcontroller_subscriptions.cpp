@@ -277,6 +277,7 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
   // The new servers, the last of the list, without a latency yet; read before
   // anyone told of the change can edit the list.
   QStringList unmeasured;
+  unmeasured.reserve(count);
   for (qsizetype i = m_profiles.size() - count; i < m_profiles.size(); ++i) {
     const QString& profileId = m_profiles.at(i).id;
     if (m_latency.value(profileId, latency::none) == latency::none)

@@ -28,6 +28,7 @@ Profile parseHysteria2(const QString& link) {
   tls.pin = uri.q({u"pinSHA256"_s});
   p.tls = tls;
 
+  OptsText opts;
   // Both cores know only salamander, and refuse it without a password.
   if (const QString obfs = dart::toLower(uri.q({u"obfs"_s}).value_or(QString()));
       !obfs.isEmpty() && obfs != u"none") {
@@ -36,8 +37,8 @@ Profile parseHysteria2(const QString& link) {
     const QString password = uri.q({u"obfs-password"_s, u"obfsPassword"_s}).value_or(QString());
     if (password.isEmpty())
       throw FormatError(u"Hysteria2: для обфускации salamander нужен пароль (obfs-password)"_s);
-    p.opts.insert(u"obfs"_s, obfs);
-    p.opts.insert(u"obfsPassword"_s, password);
+    opts.text("obfs", obfs);
+    opts.text("obfsPassword", password);
   }
 
   // A port list in the authority ("443,2000-3000") doubles as the hopping range.
@@ -45,12 +46,13 @@ Profile parseHysteria2(const QString& link) {
   if (!ports && (uri.port.contains(QLatin1Char(',')) || uri.port.contains(QLatin1Char('-'))))
     ports = uri.port.toString();
   if (const auto normal = normalizePortRanges(ports))
-    p.opts.insert(u"ports"_s, *normal);
+    opts.text("ports", *normal);
 
   if (const auto up = parseBoundedInt(uri.q({u"upmbps"_s, u"up"_s}), 1, kMaxMbps))
-    p.opts.insert(u"upMbps"_s, *up);
+    opts.integer("upMbps", *up);
   if (const auto down = parseBoundedInt(uri.q({u"downmbps"_s, u"down"_s}), 1, kMaxMbps))
-    p.opts.insert(u"downMbps"_s, *down);
+    opts.integer("downMbps", *down);
+  p.opts = opts.object();
   return p;
 }
 

@@ -24,10 +24,12 @@ Profile parseTuic(const QString& link) {
   tls.disableSni = truthy(uri.q({u"disable_sni"_s}).value_or(QString()));
   p.tls = tls;
 
+  OptsText opts;
   if (const auto congestion = uri.q({u"congestion_control"_s, u"congestion-control"_s}))
-    p.opts.insert(u"congestionControl"_s, *congestion);
+    opts.text("congestionControl", *congestion);
   if (const auto relay = uri.q({u"udp_relay_mode"_s, u"udp-relay-mode"_s}))
-    p.opts.insert(u"udpRelayMode"_s, *relay);
+    opts.text("udpRelayMode", *relay);
+  p.opts = opts.object();
   return p;
 }
 

@@ -214,8 +214,12 @@ std::optional<QString> utf8Decode(QByteArrayView bytes) {
   return out;
 }
 
+bool isJsonText(const QString& text) {
+  return JsonValidator(text).document();
+}
+
 std::optional<QJsonValue> jsonDecode(const QString& text) {
-  if (!JsonValidator(text).document())
+  if (!isJsonText(text))
     return std::nullopt;
   QString escaped = text;
   escaped.replace(QChar(0xFEFF), QStringLiteral("\\ufeff"));

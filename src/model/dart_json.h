@@ -11,6 +11,8 @@
 namespace davad::dart {
 
 std::optional<QString> utf8Decode(QByteArrayView bytes);
+// Whether jsonDecode takes `text`: JSON as RFC 8259 has it, nested no deeper than it reads.
+bool isJsonText(const QString& text);
 std::optional<QJsonValue> jsonDecode(const QString& text);
 QString toString(const QJsonValue& value);
 bool isNull(const QJsonValue& value);

@@ -184,6 +184,39 @@ class LinkSchemesTest : public QObject {
     }
     QCOMPARE(wg, full);
   }
+
+  // A VMess object is read in place unless it holds what only Qt's reader
+  // decides; a key spelt with an escape sends the same object to Qt's reader,
+  // and both roads must give the same profile.
+  void vmessObjectReadsAsQtReadsIt_data() {
+    QTest::addColumn<QString>("json");
+    QTest::newRow("strings") << uR"({"v":"2","ps":" Н\u0430me\n ","add":"h","port":"443","id":"u","net":"ws",
+        "host":" c ","path":"/w?e=1","tls":"tls","sni":"s\t","alpn":"h2,http/1.1","fp":"chrome"})"_s;
+    QTest::newRow("numbers and flags") << uR"({"add":"h","port":443,"id":"u","aid":2.0,"tls":"tls",
+        "allowInsecure":true,"skip-cert-verify":"1"})"_s;
+    QTest::newRow("fractions and exponents")
+        << uR"({"add":"h","port":4.43e2,"id":-0,"scy":1e300,"aid":-7,"tls":"tls","allowInsecure":1.0})"_s;
+    QTest::newRow("nested values and nulls")
+        << uR"({"add":"h","port":443,"id":["u",{"k":null}],"ps":{"b":1,"a":[]},
+        "net":"grpc","path":null,"type":false,"authority":"a","x":{"y":[1,2,{"z":"w"}]}})"_s;
+    QTest::newRow("blanks and empty texts")
+        << u" \t\r\n{ \"add\" : \"h\" , \"port\":\"443\",\"id\":\"u\",\"ps\":\"\"} \n"_s;
+  }
+  void vmessObjectReadsAsQtReadsIt() {
+    QFETCH(QString, json);
+    const auto link = [](const QString& text) {
+      return u"vmess://"_s + QString::fromLatin1(text.toUtf8().toBase64());
+    };
+    QString escaped = json;
+    escaped.replace(u"\"add\""_s, u"\"\\u0061dd\""_s);
+    QVERIFY(escaped != json);
+    QJsonObject inPlace = parsed(link(json));
+    QJsonObject byQt = parsed(link(escaped));
+    QVERIFY(!inPlace.isEmpty());
+    for (const QString& key : {u"id"_s, u"source"_s})
+      QVERIFY(inPlace.take(key) != byQt.take(key));
+    QCOMPARE(inPlace, byQt);
+  }
 };
 
 DAVAD_TEST_MAIN(LinkSchemesTest)
