@@ -18,8 +18,9 @@
 // Start-up of the whole client against its baseline, a bare QApplication with
 // one empty window in a program that links Qt Widgets only
 // (startup_bare_window), both started as child processes in the same way;
-// and the client's resident memory once its window was destroyed in the tray
-// against the same bare window's. The client children are this program.
+// and the client's memory once its window was destroyed in the tray against
+// the same bare window's, shown. Every ratio here is over that bare window.
+// The client children are this program.
 
 namespace {
 
@@ -39,8 +40,8 @@ void reportIdleMemory(davad::ui::MainWindow* window) {
     return;
   }
   QMetaObject::invokeMethod(idle, "timeout");
-  // Measured once the window is gone and the working set trimmed: the clean-up
-  // asked for the trim right after the window's destruction, before this.
+  // Measured once the window is gone and the freed heap handed back: the
+  // clean-up asked for that right after the window's destruction, before this.
   QObject::connect(window, &QObject::destroyed, qApp, [] {
     QTimer::singleShot(0, qApp, [] {
       davad::bench::writeMemory();
@@ -187,11 +188,13 @@ Memory memoryOf(const Child& child) {
   return {fields.value(1).toDouble(), fields.value(3).toDouble()};
 }
 
-// Resident memory of the client in the tray once the idle clean-up destroyed
-// the window, with an empty store and with 10,000 mixed servers, against the
-// bare window shown. "ratio" is the empty client's over the bare window's,
-// "ratio_10000" the full client's; "kb_per_server" the growth of anonymous
-// memory per server. The "anon" figures are the private memory alone.
+// Memory of the client in the tray once the idle clean-up destroyed the
+// window, with an empty store and with 10,000 mixed servers, against the bare
+// window shown. "ratio" is the empty client's resident memory over the bare
+// window's, "ratio_10000" the full client's; "anon_ratio" the empty client's
+// private (anonymous) memory over the bare window's, which leaves out the
+// pages of the shared libraries each maps; "kb_per_server" the growth of
+// private memory per server.
 void BM_IdleResidentMemory(benchmark::State& state) {
   constexpr int servers = 10000;
   ChildRunner empty;
@@ -202,12 +205,13 @@ void BM_IdleResidentMemory(benchmark::State& state) {
   std::vector<double> clientAnonymous;
   std::vector<double> ratios;
   std::vector<double> fullRatios;
+  std::vector<double> anonymousRatios;
   std::vector<double> perServer;
   for (auto _ : state) {
     const Memory b = memoryOf(empty.bare(true));
     const Memory e = memoryOf(empty.client("--child-client-idle"));
     const Memory f = memoryOf(full.client("--child-client-idle"));
-    if (b.residentKb <= 0 || e.residentKb <= 0 || f.anonymousKb <= 0) {
+    if (b.residentKb <= 0 || b.anonymousKb <= 0 || e.residentKb <= 0 || f.anonymousKb <= 0) {
       state.SkipWithError("a child reported no memory");
       return;
     }
@@ -217,15 +221,17 @@ void BM_IdleResidentMemory(benchmark::State& state) {
     clientAnonymous.push_back(e.anonymousKb / 1024);
     ratios.push_back(e.residentKb / b.residentKb);
     fullRatios.push_back(f.residentKb / b.residentKb);
+    anonymousRatios.push_back(e.anonymousKb / b.anonymousKb);
     perServer.push_back((f.anonymousKb - e.anonymousKb) / servers);
   }
-  state.SetLabel("baseline: bare window, Qt Widgets only");
+  state.SetLabel("baseline of every ratio: bare window, Qt Widgets only");
   state.counters["bare_mb"] = median(bare);
   state.counters["client_mb"] = median(client);
   state.counters["bare_anon_mb"] = median(bareAnonymous);
   state.counters["client_anon_mb"] = median(clientAnonymous);
   state.counters["ratio"] = median(ratios);
   state.counters["ratio_10000"] = median(fullRatios);
+  state.counters["anon_ratio"] = median(anonymousRatios);
   state.counters["kb_per_server"] = median(perServer);
   state.counters["goal_ratio"] = 1.5;
   state.counters["goal_kb_per_server"] = 1.5;

@@ -1,6 +1,5 @@
 #include "platform/os/shell.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #ifdef __GLIBC__
@@ -42,20 +41,8 @@ std::optional<std::vector<std::wstring>> commandLineArguments() {
 void trimWorkingSet() {
   record("trim-working-set");
 #ifdef __GLIBC__
-  // Freed heap pages go back to the system.
+  // The nearest thing here: freed heap pages go back to the system.
   malloc_trim(0);
-#endif
-#ifdef MADV_PAGEOUT
-  // Then, as the system itself does under memory pressure, every mapping's
-  // pages leave the resident set: the libraries' code and data come back from
-  // their files when touched again, the rest from swap where there is one.
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);) {
-    unsigned long start = 0;
-    unsigned long end = 0;
-    if (std::sscanf(line.c_str(), "%lx-%lx", &start, &end) == 2 && end > start)
-      madvise(reinterpret_cast<void*>(start), end - start, MADV_PAGEOUT);
-  }
 #endif
 }
 
