@@ -51,10 +51,11 @@ class BodyReader {
   void addObject(const QJsonObject& object, int index);
   // The profiles read, cut to the limit, with unique ids.
   ParsedBody finish();
-  // Counts the servers of `rest`, lines past the limit that each follow a
-  // line feed, in one search for each scheme met so far; false, having
-  // counted nothing, when some line starts with none of them.
-  bool countInBulk(QStringView rest);
+  // Counts the servers of `rest`, the lines past the limit, which starts
+  // with a line feed: each line is told as one read past the limit would be,
+  // most by the scheme of the line before alone. False, having counted
+  // nothing, when a carriage return not before a line feed breaks lines.
+  bool countRest(QStringView rest);
 
  private:
   bool counts(const QString& link) const { return !m_limit.counts || m_limit.counts(link); }
@@ -133,26 +134,32 @@ void BodyReader::addObject(const QJsonObject& object, int index) {
   m_result.errors.append(u"Неизвестный формат JSON"_s);
 }
 
-bool BodyReader::countInBulk(QStringView rest) {
-  // Line breaks other than a line feed, alone or after a carriage return,
-  // would start lines the searches below do not see.
+bool BodyReader::countRest(QStringView rest) {
   if (m_limit.counts || !rest.startsWith(u'\n') ||
       (rest.contains(u'\r') && rest.count(u'\r') != rest.count(u"\r\n")))
     return false;
-  // A final line feed starts no line.
-  const qsizetype lines = rest.count(u'\n') - (rest.endsWith(u'\n') ? 1 : 0);
-  qsizetype found = 0;
-  qsizetype counted = 0;
-  for (auto scheme = m_schemes.cbegin(); scheme != m_schemes.cend() && found < lines; ++scheme) {
-    if (scheme.key().isEmpty())
+  // The last line's scheme with "://" and its verdict: a line that starts
+  // with it is neither blank nor a comment and counts as that line did.
+  QStringView lastPrefix;
+  bool lastVerdict = false;
+  for (qsizetype start = 1; start < rest.size();) {
+    qsizetype end = rest.indexOf(u'\n', start);
+    if (end < 0)
+      end = rest.size();
+    const QStringView rawLine = rest.sliced(start, end - start);
+    start = end + 1;
+    if (!lastPrefix.isEmpty() && rawLine.startsWith(lastPrefix)) {
+      m_result.unread += lastVerdict ? 1 : 0;
       continue;
-    const qsizetype starts = rest.count(QString(u'\n' + scheme.key() + QStringLiteral("://")));
-    found += starts;
-    counted += *scheme ? starts : 0;
+    }
+    const QStringView line = dart::trimView(rawLine);
+    if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u"//"))
+      continue;
+    lastVerdict = isShareLink(line);
+    m_result.unread += lastVerdict ? 1 : 0;
+    const qsizetype schemeLength = detail::shareSchemeLength(line);
+    lastPrefix = schemeLength > 0 ? line.first(schemeLength + 3) : QStringView();
   }
-  if (found != lines)
-    return false;
-  m_result.unread += counted;
   return true;
 }
 
@@ -208,20 +215,27 @@ bool hasClashProxiesLine(QStringView text) {
   return false;
 }
 
-// Lines past the limit read one by one before the rest is counted in bulk:
-// enough to meet the schemes a provider's body uses.
-constexpr qsizetype kLinesBeforeBulk = 1000;
+// The lines of `text`, counted no further than `most`: a body of many
+// megabytes is not read to its end for a number the limit cuts anyway.
+qsizetype linesUpTo(QStringView text, qsizetype most) {
+  qsizetype lines = 1;
+  for (qsizetype at = text.indexOf(u'\n'); at >= 0 && lines < most; at = text.indexOf(u'\n', at + 1))
+    ++lines;
+  return lines;
+}
 
 ParsedBody parseLineList(QStringView text, const QString& groupId, const BodyLimit& limit) {
   BodyReader reader(groupId, limit);
-  reader.reserve(text.count(u'\n') + 1);
+  reader.reserve(linesUpTo(text, limit.max));
   bool unsupported = false;
-  qsizetype readPastLimit = 0;
+  bool restTried = false;
   dart::forEachLine(text, [&](QStringView rawLine) {
-    // Tried once: a body it cannot count is read line by line to its end.
-    if (reader.full() && ++readPastLimit == kLinesBeforeBulk) {
+    // Past the limit the rest is only counted, in one loop over its lines;
+    // a body that loop cannot take is read on line by line.
+    if (reader.full() && !restTried) {
+      restTried = true;
       const qsizetype at = rawLine.data() - text.data();
-      if (reader.countInBulk(text.sliced(at - 1)))
+      if (at > 0 && reader.countRest(text.sliced(at - 1)))
         return false;
     }
     const QStringView line = dart::trimView(rawLine);

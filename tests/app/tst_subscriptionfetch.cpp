@@ -2,6 +2,7 @@
 #include <QTimer>
 
 #include <ctime>
+#include <limits>
 #include <memory>
 
 #include "app/storedocument.h"
@@ -349,8 +350,9 @@ class SubscriptionFetchTest : public QObject {
   void hugeBodyBlocksAboutAsLongAs10000Servers() {
     qsizetype links = 0;
     const QByteArray huge = linksOf16MiB(&links);
+    const QByteArray tenThousand = manyLinks(10000).toUtf8();
     LocalHttpServer server;
-    server.serve(u"/s"_s, manyLinks(10000).toUtf8());
+    server.serve(u"/s"_s, tenThousand);
     Fixture f(server.url(u"/s?t=1"_s));
     // The list holds these servers already for both refreshes measured.
     QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 10000"_s);
@@ -363,19 +365,28 @@ class SubscriptionFetchTest : public QObject {
       fireTimer(f.controller(), u"saveTimer"_s, 400);
       return qMakePair(notice.first, longest);
     };
-    const auto [tenThousandNotice, tenThousandNs] = longestStall();
-    QCOMPARE(tenThousandNotice, u"Подписка обновлена: серверов — 10000"_s);
-    server.serve(u"/s"_s, huge);
-    const auto [hugeNotice, hugeNs] = longestStall();
-    QCOMPARE(hugeNotice,
-             u"Подписка обновлена: добавлены только первые 10\u00A0000 серверов из %1"_s.arg(links));
+    // The shortest of three of each, in turn: a stretch the machine
+    // lengthened once does not decide.
+    qint64 tenThousandNs = std::numeric_limits<qint64>::max();
+    qint64 hugeNs = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 3; ++round) {
+      server.serve(u"/s"_s, tenThousand);
+      const auto [tenThousandNotice, tenThousandStall] = longestStall();
+      QCOMPARE(tenThousandNotice, u"Подписка обновлена: серверов — 10000"_s);
+      server.serve(u"/s"_s, huge);
+      const auto [hugeNotice, hugeStall] = longestStall();
+      QCOMPARE(hugeNotice,
+               u"Подписка обновлена: добавлены только первые 10\u00A0000 серверов из %1"_s.arg(links));
+      tenThousandNs = qMin(tenThousandNs, tenThousandStall);
+      hugeNs = qMin(hugeNs, hugeStall);
+    }
     QCOMPARE(f.controller().profiles().size(), 10000);
     QCOMPARE(f.controller().profiles().last().name, u"S9999"_s);
     // The huge body, 38 times the bytes, arrives in pieces each decoded as it
-    // comes, and past the 10,000th server its lines are counted in bulk: the
-    // longest stall is the 10,000-link body's (0.8 to 1.5 times it under
-    // load; twice leaves room for a loaded machine). Reading every link it
-    // was some 90 times as long.
+    // comes, and past the 10,000th server its lines are only counted: its
+    // longest stall is about the 10,000-link body's (1.0 to 1.4 times it;
+    // twice leaves room for a loaded machine). Reading every link it was some
+    // 90 times as long.
     QVERIFY2(hugeNs < 2 * tenThousandNs,
              qPrintable(
                  u"longest stall %1 ms against %2 ms"_s.arg(hugeNs / 1000000).arg(tenThousandNs / 1000000)));

@@ -239,8 +239,8 @@ class SubscriptionBody : public QObject {
     QCOMPARE(idsOf(parsed.profiles), (QStringList{id, id + u"-1"_s, id + u"-2"_s}));
   }
 
-  // Past the limit lines are only counted, most of them in bulk; every body
-  // counts as reading it line by line does.
+  // Past the limit lines are only counted, most by the scheme of the line
+  // before alone; every body counts as reading it line by line does.
   void countedPastTheLimit_data() {
     QTest::addColumn<QString>("rest");
     QTest::addColumn<qsizetype>("unread");
