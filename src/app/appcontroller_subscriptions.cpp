@@ -37,10 +37,6 @@ const QString kDeviceLimit = QStringLiteral("Превышен лимит уст�
 // A subscription keeps its first servers; the rest of a huge body is counted, not read.
 const BodyLimit kServerLimit{Subscription::maxServers, {}};
 
-QString bodyText(QNetworkReply* reply) {
-  return ReplyText::take(reply);
-}
-
 int httpStatus(const QNetworkReply* reply) {
   return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
@@ -58,7 +54,7 @@ QString errorText(QNetworkReply* reply, const SubscriptionMeta& meta, int status
   if (status > 399)
     return statusText;
   if (!parsed)
-    parsed = parseSubscriptionBody(bodyText(reply), groupId, kServerLimit);
+    parsed = parseSubscriptionBody(ReplyText::take(reply), groupId, kServerLimit);
   if (!parsed->profiles.isEmpty())
     return {};
   if (!parsed->errors.isEmpty())
@@ -127,7 +123,7 @@ void AppController::fetchSubscription(const QString& id, bool manual) {
         const int status = httpStatus(reply);
         const bool failed = reply->error() != QNetworkReply::NoError;
         if (status == 200 && !failed) {
-          ParsedBody parsed = parseSubscriptionBody(bodyText(reply), id, kServerLimit);
+          ParsedBody parsed = parseSubscriptionBody(ReplyText::take(reply), id, kServerLimit);
           if (std::any_of(parsed.profiles.cbegin(), parsed.profiles.cend(), isPanelConfig)) {
             applySubscriptionReply(id, manual, reply, std::move(parsed));
             return;
@@ -184,7 +180,7 @@ void AppController::subscriptionGet(const QUrl& url, const ReplyHandler& onFinis
     auto* network = new QNetworkAccessManager(this);
     network->setProxy(requestProxy());
     QNetworkReply* reply = network->get(request);
-    ReplyText::collect(reply);
+    ReplyText::collect(reply, kMaxBodyBytes);
     connect(reply, &QObject::destroyed, network, &QObject::deleteLater);
     connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {

@@ -7,16 +7,15 @@ namespace davad {
 namespace {
 
 constexpr qsizetype kReadSize = 256 * 1024;
-// Never more than a body may hold: the request is cut past that.
-constexpr qint64 kMostReserved = 16 * 1024 * 1024;
 
 }  // namespace
 
-void ReplyText::collect(QNetworkReply* reply) {
-  new ReplyText(reply);
+void ReplyText::collect(QNetworkReply* reply, qint64 mostBytes) {
+  new ReplyText(reply, mostBytes);
 }
 
-ReplyText::ReplyText(QNetworkReply* reply) : QObject(reply), m_reply(reply) {
+ReplyText::ReplyText(QNetworkReply* reply, qint64 mostBytes)
+    : QObject(reply), m_reply(reply), m_mostBytes(mostBytes) {
   // Bounds what one turn of the event loop reads and decodes: the download
   // waits while the window is busy instead of piling up megabytes.
   reply->setReadBufferSize(kReadSize);
@@ -28,7 +27,7 @@ void ReplyText::readAvailable() {
     m_buffer.resize(kReadSize);
     const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     if (announced > 0)
-      m_text.reserve(qsizetype(qMin(announced, kMostReserved)));
+      m_text.reserve(qsizetype(qMin(announced, m_mostBytes)));
   }
   for (qint64 read = m_reply->read(m_buffer.data(), kReadSize); read > 0;
        read = m_reply->read(m_buffer.data(), kReadSize))

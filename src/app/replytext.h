@@ -17,17 +17,20 @@ class ReplyText : public QObject {
   Q_OBJECT
 
  public:
-  // Starts collecting; the collector lives as long as the reply.
-  static void collect(QNetworkReply* reply);
+  // Starts collecting; the collector lives as long as the reply. The text is
+  // reserved for the announced length, never more than `mostBytes`, past
+  // which the caller cuts the request.
+  static void collect(QNetworkReply* reply, qint64 mostBytes);
   // The whole body, what is still unread included, exactly as
   // QString::fromUtf8 of all its bytes reads it.
   static QString take(QNetworkReply* reply);
 
  private:
-  explicit ReplyText(QNetworkReply* reply);
+  ReplyText(QNetworkReply* reply, qint64 mostBytes);
   void readAvailable();
 
   QNetworkReply* m_reply;
+  qint64 m_mostBytes;
   Utf8Lines m_text;
   QByteArray m_buffer;  // one buffer for every read
 };

@@ -36,6 +36,11 @@ QString toString(QStringView view, const QString& whole) {
   return view.size() == whole.size() ? whole : view.toString();
 }
 
+// A trimmed line of a line list that holds no item.
+bool isBlankOrComment(QStringView line) {
+  return line.isEmpty() || line.startsWith(u'#') || line.startsWith(u"//");
+}
+
 // Reads a body's items into a ParsedBody up to the limit, and past it only
 // counts them.
 class BodyReader {
@@ -61,6 +66,9 @@ class BodyReader {
   bool counts(const QString& link) const { return !m_limit.counts || m_limit.counts(link); }
   // looksLikeShareLink, asked once for each scheme as the body spells it.
   bool isShareLink(QStringView link);
+  // Past the limit: counts `link` when it is a share link the caller takes,
+  // looked at in place; only one the caller judges is copied. True when counted.
+  bool countLink(QStringView link);
 
   const QString& m_groupId;
   const BodyLimit& m_limit;
@@ -80,12 +88,16 @@ bool BodyReader::isShareLink(QStringView link) {
   return verdict;
 }
 
+bool BodyReader::countLink(QStringView link) {
+  const QStringView trimmed = dart::trimView(link);
+  const bool counted = isShareLink(trimmed) && (!m_limit.counts || m_limit.counts(trimmed.toString()));
+  m_result.unread += counted ? 1 : 0;
+  return counted;
+}
+
 bool BodyReader::addLink(QStringView link) {
   if (full()) {
-    // Past the limit a line is looked at in place; only one the caller judges is copied.
-    const QStringView trimmed = dart::trimView(link);
-    if (isShareLink(trimmed) && (!m_limit.counts || m_limit.counts(trimmed.toString())))
-      ++m_result.unread;
+    countLink(link);
     return true;
   }
   try {
@@ -153,10 +165,9 @@ bool BodyReader::countRest(QStringView rest) {
       continue;
     }
     const QStringView line = dart::trimView(rawLine);
-    if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u"//"))
+    if (isBlankOrComment(line))
       continue;
-    lastVerdict = isShareLink(line);
-    m_result.unread += lastVerdict ? 1 : 0;
+    lastVerdict = countLink(line);
     const qsizetype schemeLength = detail::shareSchemeLength(line);
     lastPrefix = schemeLength > 0 ? line.first(schemeLength + 3) : QStringView();
   }
@@ -239,7 +250,7 @@ ParsedBody parseLineList(QStringView text, const QString& groupId, const BodyLim
         return false;
     }
     const QStringView line = dart::trimView(rawLine);
-    if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u"//"))
+    if (isBlankOrComment(line))
       return true;
     if (!reader.addLink(line))
       unsupported = true;
