@@ -174,6 +174,8 @@ class StoreDocumentTest : public QObject {
     QTest::addRow("repeated profile key") << profile(R"("name":"A","name":"B")");
     QTest::addRow("repeated tls key") << profile(R"("tls":{"sni":"a","sni":"b"})");
     QTest::addRow("repeated unknown key") << profile(R"("x":1,"x":[2])");
+    QTest::addRow("unknown key past doubles") << profile(R"("x":1e25477599511627776)");
+    QTest::addRow("unknown key in an option past doubles") << profile(R"("opts":{"x":[-1e400]})");
     QTest::addRow("fractional port") << profile(R"("port":443.9)");
     QTest::addRow("exponent port") << profile(R"("port":4e2)");
     QTest::addRow("negative zero port") << profile(R"("port":-0)");

@@ -51,7 +51,7 @@ class JsonScanTest : public QObject {
 
   // Values read whole (options, transport extras, settings) as Qt's reader
   // reads them; what the scanner gives up on, Qt's reader reads instead, and
-  // what Qt refuses the scanner refuses too.
+  // what Qt refuses the scanner refuses too, reading or skipping.
   void valuesReadAsQt_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<Scan>("scan");
@@ -96,6 +96,8 @@ class JsonScanTest : public QObject {
     reads("largest integer with exponent", "9.223372036854775807e18");
     reads("thirty digits", "123456789012345678901234567890");
     reads("huge", "1.7976931348623157e308");
+    reads("three hundred digits", QByteArray(300, '7'));
+    reads("zero with a huge exponent", "0e99999999999999999999");
     reads("tiny", "5e-324");
     reads("true", "true");
     reads("false", "false");
@@ -119,6 +121,9 @@ class JsonScanTest : public QObject {
                                "1e400",
                                "-1e400",
                                "1e-400",
+                               "1e25477599511627776",
+                               "-1e-25477599511627776",
+                               "1.5e+9223372036854775808",
                                "NaN",
                                "tru",
                                "nul",
@@ -130,6 +135,8 @@ class JsonScanTest : public QObject {
                                "{",
                                "]"})
       givesUp(broken, broken);
+    givesUp("four hundred digits", QByteArray(400, '7'));
+    givesUp("four hundred digits in an object", R"({"a":)" + QByteArray(400, '7') + "}");
     givesUp("nothing", "");
   }
   void valuesReadAsQt() {
@@ -145,6 +152,10 @@ class JsonScanTest : public QObject {
       QCOMPARE(error.error, QJsonParseError::NoError);
       sameAsQt(value, qt.array().at(0));
     }
+    // Skipping a value the record ignores takes no more than Qt's reader takes.
+    JsonScanner skipper(text);
+    if (skipper.skipValue() && skipper.atEnd())
+      QCOMPARE(error.error, QJsonParseError::NoError);
   }
 
   void arrayLengthAhead_data() {
