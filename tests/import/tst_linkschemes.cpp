@@ -217,6 +217,14 @@ class LinkSchemesTest : public QObject {
       QVERIFY(inPlace.take(key) != byQt.take(key));
     QCOMPARE(inPlace, byQt);
   }
+
+  // A member the link does not use must still be JSON that Qt's reader takes.
+  void vmessRefusedWhereQtRefusesIt() {
+    for (const char* number : {"1e400", "-1e-25477599511627776", "[1e999]"}) {
+      const QByteArray json = R"({"add":"h","port":443,"id":"u","x":)" + QByteArray(number) + '}';
+      QVERIFY2(parsed(u"vmess://"_s + QString::fromLatin1(json.toBase64())).isEmpty(), number);
+    }
+  }
 };
 
 DAVAD_TEST_MAIN(LinkSchemesTest)
