@@ -34,28 +34,6 @@ int utf8Length(const unsigned char* at, const unsigned char* end) {
   return length > 0 && !isAwkward(code) ? length : 0;
 }
 
-// Number text as Qt's reader converts it, with these same calls: text that
-// reads as a 64-bit integer is one, anything else a double (kept as an
-// integer when whole). False for a number Qt's reader refuses.
-bool convertNumber(const char* begin, const char* end, bool integer, QJsonValue& out) {
-  const QByteArray number = QByteArray::fromRawData(begin, end - begin);
-  bool ok = false;
-  if (integer) {
-    const qlonglong value = number.toLongLong(&ok);
-    if (ok) {
-      out = QJsonValue(qint64(value));
-      return true;
-    }
-  }
-  const double value = number.toDouble(&ok);
-  if (!ok)
-    return false;
-  // Qt's reader, unlike its QJsonValue(double), takes -2^63 for an integer.
-  constexpr qint64 least = std::numeric_limits<qint64>::min();
-  out = value == double(least) ? QJsonValue(least) : QJsonValue(value);
-  return true;
-}
-
 }  // namespace
 
 void JsonScanner::skipSpace() {
@@ -324,13 +302,9 @@ bool JsonScanner::skipNested(int depth) {
       return scanString(&begin, &end, &plain);
     }
     case '0': {
-      // A short integer always converts; any other number is converted, since
-      // Qt's reader refuses one out of a double's range.
-      const char* begin = m_at;
-      bool integer = false;
+      // Converted as if read: Qt's reader refuses a number out of a double's range.
       QJsonValue value;
-      return skipNumber(&integer) &&
-             ((integer && m_at - begin <= 18) || convertNumber(begin, m_at, integer, value) || fail());
+      return readNumber(value);
     }
     case 't':
       return skipLiteral("true");
@@ -464,7 +438,26 @@ bool JsonScanner::readNumber(QJsonValue& out) {
   skipSpace();
   const char* begin = m_at;
   bool integer = false;
-  return skipNumber(&integer) && (convertNumber(begin, m_at, integer, out) || fail());
+  if (!skipNumber(&integer))
+    return false;
+  // Qt's reader converts with these same calls: text that reads as a 64-bit
+  // integer is one, anything else a double (kept as an integer when whole).
+  const QByteArray number = QByteArray::fromRawData(begin, m_at - begin);
+  bool ok = false;
+  if (integer) {
+    const qlonglong value = number.toLongLong(&ok);
+    if (ok) {
+      out = QJsonValue(qint64(value));
+      return true;
+    }
+  }
+  const double value = number.toDouble(&ok);
+  if (!ok)
+    return fail();
+  // Qt's reader, unlike its QJsonValue(double), takes -2^63 for an integer.
+  constexpr qint64 least = std::numeric_limits<qint64>::min();
+  out = value == double(least) ? QJsonValue(least) : QJsonValue(value);
+  return true;
 }
 
 bool JsonScanner::atEnd() {
