@@ -1,5 +1,6 @@
 #include "child.h"
 
+#include <cwchar>
 #include <fstream>
 #include <thread>
 
@@ -77,6 +78,13 @@ bool runAsChild(int* exitCode) {
     *exitCode = *reinterpret_cast<volatile const int*>(kCrashAddress);
     return true;
   }
+  if (task.rfind(L"hand-pipe ", 0) == 0) {
+    const std::size_t space = task.find(L' ', 10);
+    *exitCode =
+        static_cast<int>(handPipeInstance(std::wcstoul(task.c_str() + 10, nullptr, 10),
+                                          space == std::wstring::npos ? L"" : task.substr(space + 1)));
+    return true;
+  }
   if (task.rfind(L"record ", 0) != 0) {
     *exitCode = 2;
     return true;
@@ -94,7 +102,8 @@ bool runAsChild(int* exitCode) {
   return true;
 }
 
-std::optional<unsigned long> runChild(const std::wstring& task, unsigned waitMs, unsigned flags) {
+std::optional<unsigned long> runChild(const std::wstring& task, unsigned waitMs, unsigned flags,
+                                      unsigned long* pid) {
   SetEnvironmentVariableW(kChildVariable, task.c_str());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -105,6 +114,8 @@ std::optional<unsigned long> runChild(const std::wstring& task, unsigned waitMs,
   SetEnvironmentVariableW(kChildVariable, nullptr);
   if (!started)
     return std::nullopt;
+  if (pid)
+    *pid = process.dwProcessId;
   std::optional<unsigned long> code;
   DWORD exit = 0;
   if (WaitForSingleObject(process.hProcess, waitMs) == WAIT_OBJECT_0 &&

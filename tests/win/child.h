@@ -15,7 +15,9 @@ namespace lane {
 // default error mode), as a process the lane does not control would;
 // "crash-reported": the same with the lane's crash report;
 // "crash-restoring[-locked]": crash with a restore prepared that sets the
-// value "Restored" of kCrashKey to 1 (with another thread holding the state lock).
+// value "Restored" of kCrashKey to 1 (with another thread holding the state
+// lock); "hand-pipe PID NAME": create an instance of the pipe NAME, hand it
+// to the process PID and exit with the handle's value there (0 on failure).
 inline constexpr wchar_t kChildVariable[] = L"DAVAD_WINLANE_CHILD";
 inline constexpr std::uintptr_t kCrashAddress = 0xDAFAD000;
 inline constexpr wchar_t kCrashKey[] = L"HKEY_CURRENT_USER\\Software\\DavadLane\\Crash";
@@ -26,8 +28,12 @@ bool isChild();
 
 // Starts the runner as a child with `task`; waits at most `waitMs` for it to
 // end. Its exit code, or nullopt when it did not start or end in time (it is
-// ended then).
-std::optional<unsigned long> runChild(const std::wstring& task, unsigned waitMs, unsigned flags = 0);
+// ended then). `pid`, when given, receives the child's process id.
+std::optional<unsigned long> runChild(const std::wstring& task, unsigned waitMs, unsigned flags = 0,
+                                      unsigned long* pid = nullptr);
+
+// The "hand-pipe" task, with the pipe rows.
+unsigned long handPipeInstance(unsigned long holder, const std::wstring& name);
 
 // The lines a recording child wrote; empty when the file never appeared
 // within `timeoutMs`.

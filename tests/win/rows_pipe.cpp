@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "child.h"
 #include "platform/os/pipe.h"
 #include "runner.h"
 #include "seams.h"
@@ -10,6 +11,7 @@
 // clang-format off
 #include <winsock2.h>
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 // clang-format on
 
@@ -234,12 +236,14 @@ void idleReadIsPendingAtOnce(lane::Check& check) {
   CloseHandle(pipe);
 }
 
-// Wine runs everything as one ordinary user: the token query and the service
-// manager are played by the seams.
-void serverIdentityComesFromTokenOrService(lane::Check& check) {
+// Wine runs everything as one ordinary user: the pipe's owner, the token
+// query and the service manager are played by the seams.
+void serverIdentityComesFromOwnerAndTokenOrService(lane::Check& check) {
+  using Owner = lane::seams::Owner;
   const DWORD self = GetCurrentProcessId();
   struct Case {
     const char* what;
+    Owner owner;
     bool everyoneSystem;
     bool serviceManager;
     DWORD servicePid;
@@ -247,19 +251,32 @@ void serverIdentityComesFromTokenOrService(lane::Check& check) {
     bool system;
   };
   const Case cases[] = {
-      {"a server whose token is LocalSystem", true, false, 0, nullptr, true},
-      {"a server of the same user", false, false, 0, nullptr, false},
-      {"the LocalSystem service's own process", false, true, self, L"LocalSystem", true},
-      {"the service's process, account spelled .\\localsystem", false, true, self, L".\\localsystem", true},
-      {"a process other than the LocalSystem service's", false, true, self + 4, L"LocalSystem", false},
-      {"the service's process under another account", false, true, self, L"NT AUTHORITY\\LocalService",
-       false},
-      {"a service the manager does not know", false, true, self, L"", false},
+      {"a LocalSystem pipe whose server's token is LocalSystem", Owner::LocalSystem, true, false, 0, nullptr,
+       true},
+      {"an Administrators pipe whose server's token is LocalSystem", Owner::Administrators, true, false, 0,
+       nullptr, true},
+      {"a user's pipe whose server's token is LocalSystem", Owner::Real, true, false, 0, nullptr, false},
+      {"a pipe of unknown owner whose server's token is LocalSystem", Owner::Unreadable, true, false, 0,
+       nullptr, false},
+      {"a LocalSystem pipe served by the same user", Owner::LocalSystem, false, false, 0, nullptr, false},
+      {"a LocalSystem pipe of the LocalSystem service's own process", Owner::LocalSystem, false, true, self,
+       L"LocalSystem", true},
+      {"a user's pipe of the LocalSystem service's own process", Owner::Real, false, true, self,
+       L"LocalSystem", false},
+      {"the service's process, account spelled .\\localsystem", Owner::LocalSystem, false, true, self,
+       L".\\localsystem", true},
+      {"a process other than the LocalSystem service's", Owner::LocalSystem, false, true, self + 4,
+       L"LocalSystem", false},
+      {"the service's process under another account", Owner::LocalSystem, false, true, self,
+       L"NT AUTHORITY\\LocalService", false},
+      {"a service the manager does not know", Owner::LocalSystem, false, true, self, L"", false},
   };
   for (const Case& c : cases) {
+    lane::seams::setObjectOwner(c.owner);
     lane::seams::setEveryoneSystem(c.everyoneSystem);
     lane::seams::setServiceManager(c.serviceManager, c.servicePid, c.account);
     const Session session = talk(L"VodevUVO.Service");
+    lane::seams::setObjectOwner(Owner::Real);
     lane::seams::setEveryoneSystem(false);
     lane::seams::setServiceManager(false, 0, nullptr);
     if (!check.expect(session.client.handle != 0,
@@ -270,7 +287,8 @@ void serverIdentityComesFromTokenOrService(lane::Check& check) {
   }
 }
 
-// A squatter that greets the moment a client comes.
+// A server that greets the moment a client comes, on a fresh instance or on
+// one it was handed.
 struct EagerServer {
   static constexpr char kGreeting[] = "{\"event\":\"hello\",\"ready\":true}\n";
   HANDLE pipe = INVALID_HANDLE_VALUE;
@@ -278,7 +296,8 @@ struct EagerServer {
 
   std::wstring name;
 
-  explicit EagerServer(const std::wstring& pipeName) : pipe(createServer(pipeName)), name(pipeName) {
+  explicit EagerServer(const std::wstring& pipeName) : EagerServer(pipeName, createServer(pipeName)) {}
+  EagerServer(const std::wstring& pipeName, HANDLE held) : pipe(held), name(pipeName) {
     if (pipe == INVALID_HANDLE_VALUE)
       return;
     serving = std::thread([this] {
@@ -302,39 +321,103 @@ struct EagerServer {
   }
 };
 
+// Opens `name` as the service's client once its server's greeting waits in
+// the pipe, and checks that both questions about the server were asked once,
+// each with the whole greeting still unread.
+davad::os::PipeOpen openWithGreetingUnread(lane::Check& check, const std::wstring& name,
+                                           const std::string& what) {
+  const DWORD greeting = sizeof EagerServer::kGreeting - 1;
+  lane::seams::setAwaitGreeting(true);
+  const davad::os::PipeOpen open = openPipeClient(name, 1000, kServiceName);
+  lane::seams::setAwaitGreeting(false);
+  check.expect(lane::seams::identityQueries() == 1, what + ": the server's process was not asked for once");
+  check.expect(lane::seams::ownerQueries() == 1, what + ": the pipe's owner was not asked for once");
+  check.expect(
+      lane::seams::bytesUnreadAtIdentity() == greeting && lane::seams::bytesUnreadAtOwnerQuery() == greeting,
+      what + ": when the server was judged, " + std::to_string(lane::seams::bytesUnreadAtIdentity()) +
+          " and " + std::to_string(lane::seams::bytesUnreadAtOwnerQuery()) +
+          " bytes were waiting unread, not the greeting");
+  return open;
+}
+
 // The client judges the server on the fresh handle, while the greeting is
 // still unread in the pipe: a squatter is closed without a byte of it heard,
 // the service is read from its first byte.
 void squatterIsRefusedBeforeItIsHeard(lane::Check& check) {
+  using Owner = lane::seams::Owner;
+  struct Case {
+    const char* what;
+    Owner owner;
+    bool everyoneSystem;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"a squatter of the same user", Owner::Real, false, false},
+      {"a system process on a user's pipe", Owner::Real, true, false},
+      {"a system process on a pipe of unknown owner", Owner::Unreadable, true, false},
+      {"the service on its LocalSystem pipe", Owner::LocalSystem, true, true},
+  };
   const std::wstring name = L"VodevUVO.Service";
-  const DWORD greeting = sizeof EagerServer::kGreeting - 1;
-  {
-    EagerServer squatter(name);
-    lane::seams::setAwaitGreeting(true);
-    const davad::os::PipeOpen open = openPipeClient(name, 1000, kServiceName);
-    lane::seams::setAwaitGreeting(false);
-    check.expect(lane::seams::identityQueries() == 1, "the server was not identified once");
-    check.expect(lane::seams::bytesUnreadAtIdentity() == greeting,
-                 "when the server was identified, " + std::to_string(lane::seams::bytesUnreadAtIdentity()) +
-                     " bytes were waiting unread, not the greeting");
-    check.expect(open.handle == 0, "the squatter's pipe was kept");
-    check.expect(open.refused && open.refused->pid == GetCurrentProcessId(),
-                 "the refusal does not name the squatter's process");
+  for (const Case& c : cases) {
+    EagerServer server(name);
+    lane::seams::setObjectOwner(c.owner);
+    lane::seams::setEveryoneSystem(c.everyoneSystem);
+    const davad::os::PipeOpen open = openWithGreetingUnread(check, name, c.what);
+    lane::seams::setObjectOwner(Owner::Real);
+    lane::seams::setEveryoneSystem(false);
+    const HANDLE pipe = reinterpret_cast<HANDLE>(open.handle);
+    if (!c.accepted) {
+      check.expect(open.handle == 0, std::string(c.what) + ": its pipe was kept");
+      check.expect(open.refused && open.refused->pid == GetCurrentProcessId(),
+                   std::string(c.what) + ": the refusal does not name its process");
+    } else if (check.expect(open.handle != 0 && !open.refused, std::string(c.what) + ": refused")) {
+      char first[64];
+      DWORD read = 0;
+      const bool got = transfer(pipe, false, first, sizeof first, &read);
+      check.expect(got && std::string(first, read) == EagerServer::kGreeting,
+                   std::string(c.what) + ": the greeting did not come whole from its first byte");
+    }
     if (open.handle != 0)
-      CloseHandle(reinterpret_cast<HANDLE>(open.handle));
+      CloseHandle(pipe);
   }
-  EagerServer service(name);
-  lane::seams::setEveryoneSystem(true);
-  const davad::os::PipeOpen open = openPipeClient(name, 1000, kServiceName);
-  lane::seams::setEveryoneSystem(false);
-  if (!check.expect(open.handle != 0 && !open.refused, "the service's pipe was refused"))
+}
+
+// What a program of the user leaves as an object's owner: neither LocalSystem
+// nor the Administrators group (Wine names the user's primary group).
+bool ownedByUser(HANDLE object) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                      &descriptor) != ERROR_SUCCESS)
+    return false;
+  const bool user = owner && !IsWellKnownSid(owner, WinLocalSystemSid) &&
+                    !IsWellKnownSid(owner, WinBuiltinAdministratorsSid);
+  LocalFree(descriptor);
+  return user;
+}
+
+// A program of the user creates the instance, hands it to another and exits:
+// the system still names the creator as the server. Once Windows gives that
+// number to a system process (played here by the service manager, which says
+// the LocalSystem service runs under it) only the pipe's owner, the user,
+// tells the squatter apart.
+void handedOnInstanceIsJudgedByItsOwner(lane::Check& check) {
+  const std::wstring name = L"VodevUVO.Service";
+  unsigned long creator = 0;
+  const std::optional<unsigned long> handed = lane::runChild(
+      L"hand-pipe " + std::to_wstring(GetCurrentProcessId()) + L" " + name, 10000, 0, &creator);
+  if (!check.expect(handed && *handed != 0, "the creator could not hand its instance over"))
     return;
-  char first[64];
-  DWORD read = 0;
-  const bool got = transfer(reinterpret_cast<HANDLE>(open.handle), false, first, sizeof first, &read);
-  check.expect(got && std::string(first, read) == EagerServer::kGreeting,
-               "the service's greeting did not come whole from its first byte");
-  CloseHandle(reinterpret_cast<HANDLE>(open.handle));
+  EagerServer holder(name, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(*handed)));
+  check.expect(ownedByUser(holder.pipe), "the handed instance is not owned by the user");
+  lane::seams::setServiceManager(true, creator, L"LocalSystem");
+  const davad::os::PipeOpen open = openWithGreetingUnread(check, name, "the handed instance");
+  lane::seams::setServiceManager(false, 0, nullptr);
+  check.expect(open.handle == 0, "the handed instance was kept");
+  check.expect(open.refused && open.refused->pid == creator && creator != GetCurrentProcessId(),
+               "the refusal does not name the creator's number");
+  if (open.handle != 0)
+    CloseHandle(reinterpret_cast<HANDLE>(open.handle));
 }
 
 const bool registered = lane::addRows({
@@ -343,8 +426,27 @@ const bool registered = lane::addRows({
     {"pipe: a missing pipe fails at once", missingPipeFailsAtOnce},
     {"pipe: the client opens overlapped, for identification only", clientAsksForOverlappedIdentification},
     {"pipe: a read of an idle pipe is pending at once", idleReadIsPendingAtOnce},
-    {"pipe: the server's token or its service's account decides", serverIdentityComesFromTokenOrService},
+    {"pipe: the pipe's owner, then the server's token or its service's account decides",
+     serverIdentityComesFromOwnerAndTokenOrService},
     {"pipe: a squatter is refused before a byte of it is read", squatterIsRefusedBeforeItIsHeard},
+    {"pipe: an instance handed on by its creator is judged by its owner", handedOnInstanceIsJudgedByItsOwner},
 });
 
 }  // namespace
+
+namespace lane {
+
+// The creator's part of the hand-off row, run as a child of the lane.
+unsigned long handPipeInstance(unsigned long holder, const std::wstring& name) {
+  const HANDLE instance = createServer(name);
+  const HANDLE process = OpenProcess(PROCESS_DUP_HANDLE, FALSE, holder);
+  HANDLE handed = nullptr;
+  const bool ok = instance != INVALID_HANDLE_VALUE && process &&
+                  DuplicateHandle(GetCurrentProcess(), instance, process, &handed, 0, FALSE,
+                                  DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE);
+  if (process)
+    CloseHandle(process);
+  return ok ? static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(handed)) : 0;
+}
+
+}  // namespace lane

@@ -1,5 +1,7 @@
 #include "seams.h"
 
+#include <aclapi.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <atomic>
@@ -26,6 +28,9 @@ std::atomic<DWORD> g_pipeOpenFlags{0};
 bool g_awaitGreeting = false;
 DWORD g_unreadAtIdentity = 0;
 int g_identityQueries = 0;
+DWORD g_unreadAtOwnerQuery = 0;
+int g_ownerQueries = 0;
+Owner g_owner = Owner::Real;
 bool g_everyoneSystem = false;
 bool g_serviceManager = false;
 DWORD g_servicePid = 0;
@@ -65,18 +70,44 @@ HANDLE WINAPI createFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATT
   return system(path, access, share, security, disposition, flags, templateFile);
 }
 
-BOOL WINAPI getNamedPipeServerProcessId(HANDLE pipe, PULONG pid) {
-  ++g_identityQueries;
+// The bytes waiting unread in a pipe, once its server has written (when awaited).
+DWORD unreadBytes(HANDLE pipe) {
   DWORD waiting = 0;
   for (int waited = 0; waited < 5000; waited += 10) {
     if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0 || !g_awaitGreeting)
       break;
     Sleep(10);
   }
-  g_unreadAtIdentity = waiting;
+  return waiting;
+}
+
+BOOL WINAPI getNamedPipeServerProcessId(HANDLE pipe, PULONG pid) {
+  ++g_identityQueries;
+  g_unreadAtIdentity = unreadBytes(pipe);
   static const auto system =
       real<BOOL(WINAPI*)(HANDLE, PULONG)>(L"kernel32.dll", "GetNamedPipeServerProcessId");
   return system(pipe, pid);
+}
+
+DWORD WINAPI getSecurityInfo(HANDLE object, SE_OBJECT_TYPE type, SECURITY_INFORMATION wanted, PSID* owner,
+                             PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor) {
+  ++g_ownerQueries;
+  g_unreadAtOwnerQuery = unreadBytes(object);
+  if (g_owner == Owner::Unreadable)
+    return ERROR_ACCESS_DENIED;
+  if (g_owner != Owner::Real) {
+    // Allocated by the system as the real answer is, for the caller's LocalFree.
+    const wchar_t* text = g_owner == Owner::LocalSystem ? L"O:SY" : L"O:BA";
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text, SDDL_REVISION_1, descriptor, nullptr))
+      return GetLastError();
+    BOOL defaulted = FALSE;
+    GetSecurityDescriptorOwner(*descriptor, owner, &defaulted);
+    return ERROR_SUCCESS;
+  }
+  using Function = DWORD(WINAPI*)(HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*, PACL*, PACL*,
+                                  PSECURITY_DESCRIPTOR*);
+  static const auto system = real<Function>(L"advapi32.dll", "GetSecurityInfo");
+  return system(object, type, wanted, owner, group, dacl, sacl, descriptor);
 }
 
 HANDLE WINAPI openProcess(DWORD access, BOOL inherit, DWORD pid) {
@@ -228,6 +259,8 @@ void setAwaitGreeting(bool on) {
     return;
   g_unreadAtIdentity = 0;
   g_identityQueries = 0;
+  g_unreadAtOwnerQuery = 0;
+  g_ownerQueries = 0;
 }
 
 DWORD bytesUnreadAtIdentity() {
@@ -236,6 +269,18 @@ DWORD bytesUnreadAtIdentity() {
 
 int identityQueries() {
   return g_identityQueries;
+}
+
+DWORD bytesUnreadAtOwnerQuery() {
+  return g_unreadAtOwnerQuery;
+}
+
+int ownerQueries() {
+  return g_ownerQueries;
+}
+
+void setObjectOwner(Owner owner) {
+  g_owner = owner;
 }
 
 void setEveryoneSystem(bool on) {
@@ -276,6 +321,9 @@ BOOL(WINAPI* __imp_ShellExecuteExW)(SHELLEXECUTEINFOW*) = lane::seams::shellExec
 HANDLE(WINAPI* __imp_CreateFileW)
 (LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) = lane::seams::createFile;
 BOOL(WINAPI* __imp_GetNamedPipeServerProcessId)(HANDLE, PULONG) = lane::seams::getNamedPipeServerProcessId;
+DWORD(WINAPI* __imp_GetSecurityInfo)
+(HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*, PACL*, PACL*,
+ PSECURITY_DESCRIPTOR*) = lane::seams::getSecurityInfo;
 HANDLE(WINAPI* __imp_OpenProcess)(DWORD, BOOL, DWORD) = lane::seams::openProcess;
 BOOL(WINAPI* __imp_GetTokenInformation)
 (HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD) = lane::seams::getTokenInformation;

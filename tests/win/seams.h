@@ -41,11 +41,19 @@ ULONG lastShellExecuteMask();
 DWORD lastPipeOpenFlags();
 
 // Identifying a pipe's server: the bytes its server had written and nobody
-// had read yet when the client asked who serves it. With `awaitGreeting`, the
-// question waits (at most 5 s) until the server has written something.
+// had read yet when the client asked for its process and for the pipe's
+// owner. With `awaitGreeting`, the first question waits (at most 5 s) until
+// the server has written something.
 void setAwaitGreeting(bool on);
 DWORD bytesUnreadAtIdentity();
 int identityQueries();
+DWORD bytesUnreadAtOwnerQuery();
+int ownerQueries();
+
+// Who owns a kernel object, as GetSecurityInfo reports it: Wine makes every
+// object's owner the one user it runs as.
+enum class Owner { Real, LocalSystem, Administrators, Unreadable };
+void setObjectOwner(Owner owner);
 
 // Token queries answer that every process runs as LocalSystem.
 void setEveryoneSystem(bool on);

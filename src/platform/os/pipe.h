@@ -13,10 +13,12 @@ struct PipeServer {
 };
 
 // Who serves the connected local socket `pipe` (a named pipe handle on
-// Windows, a socket descriptor elsewhere). When the server's own token cannot
-// be read on Windows, the service `serviceName` vouches for it if its process
-// is the server and it is configured to run as LocalSystem. `system` is false
-// whenever the identity is unclear.
+// Windows, a socket descriptor elsewhere). On Windows the pipe object must be
+// owned by LocalSystem or the Administrators group, and its server process
+// must run as LocalSystem; when that process's token cannot be read, the
+// service `serviceName` vouches for it if its process is the server and it is
+// configured to run as LocalSystem. `system` is false whenever the identity
+// is unclear.
 PipeServer identifyPipeServer(std::intptr_t pipe, const std::wstring& serviceName);
 
 struct PipeOpen {

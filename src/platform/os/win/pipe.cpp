@@ -3,6 +3,7 @@
 // clang-format off
 #include <winsock2.h>
 #include <windows.h>
+#include <aclapi.h>
 // clang-format on
 
 #include <cwchar>
@@ -44,6 +45,21 @@ TokenCheck checkProcessToken(DWORD pid) {
     return TokenCheck::NotSystem;
   const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer);
   return IsWellKnownSid(user->User.Sid, WinLocalSystemSid) ? TokenCheck::System : TokenCheck::NotSystem;
+}
+
+// The pipe object's owner, unlike the server's process number, stays with the
+// instance whoever holds it now, and an unelevated token can make neither of
+// these its owner.
+bool ownedBySystem(HANDLE pipe) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(pipe, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                      &descriptor) != ERROR_SUCCESS)
+    return false;
+  const bool system = owner && (IsWellKnownSid(owner, WinLocalSystemSid) ||
+                                IsWellKnownSid(owner, WinBuiltinAdministratorsSid));
+  LocalFree(descriptor);
+  return system;
 }
 
 // The service manager answers for a server whose token a restricted client may not open.
@@ -95,6 +111,10 @@ PipeServer identifyPipeServer(std::intptr_t pipe, const std::wstring& serviceNam
   ULONG pid = 0;
   if (!GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(pipe), &pid) || pid == 0)
     return {};
+  // The number names the instance's creator, which may have handed it on and
+  // exited, leaving its number to be reused by a system process.
+  if (!ownedBySystem(reinterpret_cast<HANDLE>(pipe)))
+    return {pid, false};
   switch (checkProcessToken(pid)) {
     case TokenCheck::System:
       return {pid, true};
