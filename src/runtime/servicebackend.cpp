@@ -92,7 +92,6 @@ void ServiceBackend::flush() {
 void ServiceBackend::tryConnect() {
   if (m_socket->state() != QLocalSocket::UnconnectedState)
     return;
-  m_heard = false;
   // The server is checked before the socket may read a byte from it.
   const std::optional<platform::RefusedServer> refused =
       platform::connectToLocalServer(*m_socket, pipeName(), 0, platform::ServerCheck::System);
@@ -105,12 +104,10 @@ void ServiceBackend::tryConnect() {
 void ServiceBackend::onConnected() {
   m_warnedForeign = false;
   m_buffer.clear();
-  m_heard = true;
   send({{u"cmd"_s, u"hello"_s}});
 }
 
 void ServiceBackend::onDisconnected() {
-  m_heard = false;
   if (!m_available)
     return;
   m_available = false;
@@ -120,9 +117,6 @@ void ServiceBackend::onDisconnected() {
 
 void ServiceBackend::onReadyRead() {
   const QByteArray chunk = m_socket->readAll();
-  // The service speaks only when spoken to: nothing before the greeting counts.
-  if (!m_heard)
-    return;
   m_buffer += chunk;
   if (m_buffer.size() > kMaxPendingBytes) {
     m_buffer.clear();

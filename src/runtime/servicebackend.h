@@ -54,8 +54,6 @@ class ServiceBackend : public Backend {
   QString m_coreDir;
   QByteArray m_buffer;
   QJsonObject m_hello;
-  // The greeting went out to a checked server: only now are its bytes read.
-  bool m_heard = false;
   bool m_available = false;
   bool m_warnedForeign = false;
 };

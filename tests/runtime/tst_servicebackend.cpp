@@ -110,6 +110,23 @@ class ServiceBackendTest : public QObject {
     QCOMPARE(availability.count(), 1);
   }
 
+  // The server was proven before the socket could read from it, so what the
+  // service says before our greeting reaches it is heard like any reply.
+  void serviceThatSpeaksFirstIsHeard() {
+    FakeService service(m_pipe);
+    service.setReplies(u"hello"_s, {});
+    connect(&service, &FakeService::clientConnected, &service, [&service] {
+      service.send({FakeService::logEvent(u"app"_s, u"early"_s), FakeService::helloEvent(true, false, kTag)});
+    });
+    ServiceBackend backend(QString{});
+    EventLog log(backend);
+    QSignalSpy adopted(&backend, &ServiceBackend::adopted);
+    QVERIFY(adopted.wait(kWaitMs));
+    QCOMPARE(adopted.first().first().toJsonObject(), kTag);
+    QVERIFY(backend.available());
+    QCOMPARE(log.entries(), QStringList{u"app:early"_s});
+  }
+
   void helloFlags_data() {
     QTest::addColumn<QJsonObject>("hello");
     QTest::addColumn<bool>("adopts");
