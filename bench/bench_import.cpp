@@ -1,6 +1,7 @@
 #include "app/inlineimport.h"
 #include "import/classify.h"
 #include "import/subscription.h"
+#include "mixedlinks_p.h"
 #include "paired_p.h"
 
 #include <QStringList>
@@ -57,6 +58,28 @@ void pasteLinks(benchmark::State& state) {
   state.counters["us_per_link"] = state.counters["product_us"] / links;
 }
 
+// A paste of 100,000 new links followed by 20,000 repeated ones, into a list
+// holding the first pasted link, against a paste of 10,000 new links: past
+// the 10,000th new server links are only judged and counted, not read.
+// "ratio" is the huge paste's time over the 10,000-link one's.
+void pasteHugeText(benchmark::State& state) {
+  const QString tenThousand = QString::fromUtf8(davad::bench::mixedBody(10000));
+  const QString huge = QString::fromUtf8(davad::bench::mixedBody(100000)) + u'\n' +
+                       QString::fromUtf8(davad::bench::mixedBody(20000));
+  const QList<Profile> current =
+      parseSubscriptionBody(davad::bench::mixedLink(0), Profile::manualGroup).profiles;
+  InlineImport hugeResult;
+  InlineImport tenThousandResult;
+  davad::bench::runPaired(
+      state, [&] { hugeResult = importInline(current, classifyImport(huge).items); },
+      [&] { tenThousandResult = importInline(current, classifyImport(tenThousand).items); });
+  state.SetLabel("baseline: paste of 10,000 new links");
+  state.counters["added"] = double(hugeResult.added.size());
+  state.counters["dropped"] = double(hugeResult.dropped);
+  state.counters["added_10000"] = double(tenThousandResult.added.size());
+}
+
 }  // namespace
 
 BENCHMARK(pasteLinks)->Unit(benchmark::kMillisecond)->Arg(10000);
+BENCHMARK(pasteHugeText)->Unit(benchmark::kMillisecond)->MinTime(2.0);

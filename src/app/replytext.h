@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/utf8lines.h"
+#include "model/utf8piecedecoder.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,6 +17,9 @@ class ReplyText : public QObject {
   Q_OBJECT
 
  public:
+  // The most bytes taken from a reply in one turn of the event loop.
+  static constexpr qsizetype pieceBytes = 256 * 1024;
+
   // Starts collecting; the collector lives as long as the reply. The text is
   // reserved for the announced length, never more than `mostBytes`, past
   // which the caller cuts the request.
@@ -31,7 +34,7 @@ class ReplyText : public QObject {
 
   QNetworkReply* m_reply;
   qint64 m_mostBytes;
-  Utf8Lines m_text;
+  Utf8PieceDecoder m_text;
   QByteArray m_buffer;  // one buffer for every read
 };
 

@@ -3,6 +3,7 @@
 #include "import/configcheck.h"
 #include "import/jsonconfigs.h"
 #include "import/links.h"
+#include "import/testhooks_p.h"
 #include "model/dart_json.h"
 #include "model/dart_text.h"
 #include "model/errors.h"
@@ -15,11 +16,15 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace davad {
 
 namespace {
+
+std::atomic<qint64> s_linksParsed;
 
 ParsedBody refused(const QString& message) {
   ParsedBody result;
@@ -100,6 +105,7 @@ bool BodyReader::addLink(QStringView link) {
     countLink(link);
     return true;
   }
+  s_linksParsed.fetch_add(1, std::memory_order_relaxed);
   try {
     if (auto profile = parseLink(link.toString(), m_groupId)) {
       if (counts(profile->source ? *profile->source : link.toString()))
@@ -147,6 +153,12 @@ void BodyReader::addObject(const QJsonObject& object, int index) {
 }
 
 bool BodyReader::countRest(QStringView rest) {
+  // The loop below cuts lines at line feeds only and gives a line the verdict
+  // of the line before when it starts with the same scheme. It counts what
+  // reading on line by line would count only where no carriage return ends a
+  // line by itself (forEachLine cuts there too), and only without the
+  // caller's judge, whose verdict differs from link to link (a paste's judge
+  // refuses a link it has seen) and which must be asked of every link.
   if (m_limit.counts || !rest.startsWith(u'\n') ||
       (rest.contains(u'\r') && rest.count(u'\r') != rest.count(u"\r\n")))
     return false;
@@ -288,6 +300,10 @@ ParsedBody parseBody(const QString& body, const QString& groupId, const BodyLimi
 }
 
 }  // namespace
+
+qint64 testhooks::linksParsed() {
+  return s_linksParsed.load(std::memory_order_relaxed);
+}
 
 ParsedBody parseSubscriptionBody(const QString& body, const QString& groupId, const BodyLimit& limit) {
   ParsedBody parsed = parseBody(body, groupId, limit);

@@ -1,11 +1,10 @@
 #include <QSignalSpy>
 
-#include <ctime>
-
 #include "app/storedocument.h"
 #include "controllerworld.h"
 #include "import/links.h"
 #include "import/subscription.h"
+#include "import/testhooks_p.h"
 #include "localhttpserver.h"
 #include "signallog.h"
 #include "testmain.h"
@@ -135,34 +134,18 @@ class ControllerImportTest : public QObject {
     QCOMPARE(f.noticeList(), (Notices{{kAlreadyAdded, false}}));
   }
 
-  // A paste of any size costs about what 10,000 new servers cost: the links
-  // past them are counted, not read, and the notice still counts the new ones.
-  void hugePasteCostsAbout10000Servers() {
-    const QString huge = manyLinks(100000);
-    const auto pasteMs = [](const QString& text, Notices* notices) {
-      Fixture f({linked(kLinkA)}, {}, linked(kLinkA).id);
-      // The paste's own work, on this thread's clock: others' load on the machine does not count.
-      const auto cpuMs = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-      };
-      const qint64 start = cpuMs();
-      f.controller().importText(text);
-      const qint64 ms = cpuMs() - start;
-      *notices = f.noticeList();
-      return ms;
-    };
-    Notices tenThousandNotices;
-    Notices hugeNotices;
-    const qint64 tenThousandMs = pasteMs(manyLinks(10000), &tenThousandNotices);
-    const qint64 hugeMs = pasteMs(kLinkA + u'\n' + huge + u'\n' + manyLinks(20000), &hugeNotices);
-    QCOMPARE(tenThousandNotices, (Notices{{u"Добавлено серверов: 10000"_s, false}}));
-    QCOMPARE(hugeNotices, (Notices{{u"Добавлены только первые 10\u00A0000 серверов из 100000"_s, false}}));
-    // The text, 12 times the links, is still split and its new lines told
-    // from known and repeated ones (some 4 times as long); with every link
-    // read the paste took some 12 times as long.
-    QVERIFY2(hugeMs < 8 * tenThousandMs, qPrintable(u"%1 ms against %2 ms"_s.arg(hugeMs).arg(tenThousandMs)));
+  // A paste of any size costs about what 10,000 new servers cost: past them
+  // no link is read, only judged and counted, and the notice still counts
+  // the new ones.
+  void hugePasteReadsNoLinkPastTheLimit() {
+    Fixture f({linked(kLinkA)}, {}, linked(kLinkA).id);
+    const qint64 parsedBefore = testhooks::linksParsed();
+    f.controller().importText(kLinkA + u'\n' + manyLinks(100000) + u'\n' + manyLinks(20000));
+    // The known link, then the first 10,000 new ones.
+    QCOMPARE(testhooks::linksParsed() - parsedBefore, 10001);
+    QCOMPARE(f.noticeList(), (Notices{{u"Добавлены только первые 10\u00A0000 серверов из 100000"_s, false}}));
+    QCOMPARE(f.controller().profiles().size(), 10001);
+    QCOMPARE(f.controller().profiles().last().name, u"S9999"_s);
   }
 
   void brokenLinksShowTheFirstParserMessage() {

@@ -134,8 +134,9 @@ class ControllerLatencyTest : public QObject {
     QTest::addColumn<int>("atLeast");
     QTest::addColumn<int>("below");
     QTest::addColumn<int>("requests");
-    QTest::addRow("second faster") << QList<int>{900, 80} << 80 << 900 << 2;
-    QTest::addRow("first faster") << QList<int>{80, 900} << 80 << 900 << 2;
+    // The slower answer takes seconds, ten times and more the faster one's.
+    QTest::addRow("second faster") << QList<int>{3000, 80} << 80 << 3000 << 2;
+    QTest::addRow("first faster") << QList<int>{80, 3000} << 80 << 3000 << 2;
     QTest::addRow("second fails") << QList<int>{300, -1} << 300 << 100000 << 2;
     QTest::addRow("first fails") << QList<int>{-1, 10} << -3 << -2 << 1;
   }

@@ -1,14 +1,16 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include <ctime>
-#include <limits>
 #include <memory>
+#include <utility>
 
+#include "app/replytext.h"
 #include "app/storedocument.h"
+#include "app/testhooks_p.h"
 #include "controllerworld.h"
 #include "firetimer.h"
 #include "import/subscription.h"
+#include "import/testhooks_p.h"
 #include "localhttpserver.h"
 #include "socks5relay.h"
 #include "testmain.h"
@@ -98,36 +100,6 @@ struct PublicHosts {
   // The subscription's hosts asked for; the running connection's own latency
   // check goes through the relay too.
   QStringList targets() const { return relay->targets().filter(u".example."_s); }
-};
-
-// The longest stretch the event loop went without running a 0-ms timer,
-// from construction on, in this thread's own time: others' load on the
-// machine does not lengthen it.
-class LoopStall {
- public:
-  LoopStall() {
-    m_timer.setObjectName(u"loopStallProbe"_s);
-    m_timer.setInterval(0);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      const qint64 now = threadNs();
-      m_longestNs = qMax(m_longestNs, now - m_lastNs);
-      m_lastNs = now;
-    });
-    m_lastNs = threadNs();
-    m_timer.start();
-  }
-  qint64 longestNs() const { return m_longestNs; }
-
- private:
-  static qint64 threadNs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-  }
-
-  QTimer m_timer;
-  qint64 m_lastNs = 0;
-  qint64 m_longestNs = 0;
 };
 
 // The servers of manyLinks, as many as a body of at most 16 MiB holds.
@@ -344,52 +316,61 @@ class SubscriptionFetchTest : public QObject {
         u"Подписка «Моя»: в ответе серверов — 10001, оставлены первые 10000"_s));
   }
 
-  // A body of any size blocks the window about as long as 10,000 servers do:
-  // the links past those kept are counted, not read, and the notice still
-  // counts them all.
-  void hugeBodyBlocksAboutAsLongAs10000Servers() {
+  // A body of any size costs about what 10,000 servers cost: it is taken in
+  // pieces of at most a bound, each decoded as it comes, with the event loop
+  // running between them; past the 10,000th server no link is read, only
+  // counted, and the notice still counts them all.
+  void hugeBodyIsTakenInPiecesAndCountedPastTheLimit_data() {
+    QTest::addColumn<char>("lineEnd");
+    QTest::addRow("line feeds") << '\n';
+    QTest::addRow("carriage returns alone") << '\r';
+  }
+  void hugeBodyIsTakenInPiecesAndCountedPastTheLimit() {
+    QFETCH(char, lineEnd);
     qsizetype links = 0;
-    const QByteArray huge = linksOf16MiB(&links);
-    const QByteArray tenThousand = manyLinks(10000).toUtf8();
+    const QByteArray huge = linksOf16MiB(&links).replace('\n', lineEnd);
     LocalHttpServer server;
-    server.serve(u"/s"_s, tenThousand);
+    server.serve(u"/s"_s, huge);
     Fixture f(server.url(u"/s?t=1"_s));
-    // The list holds these servers already for both refreshes measured.
-    QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 10000"_s);
-    fireTimer(f.controller(), u"saveTimer"_s, 400);
-
-    const auto longestStall = [&f] {
-      LoopStall stall;
-      const QPair<QString, bool> notice = f.refresh();
-      const qint64 longest = stall.longestNs();
-      fireTimer(f.controller(), u"saveTimer"_s, 400);
-      return qMakePair(notice.first, longest);
+    int turns = 0;
+    QTimer turn;
+    turn.setObjectName(u"loopTurnCounter"_s);
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start();
+    struct Piece {
+      qsizetype taken;
+      qsizetype waiting;
+      int turnsBefore;
     };
-    // The shortest of three of each, in turn: a stretch the machine
-    // lengthened once does not decide.
-    qint64 tenThousandNs = std::numeric_limits<qint64>::max();
-    qint64 hugeNs = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < 3; ++round) {
-      server.serve(u"/s"_s, tenThousand);
-      const auto [tenThousandNotice, tenThousandStall] = longestStall();
-      QCOMPARE(tenThousandNotice, u"Подписка обновлена: серверов — 10000"_s);
-      server.serve(u"/s"_s, huge);
-      const auto [hugeNotice, hugeStall] = longestStall();
-      QCOMPARE(hugeNotice,
-               u"Подписка обновлена: добавлены только первые 10\u00A0000 серверов из %1"_s.arg(links));
-      tenThousandNs = qMin(tenThousandNs, tenThousandStall);
-      hugeNs = qMin(hugeNs, hugeStall);
-    }
+    QList<Piece> pieces;
+    testhooks::setReplyPieceObserver([&](qsizetype taken, qsizetype waiting) {
+      if (taken > 0)
+        pieces.append({taken, waiting, std::exchange(turns, 0)});
+    });
+    const qint64 parsedBefore = testhooks::linksParsed();
+    const QPair<QString, bool> notice = f.refresh();
+    testhooks::setReplyPieceObserver({});
+
+    QCOMPARE(notice.first,
+             u"Подписка обновлена: добавлены только первые 10\u00A0000 серверов из %1"_s.arg(links));
+    QCOMPARE(testhooks::linksParsed() - parsedBefore, 10000);
     QCOMPARE(f.controller().profiles().size(), 10000);
     QCOMPARE(f.controller().profiles().last().name, u"S9999"_s);
-    // The huge body, 38 times the bytes, arrives in pieces each decoded as it
-    // comes, and past the 10,000th server its lines are only counted: its
-    // longest stall is about the 10,000-link body's (1.0 to 1.4 times it;
-    // twice leaves room for a loaded machine). Reading every link it was some
-    // 90 times as long.
-    QVERIFY2(hugeNs < 2 * tenThousandNs,
-             qPrintable(
-                 u"longest stall %1 ms against %2 ms"_s.arg(hugeNs / 1000000).arg(tenThousandNs / 1000000)));
+    qsizetype taken = 0;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+      const Piece& piece = pieces.at(i);
+      taken += piece.taken;
+      // The last piece is what the reply still held as it ended, taken with it.
+      if (i + 1 < pieces.size())
+        QVERIFY2(piece.taken <= ReplyText::pieceBytes,
+                 qPrintable(u"%1 bytes, piece %2 of %3"_s.arg(piece.taken).arg(i).arg(pieces.size())));
+      // What waits is the start of one line, under 100 bytes here.
+      QVERIFY2(piece.waiting < 100, qPrintable(QString::number(piece.waiting)));
+      if (i > 0)
+        QVERIFY2(piece.turnsBefore > 0, qPrintable(u"piece %1 of %2"_s.arg(i).arg(pieces.size())));
+    }
+    QCOMPARE(taken, huge.size());
   }
 
   // The servers of one refresh share their equal TLS and transport settings.

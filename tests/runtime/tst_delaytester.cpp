@@ -191,8 +191,9 @@ class DelayTesterTest : public QObject {
     QTest::addColumn<int>("below");  // 0: exactly -1
 
     QTest::addRow("204 at once") << steps(R"([{"status": 204}])") << 1 << kWaitMs;
+    // The slower sample takes seconds, ten times and more the faster one's.
     QTest::addRow("smaller of two samples")
-        << steps(R"([{"status": 204, "delayMs": 600}, {"status": 204, "delayMs": 95}])") << 95 << 600;
+        << steps(R"([{"status": 204, "delayMs": 95}, {"status": 204, "delayMs": 3000}])") << 95 << 3000;
     QTest::addRow("fail, 120, fail")
         << steps(R"([{"fail": "close"}, {"status": 204, "delayMs": 120}, {"fail": "close"}])") << 120
         << kWaitMs;

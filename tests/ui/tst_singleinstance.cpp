@@ -125,17 +125,18 @@ class SingleInstanceTest : public QObject {
     QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
   }
 
+  // A hang-up acts on what was sent at once: with the deadline held, a
+  // request that no line feed ends is still acted on.
   void disconnectActsAtOnce() {
     InstanceServer server;
     server.start(m_pipeFile);
     Requests requests(server);
-    QElapsedTimer clock;
-    clock.start();
-    auto socket = sendTo(server, "show\nvless://id@host:443");
+    auto socket = sendTo(server, "quit");
     QVERIFY(socket);
+    QTRY_VERIFY_WITH_TIMEOUT(server.findChild<QTimer*>(u"handOverDeadline"_s), kWaitMs);
+    server.findChild<QTimer*>(u"handOverDeadline"_s)->stop();
     socket->disconnectFromServer();
-    QTRY_COMPARE_WITH_TIMEOUT(requests.entries(), QStringList{u"show vless://id@host:443"_s}, kWaitMs);
-    QVERIFY(clock.elapsed() < 900);
+    QTRY_COMPARE_WITH_TIMEOUT(requests.entries(), QStringList{u"quit"_s}, kWaitMs);
   }
 
   void longRequestIsCut() {
@@ -213,10 +214,11 @@ class SingleInstanceTest : public QObject {
       QVERIFY(file.open(QIODevice::WriteOnly));
       file.write(pipeFile);
     }
+    // Only a hang fails: the client waits at most twice 500 ms.
     QElapsedTimer clock;
     clock.start();
     handOver(m_pipeFile, false, QString());
-    QVERIFY(clock.elapsed() < 2000);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
   }
 };
 

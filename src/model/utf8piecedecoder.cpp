@@ -1,4 +1,4 @@
-#include "app/utf8lines.h"
+#include "model/utf8piecedecoder.h"
 
 #include <QStringDecoder>
 
@@ -6,8 +6,27 @@
 
 namespace davad {
 
-void Utf8Lines::append(QByteArrayView bytes) {
-  const qsizetype firstEnd = bytes.indexOf('\n') + 1;
+namespace {
+
+// One past the first line end of `bytes`, 0 when it holds none; each byte is
+// looked at about once.
+qsizetype afterFirstEnd(QByteArrayView bytes) {
+  const qsizetype lf = bytes.indexOf('\n');
+  const qsizetype cr = bytes.first(lf < 0 ? bytes.size() : lf).indexOf('\r');
+  return (cr >= 0 ? cr : lf) + 1;
+}
+
+// One past the last line end of `bytes`, 0 when it holds none.
+qsizetype afterLastEnd(QByteArrayView bytes) {
+  const qsizetype lf = bytes.lastIndexOf('\n');
+  const qsizetype cr = bytes.sliced(lf + 1).lastIndexOf('\r');
+  return (cr >= 0 ? lf + 1 + cr : lf) + 1;
+}
+
+}  // namespace
+
+void Utf8PieceDecoder::append(QByteArrayView bytes) {
+  const qsizetype firstEnd = afterFirstEnd(bytes);
   if (firstEnd == 0) {
     m_tail += bytes;
     return;
@@ -19,19 +38,19 @@ void Utf8Lines::append(QByteArrayView bytes) {
     decode(m_tail);
     m_tail.clear();
   }
-  const qsizetype lastEnd = bytes.lastIndexOf('\n') + 1;
+  const qsizetype lastEnd = afterLastEnd(bytes);
   decode(bytes.sliced(firstEnd, lastEnd - firstEnd));
   m_tail += bytes.sliced(lastEnd);
 }
 
-QString Utf8Lines::finish() {
+QString Utf8PieceDecoder::finish() {
   decode(m_tail);
   m_tail.clear();
   m_started = false;
   return std::exchange(m_text, {});
 }
 
-void Utf8Lines::decode(QByteArrayView bytes) {
+void Utf8PieceDecoder::decode(QByteArrayView bytes) {
   if (bytes.isEmpty())
     return;
   // Only the text's very first byte-order mark is dropped, as decoding the
