@@ -118,7 +118,9 @@ class AppController : public QObject {
   // Starts the selected server anew, stopping what runs or is being made.
   void restartSelected();
   void toggleConnection();
-  void selectProfile(const QString& id);
+  // True when the selection remade a connection that was up or being made:
+  // that was the attempt on the new server, and a connect would be a second.
+  bool selectProfile(const QString& id);
   void disconnectNow();
   void cancelPending();
   // The line shown while a connection waits for the service or a reconnect.

@@ -67,14 +67,16 @@ void AppController::toggleConnection() {
   startConnection();
 }
 
-void AppController::selectProfile(const QString& id) {
+bool AppController::selectProfile(const QString& id) {
   if (!profileById(id) || id == m_selectedId)
-    return;
+    return false;
   m_selectedId = id;
   m_saveTimer->start();
   Q_EMIT profilesChanged();
-  if ((m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected) && m_active.profileId != id)
-    restartSelected();
+  if ((m_status != ConnStatus::Connecting && m_status != ConnStatus::Connected) || m_active.profileId == id)
+    return false;
+  restartSelected();
+  return true;
 }
 
 void AppController::disconnectNow() {

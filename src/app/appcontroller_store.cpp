@@ -31,15 +31,22 @@ void AppController::load() {
   // read (a lock at logon, a permission problem) must survive this run.
   if (!QFileInfo::exists(path))
     return;
+  // The store stays as it is and this run saves nothing. Said once, on the
+  // first turn of the event loop, when the window that shows it is there.
+  const auto leaveStore = [this](const QString& text) {
+    m_storeLocked = true;
+    addLog(kApp, text);
+    QMetaObject::invokeMethod(
+        this, [this, text] { Q_EMIT notice(text, true); }, Qt::QueuedConnection);
+  };
   // Anything but a regular file of sane size (a pipe, a device, a folder)
   // is left as it is too. A file cut short or replaced while it is read
   // gives cut bytes, and so an unreadable store that is set aside.
   std::optional<QByteArray> envelope = platform::readRegularFile(path, kStoreLimit);
   if (!envelope) {
-    m_storeLocked = true;
-    addLog(kApp,
-           QStringLiteral("Не удалось открыть сохранённые данные — файл оставлен как есть, изменения этого "
-                          "запуска не сохранятся"));
+    leaveStore(
+        QStringLiteral("Не удалось открыть сохранённые данные — файл оставлен как есть, изменения "
+                       "этого запуска не сохранятся"));
     return;
   }
 
@@ -50,10 +57,9 @@ void AppController::load() {
   if (!document) {
     const QString setAside = setStoreAside(path);
     if (setAside.isEmpty()) {
-      m_storeLocked = true;
-      addLog(kApp,
-             QStringLiteral("Не удалось прочитать сохранённые данные и отложить их — файл оставлен как есть, "
-                            "изменения этого запуска не сохранятся"));
+      leaveStore(
+          QStringLiteral("Не удалось прочитать сохранённые данные и отложить их — файл оставлен как "
+                         "есть, изменения этого запуска не сохранятся"));
       return;
     }
     addLog(kApp, QStringLiteral("Не удалось прочитать сохранённые данные — начинаем с чистого листа; "
@@ -72,10 +78,9 @@ void AppController::load() {
 }
 
 void AppController::saveNow() {
-  if (m_storeLocked) {
-    reportSaveFailure(QStringLiteral("сохранённые данные не прочитаны при запуске"));
+  // Refused by design; the user was told so at start.
+  if (m_storeLocked)
     return;
-  }
   const StoreDocument document{m_settings,      m_localAuthInit, m_localAuthAuto,
                                m_subscriptions, m_profiles,      m_selectedId};
   // Never written unprotected: without the envelope the old file stays.

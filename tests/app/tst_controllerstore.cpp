@@ -43,6 +43,21 @@ std::optional<StoreDocument> storeOf(const test::ControllerWorld& world,
   return ok ? readStoreJson(json) : std::nullopt;
 }
 
+const QString kLeftAsItIs =
+    u"Не удалось открыть сохранённые данные — файл оставлен как есть, изменения этого запуска не сохранятся"_s;
+
+// A store this run leaves as it is: the user hears of it once, as the store
+// is read, and the saves this run refuses (the one the new local login asks
+// for among them) say nothing more.
+void toldOnceAndSavesNothing(AppController& controller, const QString& text) {
+  QSignalSpy notices(&controller, &AppController::notice);
+  QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWaitMs);
+  QCOMPARE(notices.at(0), QVariantList({text, true}));
+  QTRY_VERIFY_WITH_TIMEOUT(!saveTimer(controller)->isActive(), kWaitMs);
+  controller.saveNow();
+  QCOMPARE(notices.count(), 1);
+}
+
 int fileMode(const QString& path) {
   struct stat info {};
   return stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
@@ -283,16 +298,14 @@ class ControllerStoreTest : public QObject {
     QCOMPARE(whatIsAt(store), kind);
 
     AppController& controller = world.controller();
-    QSignalSpy notices(&controller, &AppController::notice);
     QCOMPARE(controller.logLines().size(), 1);
-    QVERIFY(controller.logLines().first().contains(u"Не удалось открыть сохранённые данные"_s));
+    QVERIFY(controller.logLines().first().endsWith(kLeftAsItIs));
     QVERIFY(!QFile::exists(world.dataPath(u"store.dat.bad"_s)));
 
-    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWaitMs);
-    QCOMPARE(notices.at(0), QVariantList({kSaveFailed, true}));
-    controller.saveNow();
-    QCOMPARE(notices.count(), 1);
-    QCOMPARE(controller.logLines().size(), 2);
+    toldOnceAndSavesNothing(controller, kLeftAsItIs);
+    if (QTest::currentTestFailed())
+      return;
+    QCOMPARE(controller.logLines().size(), 1);
     QCOMPARE(whatIsAt(store), kind);
     if (kind == u"folder")
       QVERIFY(QFileInfo(world.dataPath(u"store.dat/inner"_s)).isDir());
@@ -304,16 +317,18 @@ class ControllerStoreTest : public QObject {
     world.writeData(u"store.dat"_s, content);
     QVERIFY(QDir(world.dataDir()).mkpath(u"store.dat.bad/held"_s));
     AppController& controller = world.controller();
-    QSignalSpy notices(&controller, &AppController::notice);
-    QVERIFY(std::none_of(controller.logLines().cbegin(), controller.logLines().cend(),
-                         [](const QString& line) { return line.contains(kSetAside); }));
-    QVERIFY(
-        controller.logLines().first().contains(u"Не удалось прочитать сохранённые данные и отложить их"_s));
+    const QString text =
+        u"Не удалось прочитать сохранённые данные и отложить их — файл оставлен как есть, изменения этого "
+        "запуска не сохранятся"_s;
+    QCOMPARE(controller.logLines().size(), 1);
+    QVERIFY(controller.logLines().first().endsWith(text));
 
-    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWaitMs);
+    toldOnceAndSavesNothing(controller, text);
+    if (QTest::currentTestFailed())
+      return;
     controller.shutdown();
+    QCOMPARE(controller.logLines().size(), 1);
     QCOMPARE(world.readData(u"store.dat"_s), content);
-    QCOMPARE(notices.count(), 1);
   }
 
   void failedSaveIsReportedOncePerRun_data() {

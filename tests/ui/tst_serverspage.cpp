@@ -16,6 +16,7 @@
 #include "controllerworld.h"
 #include "dialoganswerer.h"
 #include "firetimer.h"
+#include "freeport.h"
 #include "teststore.h"
 #include "ui/pages/adddialog.h"
 #include "ui/pages/serverlistmodel.h"
@@ -139,6 +140,38 @@ class ServersPageTest : public QObject {
     QCOMPARE(c.selectedId(), u"a"_s);
     QVERIFY(c.status() != ConnStatus::Error);
     c.disconnectNow();
+  }
+
+  // Choosing another server while a connection waits to be made switches to
+  // it; when that start fails at once, the choice makes no second attempt.
+  void choiceOfAServerWithoutItsCoreTriesOnce_data() {
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("menu") << true;
+    QTest::newRow("activation") << false;
+  }
+  void choiceOfAServerWithoutItsCoreTriesOnce() {
+    QFETCH(bool, fromMenu);
+    StoreDocument store = twoGroups();
+    store.settings.mode = connmode::proxy;
+    store.settings.mixedPort = test::freePort();
+    Page p(store);
+    AppController& c = p.controller();
+    QVERIFY(QFile::remove(p.world.coresDir() + u"/xray"_s));
+    c.setStatus(ConnStatus::Connecting, {});
+    c.clearLogs();
+
+    MenuDriver menu;
+    if (fromMenu) {
+      menu.next(u"Подключиться"_s);
+      p.page->showServerMenu(u"b"_s, QPoint(10, 10));
+      QVERIFY(menu.opened);
+    } else {
+      p.page->onActivated(rowOf(p.list, u"b"_s, false));
+    }
+    QCOMPARE(c.selectedId(), u"b"_s);
+    QCOMPARE(c.status(), ConnStatus::Error);
+    QCOMPARE(c.logLines().filter(u"Подключение: Beta · ядро xray"_s).size(), 1);
+    QCOMPARE(c.logLines().filter(u"Не найдено ядро xray — переустановите приложение"_s).size(), 1);
   }
 
   void serverMenuEntriesFollowTheServer() {

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include "clientprocess.h"
@@ -20,6 +21,28 @@ const QByteArray kUsage =
     "Usage: davad-vpn [--minimized] [vodevuvo://add/<subscription URL> | <server key>]\n"
     "       davad-vpn --quit       close the running instance (restores the system proxy)\n"
     "       davad-vpn --version\n"_ba;
+
+const QByteArray kFolderFailure = u"Не удалось открыть папку данных"_s.toUtf8();
+
+// The tests run as root, whom file permissions do not stop: a client run
+// through this tool without those capabilities finds a read-only folder
+// read-only. Empty when the tool is missing.
+QString capabilityDropper() {
+  return QStandardPaths::findExecutable(u"setpriv"_s);
+}
+
+QStringList withoutFileCapabilities(const QStringList& arguments) {
+  const QString caps = u"-dac_override,-dac_read_search"_s;
+  return QStringList{u"--inh-caps="_s + caps, u"--bounding-set="_s + caps, QStringLiteral(DAVAD_CLIENT_EXE)} +
+         arguments;
+}
+
+bool setReadOnly(const QString& dir, bool readOnly) {
+  const QFileDevice::Permissions readable =
+      QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::ExeUser;
+  return QFile::setPermissions(
+      dir, readOnly ? readable : readable | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+}
 
 bool proxyMarkedOurs() {
   return QSettings(dataPath(u"state.ini"_s), QSettings::IniFormat).value(u"proxy/ours"_s).toBool();
@@ -146,6 +169,46 @@ class StartupTest : public QObject {
     QFile setAside(dataPath(u"ui.ini.bad"_s));
     QVERIFY(setAside.open(QIODevice::ReadOnly));
     QCOMPARE(setAside.readAll(), text);
+  }
+
+  // A folder the client may not write holds no instance: the start says
+  // why and fails instead of handing over to nobody; a quit has nothing to end.
+  void readOnlyDataFolderIsReported() {
+    const QString dropper = capabilityDropper();
+    if (dropper.isEmpty())
+      QSKIP("setpriv is not installed: a root test cannot make a folder read-only to the client");
+    const QString dir = qEnvironmentVariable("DAVAD_DATA_DIR");
+    QVERIFY(setReadOnly(dir, true));
+    const ClientProcess::Result started = ClientProcess(dropper).run(withoutFileCapabilities({}));
+    const ClientProcess::Result quit = ClientProcess(dropper).run(withoutFileCapabilities({u"--quit"_s}));
+    QVERIFY(setReadOnly(dir, false));
+
+    QCOMPARE(started.exitCode, 1);
+    // The toolkit may warn about its runtime folder before.
+    QVERIFY2(started.err.endsWith(u"\nНе удалось открыть папку данных %1: нет доступа\n"_s.arg(dir).toUtf8()),
+             started.err.constData());
+    QCOMPARE(quit.exitCode, 0);
+    QVERIFY2(!quit.err.contains(kFolderFailure), quit.err.constData());
+    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList());
+  }
+
+  // A lock another instance holds is found even where nothing can be written.
+  void heldLockInAReadOnlyFolderIsHandedOver() {
+    const QString dropper = capabilityDropper();
+    if (dropper.isEmpty())
+      QSKIP("setpriv is not installed: a root test cannot make a folder read-only to the client");
+    const QString dir = qEnvironmentVariable("DAVAD_DATA_DIR");
+    ClientProcess first = client();
+    QVERIFY(first.startInstance());
+    QVERIFY(setReadOnly(dir, true));
+    const ClientProcess::Result shown = ClientProcess(dropper).run(withoutFileCapabilities({}));
+    const ClientProcess::Result quit = ClientProcess(dropper).run(withoutFileCapabilities({u"--quit"_s}));
+    QVERIFY(setReadOnly(dir, false));
+
+    QCOMPARE(shown.exitCode, 0);
+    QVERIFY2(!shown.err.contains(kFolderFailure), shown.err.constData());
+    QCOMPARE(quit.exitCode, 0);
+    QCOMPARE(first.waitForExit(), 0);
   }
 
   void lockOfAKilledInstanceIsTakenOver() {

@@ -220,8 +220,7 @@ void ServersPage::onClicked(const QModelIndex& index) {
 void ServersPage::onActivated(const QModelIndex& index) {
   const QString id = index.data(ServerListModel::IdRole).toString();
   if (!index.data(ServerListModel::HeaderRole).toBool()) {
-    m_controller->selectProfile(id);
-    if (isIdle(m_controller->status()))
+    if (!m_controller->selectProfile(id) && isIdle(m_controller->status()))
       m_controller->connectSelected();
   } else if (m_controller->subscriptionById(id)) {
     showGroupMenu(id, m_list->viewport()->mapToGlobal(m_list->visualRect(index).center()));
@@ -261,8 +260,8 @@ void ServersPage::showServerMenu(const QString& id, const QPoint& globalPos) {
   if (!chosen)
     return;
   if (chosen == connectAction) {
-    m_controller->selectProfile(id);
-    m_controller->connectSelected();
+    if (!m_controller->selectProfile(id))
+      m_controller->connectSelected();
   } else if (chosen == ping) {
     m_controller->ping({id});
   } else if (chosen == copyKey) {

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QMessageBox>
 #include <QPixmapCache>
 #include <QStyleFactory>
 #include <cstdio>
@@ -61,6 +63,34 @@ int restoreProxy(char* program, const QString& dir) {
   return platform::restoreProxyAndExit(dir);
 }
 
+// Why "instance.lock" could not be made, when no other instance holds it.
+QString lockFailureReason(QLockFile::LockError error, const QString& dir) {
+  if (error == QLockFile::PermissionError)
+    return QStringLiteral("нет доступа");
+  if (!QFileInfo(dir).isDir())
+    return QStringLiteral("папку не удалось создать");
+  return QStringLiteral("в ней не удалось создать файл instance.lock");
+}
+
+bool hasDisplay() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// A folder no instance can run in: said on standard error, and in a message
+// box where there is a display to show it. Returns the exit code.
+int reportUnusableDataFolder(QApplication& app, const QString& dir, QLockFile::LockError error) {
+  const QString text = QStringLiteral("Не удалось открыть папку данных %1: %2")
+                           .arg(QDir::toNativeSeparators(dir), lockFailureReason(error, dir));
+  std::fputs(qPrintable(text + u'\n'), stderr);
+  if (hasDisplay()) {
+    theme::installQtTranslation(app);
+    QApplication::setWindowIcon(theme::logoIcon());
+    QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), text);
+  }
+  return 1;
+}
+
 void setUpProcess(QApplication& app) {
   platform::installCrashHandler();
   quitOnTerminationSignals(app);
@@ -117,6 +147,10 @@ int qMain(int argc, char** argv) {
   QLockFile lock(lockPath(dir));
   lock.setStaleLockTime(0);
   if (!lock.tryLock(0)) {
+    // Only a lock another instance holds means one runs; where none can
+    // hold it, there is no instance to quit either.
+    if (lock.error() != QLockFile::LockFailedError)
+      return quit ? 0 : reportUnusableDataFolder(app, dir, lock.error());
     handOver(QDir(dir).filePath(QStringLiteral("instance.pipe")), quit, line.startLink);
     return 0;
   }

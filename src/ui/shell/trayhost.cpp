@@ -113,8 +113,7 @@ void TrayHost::fillServers() {
 }
 
 void TrayHost::onServerChosen(const QString& id) {
-  m_controller->selectProfile(id);
-  if (isIdle(m_controller->status()))
+  if (!m_controller->selectProfile(id) && isIdle(m_controller->status()))
     m_controller->connectSelected();
 }
 

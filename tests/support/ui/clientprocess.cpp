@@ -27,9 +27,9 @@ ClientProcess::Result ClientProcess::run(const QStringList& arguments) {
   if (!process.waitForFinished(kWaitMs) || process.exitStatus() != QProcess::NormalExit) {
     process.kill();
     process.waitForFinished(kWaitMs);
-    return {-1, process.readAllStandardOutput()};
+    return {-1, process.readAllStandardOutput(), process.readAllStandardError()};
   }
-  return {process.exitCode(), process.readAllStandardOutput()};
+  return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 bool ClientProcess::startInstance(const QStringList& arguments) {

@@ -18,6 +18,7 @@ class ClientProcess {
   struct Result {
     int exitCode = -1;
     QByteArray out;
+    QByteArray err;
   };
 
   // Runs the client to its end; a crash or a timeout gives exit code -1.
