@@ -11,6 +11,26 @@
 
 namespace davad::platform {
 
+namespace {
+
+// A key as the toolkit's settings look it up: no slash at either end, none
+// doubled. A file may hold other keys, the empty one among them; like the
+// toolkit, they list but never read.
+QString normalizedKey(const QString& key) {
+  QString result;
+  result.reserve(key.size());
+  for (const QChar ch : key) {
+    if (ch == u'/' && (result.isEmpty() || result.endsWith(u'/')))
+      continue;
+    result.append(ch);
+  }
+  if (result.endsWith(u'/'))
+    result.chop(1);
+  return result;
+}
+
+}  // namespace
+
 SettingsFile::SettingsFile(const QString& path, Writes writes) : m_path(path), m_writes(writes) {
   if (std::optional<QVariantMap> values = readSettingsFile(path)) {
     m_values = std::move(*values);
@@ -21,11 +41,13 @@ SettingsFile::SettingsFile(const QString& path, Writes writes) : m_path(path), m
 }
 
 QVariant SettingsFile::value(const QString& key, const QVariant& fallback) const {
-  return m_values.value(key, fallback);
+  const QString normal = normalizedKey(key);
+  return normal.isEmpty() ? fallback : m_values.value(normal, fallback);
 }
 
 bool SettingsFile::contains(const QString& key) const {
-  return m_values.contains(key);
+  const QString normal = normalizedKey(key);
+  return !normal.isEmpty() && m_values.contains(normal);
 }
 
 QStringList SettingsFile::childGroups() const {
@@ -40,14 +62,15 @@ QStringList SettingsFile::childGroups() const {
 }
 
 void SettingsFile::setValue(const QString& key, const QVariant& value) {
-  m_values.insert(key, value);
+  m_values.insert(normalizedKey(key), value);
   changed();
 }
 
 void SettingsFile::remove(const QString& key) {
-  const QString below = key + u'/';
+  const QString normal = normalizedKey(key);
+  const QString below = normal + u'/';
   const qsizetype before = m_values.size();
-  m_values.removeIf([&](const auto& entry) { return entry.key() == key || entry.key().startsWith(below); });
+  m_values.removeIf([&](const auto& entry) { return entry.key() == normal || entry.key().startsWith(below); });
   if (m_values.size() != before)
     changed();
 }
