@@ -1,3 +1,4 @@
+#include "platform/settingsfile.h"
 #include "require.h"
 #include "ui/theme/uistate.h"
 
@@ -27,6 +28,13 @@ void checkAllocation(const volatile void*, size_t size) {
 
 void ignoreFree(const volatile void*) {}
 
+QSettings::SettingsMap everyValue(const davad::platform::SettingsFile& settings) {
+  QSettings::SettingsMap values;
+  for (const QString& key : settings.keys())
+    values.insert(key, settings.value(key));
+  return values;
+}
+
 QSettings::SettingsMap everyValue(const QSettings& settings) {
   QSettings::SettingsMap values;
   const QStringList keys = settings.allKeys();
@@ -35,8 +43,9 @@ QSettings::SettingsMap everyValue(const QSettings& settings) {
   return values;
 }
 
-// The keys the client reads from "ui.ini", with the conversion it applies.
-void readAsTheClientDoes(const QSettings& state) {
+// The keys the client reads from "ui.ini" and "state.ini", with the
+// conversion it applies.
+void readAsTheClientDoes(const davad::platform::SettingsFile& state) {
   namespace uikey = davad::ui::uikey;
   (void)state.value(uikey::notifications, uikey::notificationsDefault).toBool();
   (void)(state.value(uikey::theme, uikey::themeDefault).toString() == uikey::themeBlack);
@@ -49,6 +58,11 @@ void readAsTheClientDoes(const QSettings& state) {
   (void)state.value(uikey::updateNotified).toString();
   (void)state.value(uikey::updateDismissed).toString();
   (void)state.value(uikey::dismissedAnnounce).toString();
+  for (const char* truth : {"proxy/ours", "proxy/prevHasServer", "proxy/prevHasOverride", "proxy/prevHasPac"})
+    (void)state.value(QLatin1StringView(truth)).toBool();
+  (void)state.value(QStringLiteral("proxy/prevEnable"), 0).toInt();
+  for (const char* text : {"proxy/prevServer", "proxy/prevOverride", "proxy/prevPac", "installId"})
+    (void)state.value(QLatin1StringView(text)).toString();
 }
 
 }  // namespace
@@ -64,10 +78,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
   return 0;
 }
 
-// The input is a whole "ui.ini"; every key reads as a text, a truth value and
-// bytes without harm and without an allocation out of proportion to the file.
-// A file that is not set aside reads exactly as the toolkit's INI reader
-// reads it, so the files older clients wrote keep their values.
+// The input is a whole "ui.ini" or "state.ini" (one reader serves both); every key reads as a text, a truth
+// value and bytes without harm and without an allocation out of proportion to the file. A file that is not
+// set aside reads exactly as the toolkit's INI reader reads it, so the files older clients wrote keep their
+// values.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QTemporaryDir dir;
   static quint64 serial = 0;
@@ -80,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   g_allowance = 64 * size + 65536;
   {
-    const std::unique_ptr<QSettings> state = davad::ui::openViewState(path);
-    readAsTheClientDoes(*state);
-    const QSettings::SettingsMap values = everyValue(*state);
+    const davad::platform::SettingsFile state(path);
+    readAsTheClientDoes(state);
+    const QSettings::SettingsMap values = everyValue(state);
     for (const QVariant& value : values) {
       (void)value.toString();
       (void)value.toBool();

@@ -4,6 +4,7 @@
 
 #include "app/appcontroller.h"
 #include "app/resumemarker.h"
+#include "platform/persistentstate.h"
 #include "platform/systemproxy.h"
 
 namespace davad {
@@ -17,6 +18,19 @@ QString markerPath(const QString& dataDir) {
 }  // namespace
 
 void AppController::runStartupTasks() {
+  // That file keeps the user's own proxy settings while the client's is set.
+  for (const platform::UnreadableState& file : platform::unreadableState()) {
+    const QString path = QDir::toNativeSeparators(file.path);
+    addLog(QStringLiteral("app"),
+           file.setAsideAs.isEmpty()
+               ? QStringLiteral(
+                     "Не удалось прочитать файл состояния %1 — начинаем без него; если прокси Windows "
+                     "указывает на это приложение, отключите его вручную")
+                     .arg(path)
+               : QStringLiteral("Не удалось прочитать файл состояния %1 — он отложен как %2; если прокси "
+                                "Windows указывает на это приложение, отключите его вручную")
+                     .arg(path, QDir::toNativeSeparators(file.setAsideAs)));
+  }
   if (m_status == ConnStatus::Disconnected && platform::isStaleSystemProxy()) {
     platform::clearSystemProxy(platform::ProxyClear::IfOurs);
     addLog(QStringLiteral("app"), QStringLiteral("Убран системный прокси, оставшийся от прошлого запуска"));

@@ -1,14 +1,14 @@
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 #include "app/appcontroller.h"
 #include "app/storedocument.h"
-#include "app/storesetaside.h"
 #include "model/util_ids.h"
 #include "platform/protecteddata.h"
 #include "platform/regularfile.h"
+#include "platform/replacefile.h"
+#include "platform/setaside.h"
 
 namespace davad {
 
@@ -55,7 +55,7 @@ void AppController::load() {
                               [&document](QByteArrayView json) { document = readStoreJson(json); });
   envelope.reset();
   if (!document) {
-    const QString setAside = setStoreAside(path);
+    const QString setAside = platform::setAside(path);
     if (setAside.isEmpty()) {
       leaveStore(
           QStringLiteral("Не удалось прочитать сохранённые данные и отложить их — файл оставлен как "
@@ -89,14 +89,7 @@ void AppController::saveNow() {
     reportSaveFailure(QStringLiteral("защита данных недоступна"));
     return;
   }
-  QSaveFile file(storePath(m_dataDir));
-  if (!file.open(QIODevice::WriteOnly)) {
-    reportSaveFailure(QStringLiteral("файл недоступен для записи"));
-    return;
-  }
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  file.write(envelope);
-  if (!file.commit())
+  if (!platform::replaceFile(storePath(m_dataDir), envelope))
     reportSaveFailure(QStringLiteral("файл не удалось записать"));
 }
 

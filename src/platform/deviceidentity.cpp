@@ -27,12 +27,13 @@ QByteArray machineUniqueId() {
 // that names itself nowhere.
 QString installationId() {
   const std::lock_guard guard(storeLock());
-  QSettings& store = appSettings();
+  SettingsFile& store = appSettings();
   QString id = store.value(u"installId"_s).toString();
   if (id.isEmpty()) {
     const QByteArray seed = QByteArray::number(QCoreApplication::applicationPid()) + QSysInfo::bootUniqueId();
     id = QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex());
     store.setValue(u"installId"_s, id);
+    store.sync();
   }
   return id;
 }

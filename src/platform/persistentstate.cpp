@@ -11,7 +11,7 @@ QVariant persistentValue(const QString& key) {
 
 void setPersistentValue(const QString& key, const QVariant& value) {
   const std::lock_guard guard(storeLock());
-  QSettings& store = appSettings();
+  SettingsFile& store = appSettings();
   store.setValue(key, value);
   store.sync();
 }

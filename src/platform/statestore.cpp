@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "platform/os/crash.h"
+#include "platform/persistentstate.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +14,7 @@ namespace davad::platform {
 namespace {
 
 QString g_stateDirOverride;
+QList<UnreadableState> g_unreadable;
 
 QString stateDirPath() {
   return g_stateDirOverride.isEmpty() ? dataDirPath() : g_stateDirOverride;
@@ -22,22 +24,30 @@ bool isSameFile(const QString& a, const QString& b) {
   return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
+void noteIfUnreadable(const SettingsFile& file) {
+  if (file.wasUnreadable())
+    g_unreadable.append({file.fileName(), file.setAsideAs()});
+}
+
 // Earlier versions kept this state in the per-user settings file "state"; its
 // keys move over once, on the first start that has no "state.ini" yet.
-void takeOverOlderState(QSettings& store) {
-  const QSettings older(QSettings::IniFormat, QSettings::UserScope, u"VodevUVO"_s, u"state"_s);
-  if (isSameFile(older.fileName(), store.fileName()))
+void takeOverOlderState(SettingsFile& store) {
+  const QString olderPath = perUserSettingsPath(u"state"_s);
+  if (isSameFile(olderPath, store.fileName()))
     return;
-  for (const QString& key : older.allKeys())
+  const SettingsFile older(olderPath);
+  noteIfUnreadable(older);
+  for (const QString& key : older.keys())
     store.setValue(key, older.value(key));
 }
 
-QSettings* openStore() {
+SettingsFile* openStore() {
   const QString dir = stateDirPath();
   QDir().mkpath(dir);
   const QString path = QDir(dir).filePath(u"state.ini"_s);
   const bool fresh = !QFileInfo::exists(path);
-  auto* store = new QSettings(path, QSettings::IniFormat);
+  auto* store = new SettingsFile(path);
+  noteIfUnreadable(*store);
   if (fresh && g_stateDirOverride.isEmpty() && !qEnvironmentVariableIsSet("DAVAD_DATA_DIR"))
     takeOverOlderState(*store);
   return store;
@@ -45,10 +55,16 @@ QSettings* openStore() {
 
 }  // namespace
 
-QSettings& appSettings() {
+SettingsFile& appSettings() {
   // Never destroyed: the crash handlers may still need it while the process ends.
-  static QSettings* const store = openStore();
+  static SettingsFile* const store = openStore();
   return *store;
+}
+
+QList<UnreadableState> unreadableState() {
+  const std::lock_guard guard(storeLock());
+  appSettings();
+  return g_unreadable;
 }
 
 std::recursive_mutex& storeLock() {

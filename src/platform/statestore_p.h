@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QSettings>
 #include <QString>
 #include <mutex>
+
+#include "platform/settingsfile.h"
 
 namespace davad::platform {
 
 // The platform state store "state.ini", shared by every platform function. The
-// first call opens it; it lives until the process ends.
-QSettings& appSettings();
+// first call opens it; it lives until the process ends. Changes reach the
+// file on sync().
+SettingsFile& appSettings();
 
 // Held around every use of the store and of the system proxy: the crash
 // handlers, on whichever thread crashed, restore the proxy only when nobody

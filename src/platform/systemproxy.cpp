@@ -51,13 +51,13 @@ void setRestoreOnLogon(bool on) {
     runOnce->remove(kRestoreValue);
 }
 
-void saveValue(const QSettings& inet, QSettings& store, const QString& name, const QString& has,
+void saveValue(const QSettings& inet, SettingsFile& store, const QString& name, const QString& has,
                const QString& text) {
   store.setValue(has, inet.contains(name));
   store.setValue(text, inet.value(name).toString());
 }
 
-void putValueBack(QSettings& inet, const QSettings& store, const QString& name, const QString& has,
+void putValueBack(QSettings& inet, const SettingsFile& store, const QString& name, const QString& has,
                   const QString& text) {
   if (store.value(has).toBool())
     inet.setValue(name, store.value(text).toString());
@@ -65,7 +65,7 @@ void putValueBack(QSettings& inet, const QSettings& store, const QString& name, 
     inet.remove(name);
 }
 
-os::RegistryWrite textOrRemoval(const QString& key, const QString& name, const QSettings& store,
+os::RegistryWrite textOrRemoval(const QString& key, const QString& name, const SettingsFile& store,
                                 const QString& has, const QString& text) {
   if (!store.value(has).toBool())
     return {registryLocation(key), name.toStdWString(), os::RegistryWrite::Kind::Remove, 0, {}};
@@ -77,7 +77,7 @@ os::RegistryWrite textOrRemoval(const QString& key, const QString& name, const Q
 // the heap nor the settings objects can be trusted. The crash handler skips
 // the store itself and the announcement; the next start finds the store still
 // saying "ours" and puts the same values back once more.
-void prepareCrashRestore(const QSettings& store) {
+void prepareCrashRestore(const SettingsFile& store) {
   std::vector<os::RegistryWrite> writes;
   const std::uint32_t enable = store.value(u"proxy/prevEnable"_s, 0).toInt() != 0 ? 1 : 0;
   writes.push_back({registryLocation(kInetKey), L"ProxyEnable", os::RegistryWrite::Kind::Number, enable, {}});
@@ -100,7 +100,7 @@ bool setSystemProxy(int port) {
     return true;
   const std::lock_guard guard(storeLock());
   const auto inet = registry(kInetKey);
-  QSettings& store = appSettings();
+  SettingsFile& store = appSettings();
   if (!store.value(u"proxy/ours"_s).toBool()) {
     store.setValue(u"proxy/prevEnable"_s, inet->value(u"ProxyEnable"_s, 0).toInt());
     saveValue(*inet, store, u"ProxyServer"_s, u"proxy/prevHasServer"_s, u"proxy/prevServer"_s);
@@ -111,8 +111,7 @@ bool setSystemProxy(int port) {
   store.setValue(u"proxy/port"_s, port);
   // The user's settings must be on disk, and the logon repair in place, before
   // the registry changes: a crash in between must never lose them.
-  store.sync();
-  if (store.status() != QSettings::NoError)
+  if (!store.sync())
     return false;
   reach(testhooks::ProxyStep::BackupSaved);
   prepareCrashRestore(store);
@@ -132,7 +131,7 @@ void clearSystemProxy(ProxyClear which) {
   if (isTurnedOff())
     return;
   const std::lock_guard guard(storeLock());
-  QSettings& store = appSettings();
+  SettingsFile& store = appSettings();
   if (which == ProxyClear::IfOurs && !store.value(u"proxy/ours"_s).toBool())
     return;
   os::prepareCrashRestore({});

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "damagedentry.h"
 #include "platform/os/simcontrol.h"
 #include "platform/statestore_p.h"
 #include "platform/systemproxy.h"
@@ -225,10 +226,40 @@ class Inet : public QObject {
 
   void storeThatCannotBeWrittenKeepsTheRegistry() {
     writeInet(kCorporate);
-    QVERIFY(QDir(m_work->path()).mkpath(u"state.ini"_s));
+    // A folder that cannot be set aside, since one is already in its place.
+    QVERIFY(QDir(m_work->path()).mkpath(u"state.ini/held"_s));
+    QVERIFY(QDir(m_work->path()).mkpath(u"state.ini.bad/held"_s));
     QCOMPARE(runHost({u"set"_s, u"1080"_s}, hostEnvironment(m_work->path())), "refused");
     QCOMPARE(readInet(), kCorporate);
     QVERIFY(!restoreEntry());
+  }
+
+  // "state.ini", or the older file taken over in its place, that cannot be
+  // read as plain values of a regular file: the start goes on in bounded time
+  // without its values, and the file is set aside as it was.
+  void unreadableStateIsSetAside_data() {
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<QString>("kind");
+    for (const bool older : {false, true}) {
+      for (const EntryKind& entry : unreadableSettingsKinds())
+        QTest::addRow("%s: %s", older ? "older file" : "state.ini", entry.name) << older << entry.kind;
+    }
+  }
+  void unreadableStateIsSetAside() {
+    QFETCH(bool, older);
+    QFETCH(QString, kind);
+    QProcessEnvironment env = hostEnvironment(older ? QString() : m_work->filePath(u"data"_s));
+    env.insert(u"HOME"_s, m_work->path());
+    env.insert(u"XDG_CONFIG_HOME"_s, m_work->filePath(u"config"_s));
+    env.insert(u"XDG_DATA_HOME"_s, m_work->filePath(u"share"_s));
+    const QString path =
+        older ? m_work->filePath(u"config/VodevUVO/state.ini"_s) : m_work->filePath(u"data/state.ini"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(placeEntry(kind, path));
+    QCOMPARE(runHost({u"stale"_s}, env), "clean");
+    QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
+    const QFileInfo setAside(path + u".bad"_s);
+    QVERIFY(setAside.exists() || setAside.isSymLink());
   }
 
   // Without "state.ini" and without a data folder of its own, the client takes

@@ -119,8 +119,8 @@ class UiStateTest : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text);
     file.close();
-    const std::unique_ptr<QSettings> state = davad::ui::openViewState(path);
-    QCOMPARE(state->value(u"notifications"_s, true).toBool(), setAside);
+    const davad::platform::SettingsFile state(path);
+    QCOMPARE(state.value(u"notifications"_s, true).toBool(), setAside);
     QFile bad(path + u".bad"_s);
     QCOMPARE(bad.exists(), setAside);
     if (setAside) {

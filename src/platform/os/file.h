@@ -32,6 +32,12 @@ OpenedFile openRegularRead(const std::wstring& path);
 // count read, less only at the file's end, or -1 when reading failed.
 std::int64_t readFile(FileHandle handle, char* into, std::int64_t length);
 
+// Renames the directory entry `from` to `to`, replacing an entry there that
+// is no folder; a link at either name is moved or replaced itself, never
+// followed. Never copies, so a pipe or a device moves without being read.
+// 0, or the system's error code.
+std::uint32_t renameEntry(const std::wstring& from, const std::wstring& to);
+
 struct ShellStart {
   bool started = false;
   std::uint32_t error = 0;  // the system's error code when it did not start

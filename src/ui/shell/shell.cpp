@@ -61,8 +61,6 @@ Shell::Shell(QObject* parent)
     if (!m_window)
       return;
     m_window->saveGeometryState();
-    // The store's own flush on quitting may already have run.
-    uiState()->sync();
   });
 }
 

@@ -1,7 +1,6 @@
 #include "traynotifications_p.h"
 
 #include <QDateTime>
-#include <QSettings>
 #include <QTimer>
 
 #include "app/appcontroller.h"
@@ -130,7 +129,7 @@ void TrayHost::notifyUpdate() {
   const std::optional<update::Release> release = m_controller->updater()->release();
   if (!release || !notificationsEnabled())
     return;
-  QSettings* state = uiState();
+  platform::SettingsFile* state = uiState();
   if (state->value(uikey::updateNotified).toString() == release->version)
     return;
   if (!release->critical && state->value(uikey::updateDismissed).toString() == release->version)
@@ -145,7 +144,7 @@ void TrayHost::notifyUpdate() {
 void TrayHost::notifyExpiry() {
   const QDateTime now = QDateTime::currentDateTime();
   const QString today = now.date().toString(Qt::ISODate);
-  QSettings* state = uiState();
+  platform::SettingsFile* state = uiState();
   for (const Subscription& subscription : m_controller->subscriptions()) {
     if (!subscription.expire || *subscription.expire <= 0)
       continue;

@@ -1,24 +1,16 @@
 #pragma once
 
-#include <QSettings>
 #include <QString>
 
-#include <memory>
+#include "platform/settingsfile.h"
 
 namespace davad::ui {
 
 // The view-state store "ui.ini": in DAVAD_DATA_DIR when that is set and not
 // empty, else the per-user INI file. Created on first use, never destroyed;
-// it is flushed when the application is about to quit. A write that happens
-// after that (or in the turn that quits) must be followed by sync().
-QSettings* uiState();
-
-// Opens the view-state file at `path`, read and written in the toolkit's INI
-// notation as plain values only (viewstateformat.h). A file that cannot be
-// read so (not a regular file, larger than a mebibyte, or holding a typed
-// value the client never writes) is first set aside under its name with
-// ".bad" appended (replacing an older one), so the view starts afresh.
-std::unique_ptr<QSettings> openViewState(const QString& path);
+// every change is written at once. A file it cannot read is set aside, so
+// the view starts afresh (settingsfile.h).
+platform::SettingsFile* uiState();
 
 // Every key of "ui.ini", with the value a reader takes while it is absent
 // where that is not the toolkit's empty value.

@@ -33,7 +33,12 @@ ClientProcess::Result ClientProcess::run(const QStringList& arguments) {
 }
 
 bool ClientProcess::startInstance(const QStringList& arguments) {
-  const QString dataDir = m_environment.value(QStringLiteral("DAVAD_DATA_DIR"));
+  // Without a data folder of its own the client keeps its files in the
+  // per-user one, under XDG_DATA_HOME here.
+  const QString dataDir =
+      m_environment.contains(QStringLiteral("DAVAD_DATA_DIR"))
+          ? m_environment.value(QStringLiteral("DAVAD_DATA_DIR"))
+          : m_environment.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/VodevUVO");
   const QString before = instanceServerName(dataDir);
   m_process = std::make_unique<QProcess>();
   m_process->setProcessEnvironment(m_environment);

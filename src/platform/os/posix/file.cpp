@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "platform/os/posix/spawn_p.h"
@@ -69,6 +70,12 @@ std::int64_t readFile(FileHandle handle, char* into, std::int64_t length) {
     done += got;
   }
   return done;
+}
+
+std::uint32_t renameEntry(const std::wstring& from, const std::wstring& to) {
+  return std::rename(utf8::fromWide(from).c_str(), utf8::fromWide(to).c_str()) == 0
+             ? 0
+             : static_cast<std::uint32_t>(errno);
 }
 
 void closeFile(FileHandle handle) {

@@ -50,6 +50,13 @@ std::int64_t readFile(FileHandle handle, char* into, std::int64_t length) {
   return done;
 }
 
+std::uint32_t renameEntry(const std::wstring& from, const std::wstring& to) {
+  // Without MOVEFILE_COPY_ALLOWED the entry moves or the call fails.
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : GetLastError();
+}
+
 void closeFile(FileHandle handle) {
   if (handle != 0)
     CloseHandle(reinterpret_cast<HANDLE>(handle));

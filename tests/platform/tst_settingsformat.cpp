@@ -1,15 +1,15 @@
-#include <QBuffer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "platform/settingsfile.h"
+#include "platform/settingsformat.h"
 #include "testmain.h"
-#include "ui/theme/viewstateformat.h"
 
 using namespace Qt::Literals::StringLiterals;
-using davad::ui::parseViewState;
-using davad::ui::viewStateText;
+using davad::platform::parseSettingsText;
+using davad::platform::settingsText;
 
 namespace {
 
@@ -23,14 +23,9 @@ QSettings::SettingsMap toolkitRead(const QString& path) {
   return values;
 }
 
-// The same through a settings object of the view-state format.
+// The same through the client's own reader.
 QSettings::SettingsMap ownRead(const QString& path) {
-  QSettings settings(path, davad::ui::viewStateFormat());
-  QSettings::SettingsMap values;
-  const QStringList keys = settings.allKeys();
-  for (const QString& key : keys)
-    values.insert(key, settings.value(key));
-  return values;
+  return davad::platform::readSettingsFile(path).value_or(QSettings::SettingsMap{{u"unreadable"_s, true}});
 }
 
 // Values as the client hands them to the store, over every escape and both
@@ -53,12 +48,14 @@ QSettings::SettingsMap clientValues() {
       {u"apps/проводник.exe"_s, u"C:\\Program Files\\Проводник\\проводник.exe"_s},
       {u"General/key"_s, u"@@"_s},
       {u"quoted/list"_s, QStringList{u"a"_s, u" b,c "_s}},
+      {u"proxy/port"_s, 8080},
+      {u"proxy/prevEnable"_s, -1},
   };
 }
 
 }  // namespace
 
-class ViewStateFormatTest : public QObject {
+class SettingsFormatTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir m_dir;
@@ -102,7 +99,7 @@ class ViewStateFormatTest : public QObject {
   void readsAsTheToolkit() {
     QFETCH(QByteArray, text);
     QSettings::SettingsMap parsed;
-    QVERIFY(parseViewState(text, parsed));
+    QVERIFY(parseSettingsText(text, parsed));
     const QSettings::SettingsMap expected = toolkitRead(fileWith(text));
     QCOMPARE(ownRead(fileWith(text)), expected);
     // Key for key, also where one section's key is another's group.
@@ -130,7 +127,7 @@ class ViewStateFormatTest : public QObject {
   void typedValuesDoNotRead() {
     QFETCH(QByteArray, text);
     QSettings::SettingsMap parsed;
-    QVERIFY(!parseViewState(text, parsed));
+    QVERIFY(!parseSettingsText(text, parsed));
   }
 
   // Byte for byte the toolkit's own output, so older clients read it too.
@@ -144,16 +141,17 @@ class ViewStateFormatTest : public QObject {
     }
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(viewStateText(values), written.readAll());
+    QCOMPARE(settingsText(values), written.readAll());
   }
 
   void roundTrip() {
     const QSettings::SettingsMap values = clientValues();
     const QString path = m_dir.filePath(u"round-trip.ini"_s);
     {
-      QSettings own(path, davad::ui::viewStateFormat());
+      davad::platform::SettingsFile own(path);
       for (auto it = values.cbegin(); it != values.cend(); ++it)
         own.setValue(it.key(), it.value());
+      QVERIFY(own.sync());
     }
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -164,18 +162,7 @@ class ViewStateFormatTest : public QObject {
     for (auto it = values.cbegin(); it != values.cend(); ++it)
       QCOMPARE(back.value(it.key()), it.value());
   }
-
-  void sizeIsBounded() {
-    QBuffer exact;
-    exact.setData(QByteArray(5000, 'x'));
-    QVERIFY(exact.open(QIODevice::ReadOnly));
-    QCOMPARE(davad::ui::readAtMost(exact, 5000).value_or(QByteArray()), QByteArray(5000, 'x'));
-    QBuffer over;
-    over.setData(QByteArray(5001, 'x'));
-    QVERIFY(over.open(QIODevice::ReadOnly));
-    QVERIFY(!davad::ui::readAtMost(over, 5000));
-  }
 };
 
-DAVAD_TEST_MAIN(ViewStateFormatTest)
-#include "tst_viewstateformat.moc"
+DAVAD_TEST_MAIN(SettingsFormatTest)
+#include "tst_settingsformat.moc"

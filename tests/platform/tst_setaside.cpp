@@ -1,12 +1,15 @@
+#include <qplatformdefs.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/storesetaside.h"
+#include <sys/stat.h>
+
+#include "platform/setaside.h"
 #include "testmain.h"
 
-using namespace davad;
+using davad::platform::setAside;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,7 +30,7 @@ QByteArray readFile(const QString& path) {
 
 }  // namespace
 
-class StoreSetAsideTest : public QObject {
+class SetAsideTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
@@ -74,24 +77,49 @@ class StoreSetAsideTest : public QObject {
     for (const QString& name : before)
       writeFile(dir.filePath(name), name.toUtf8(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
 
-    QCOMPARE(setStoreAside(store), dir.filePath(u"store.dat.bad"_s));
+    QCOMPARE(setAside(store), dir.filePath(u"store.dat.bad"_s));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), after);
     QCOMPARE(readFile(dir.filePath(u"store.dat.bad"_s)), "unreadable");
     if (!olderAs.isEmpty())
       QCOMPARE(readFile(dir.filePath(olderAs)), "store.dat.bad");
   }
 
-  // Something that is not a file in the way: the store stays where it is.
-  void blockedStoreStays() {
+  // Only entries move: a pipe is never read, wherever it ends up.
+  void pipeMovesAsItIs() {
     QTemporaryDir dir;
     const QString store = dir.filePath(u"store.dat"_s);
-    writeFile(store, "unreadable");
+    QCOMPARE(mkfifo(QFile::encodeName(store).constData(), 0600), 0);
+    writeFile(dir.filePath(u"store.dat.bad"_s), "older");
+    QCOMPARE(setAside(store), dir.filePath(u"store.dat.bad"_s));
+    QT_STATBUF info;
+    QCOMPARE(QT_LSTAT(QFile::encodeName(store + u".bad"_s).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 2);
+  }
+
+  // A folder in the way: the file stays where it is, even one that a copy
+  // would read without end.
+  void blockedFileStays_data() {
+    QTest::addColumn<bool>("pipe");
+    QTest::addRow("file") << false;
+    QTest::addRow("pipe") << true;
+  }
+  void blockedFileStays() {
+    QFETCH(bool, pipe);
+    QTemporaryDir dir;
+    const QString store = dir.filePath(u"store.dat"_s);
+    if (pipe)
+      QCOMPARE(mkfifo(QFile::encodeName(store).constData(), 0600), 0);
+    else
+      writeFile(store, "unreadable");
     QVERIFY(QDir(dir.path()).mkpath(u"store.dat.bad/held"_s));
-    QCOMPARE(setStoreAside(store), QString());
-    QCOMPARE(readFile(store), "unreadable");
+    QCOMPARE(setAside(store), QString());
+    QVERIFY(QFileInfo(store).exists());
+    if (!pipe)
+      QCOMPARE(readFile(store), "unreadable");
     QVERIFY(QFileInfo(dir.filePath(u"store.dat.bad/held"_s)).isDir());
   }
 };
 
-DAVAD_TEST_MAIN(StoreSetAsideTest)
-#include "tst_storesetaside.moc"
+DAVAD_TEST_MAIN(SetAsideTest)
+#include "tst_setaside.moc"

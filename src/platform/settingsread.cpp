@@ -2,12 +2,14 @@
 #include <QStringConverter>
 #include <QStringList>
 
-#include "ui/theme/viewstateformat.h"
+#include <optional>
+
+#include "platform/settingsformat.h"
 
 // Follows the toolkit's INI reader step by step, so that every file it read
 // reads the same, except for the typed values it would rebuild from bytes.
 
-namespace davad::ui {
+namespace davad::platform {
 
 namespace {
 
@@ -284,7 +286,7 @@ std::optional<QVariant> plainList(const QStringList& list) {
 
 }  // namespace
 
-bool parseViewState(QByteArrayView data, QSettings::SettingsMap& values) {
+bool parseSettingsText(QByteArrayView data, QVariantMap& values) {
   // The text of each section ("" or the name and '/'), repeated ones joined;
   // sections are read in the order of their names. A leading byte-order mark
   // hides no section, but stays with the general one's text.
@@ -334,30 +336,4 @@ bool parseViewState(QByteArrayView data, QSettings::SettingsMap& values) {
   return true;
 }
 
-std::optional<QByteArray> readAtMost(QIODevice& device, qsizetype limit) {
-  QByteArray bytes;
-  char chunk[4096];
-  for (;;) {
-    const qint64 got = device.read(chunk, sizeof chunk);
-    if (got <= 0)
-      return bytes;
-    if (bytes.size() + got > limit)
-      return std::nullopt;
-    bytes.append(chunk, qsizetype(got));
-  }
-}
-
-QSettings::Format viewStateFormat() {
-  static const QSettings::Format format = QSettings::registerFormat(
-      QStringLiteral("ini"),
-      [](QIODevice& device, QSettings::SettingsMap& values) {
-        const std::optional<QByteArray> text = readAtMost(device, kViewStateMaxBytes);
-        return text && parseViewState(*text, values);
-      },
-      [](QIODevice& device, const QSettings::SettingsMap& values) {
-        return device.write(viewStateText(values)) != -1;
-      });
-  return format;
-}
-
-}  // namespace davad::ui
+}  // namespace davad::platform

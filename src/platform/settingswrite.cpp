@@ -2,12 +2,12 @@
 #include <QStringConverter>
 #include <QStringList>
 
-#include "ui/theme/viewstateformat.h"
+#include "platform/settingsformat.h"
 
 // Writes as the toolkit's INI writer does, so that a file this client wrote
 // reads the same in a client that reads "ui.ini" with the toolkit's reader.
 
-namespace davad::ui {
+namespace davad::platform {
 
 namespace {
 
@@ -136,7 +136,7 @@ void appendValue(const QVariant& value, QByteArray& result) {
 
 }  // namespace
 
-QByteArray viewStateText(const QSettings::SettingsMap& values) {
+QByteArray settingsText(const QVariantMap& values) {
   // Keys by section: the part before the first '/', "" for the general one.
   QMap<QString, QMap<QString, QVariant>> sections;
   for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -165,4 +165,4 @@ QByteArray viewStateText(const QSettings::SettingsMap& values) {
   return text;
 }
 
-}  // namespace davad::ui
+}  // namespace davad::platform

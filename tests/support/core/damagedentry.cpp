@@ -1,0 +1,38 @@
+#include "damagedentry.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace davad::test {
+
+bool placeEntry(const QString& kind, const QString& path) {
+  if (kind == u"pipe"_s)
+    return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+  if (kind == u"folder"_s)
+    return QDir().mkpath(path + u"/held"_s);
+  if (kind.startsWith(u"/dev/"_s))
+    return QFile::link(kind, path);
+  QFile file(path);
+  const QByteArray text = kind.toUtf8();
+  return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+QList<EntryKind> unreadableSettingsKinds() {
+  return {{"typed value",
+           uR"([proxy]
+ours=@Variant(\0\0\0G\x7f\xff\xff\xff)
+)"_s},
+          {"escaped typed value",
+           uR"([proxy]
+ours=\x40Variant(\0\0\0G\x7f\xff\xff\xff)
+)"_s},
+          {"pipe", u"pipe"_s},
+          {"folder", u"folder"_s},
+          {"link to an endless device", u"/dev/zero"_s}};
+}
+
+}  // namespace davad::test
