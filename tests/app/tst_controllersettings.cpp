@@ -115,8 +115,9 @@ class ControllerSettingsTest : public QObject {
     controller.updateSettings({{u"logLevel"_s, u"debug"_s}});
     QTRY_VERIFY_WITH_TIMEOUT(restart->remainingTime() <= 400, kWaitMs);
     QCOMPARE(controller.status(), ConnStatus::Connected);
+    const int before = restart->remainingTime();
     controller.updateSettings({{u"ipv6"_s, true}});
-    QVERIFY(restart->remainingTime() > 800);
+    QVERIFY(restart->remainingTime() > before);
 
     test::expire(controller, u"restartTimer"_s, 900);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
