@@ -70,7 +70,8 @@ void SettingsFile::remove(const QString& key) {
   const QString normal = normalizedKey(key);
   const QString below = normal + u'/';
   const qsizetype before = m_values.size();
-  m_values.removeIf([&](const auto& entry) { return entry.key() == normal || entry.key().startsWith(below); });
+  m_values.removeIf(
+      [&](const auto& entry) { return entry.key() == normal || entry.key().startsWith(below); });
   if (m_values.size() != before)
     changed();
 }
