@@ -111,8 +111,7 @@ class AppController : public QObject {
   // For the client's own requests: the local port while connected, else none at all.
   QNetworkProxy requestProxy() const;
 
-  // The connection: start, the user's requests and the waiting states.
-  void startConnection();
+  // The connection: the user's requests and the waiting states.
   // An attempt already under way to the selected server is left to finish.
   void connectSelected();
   // Starts the selected server anew, stopping what runs or is being made.
@@ -122,10 +121,8 @@ class AppController : public QObject {
   // that was the attempt on the new server, and a connect would be a second.
   bool selectProfile(const QString& id);
   void disconnectNow();
-  void cancelPending();
   // The line shown while a connection waits for the service or a reconnect.
   QString pendingText() const;
-  GenEnv makeEnv(int clashPort, const QString& secret, int metricsPort) const;
   // Arms the next automatic attempt; false when no attempt is left.
   bool scheduleReconnect(const QString& reason);
   // Takes over a connection the service still runs.
@@ -156,8 +153,6 @@ class AppController : public QObject {
   void updateAllSubscriptions();
   // Refreshes, in the background, every subscription whose interval has passed.
   void checkSubscriptionsDue();
-  // Tries the provider's "/json" address first, then the plain URL.
-  void fetchSubscription(const QString& id, bool manual);
 
   // Import and list edits. Pasted text, dropped files and trusted deep links
   // enter through importText, which tells its outcome as one notice.
@@ -174,16 +169,11 @@ class AppController : public QObject {
   void pingAll();
   // Servers are queued or being probed.
   bool pinging() const;
-  // Whether a probe of this server can run now; `bypass` names the adapter
-  // probes can leave through while the tunnel holds the default route.
-  bool canProbeNow(const Profile& profile, const QString& bypass) const;
   // The one-process probe core of a server with its local proxy on `port`;
   // nothing when the server is unknown or no single core can run it.
   std::optional<ProcSpec> buildProbe(const QString& id, int port) const;
   // Measures what is missing, then selects the fastest server.
   void selectFastest();
-  void pickFastest();
-  void measureActive();
   // The main window is shown: the running connection is measured every 10 s.
   void setForeground(bool shown);
 
@@ -227,6 +217,10 @@ class AppController : public QObject {
   void onDataPathTimer();
   void onTunnelRetryTimer();
 
+  // The connection's start.
+  void startConnection();
+  void cancelPending();
+  GenEnv makeEnv(int clashPort, const QString& secret, int metricsPort) const;
   // A start that cannot go on ends in Error.
   void endStart(const QString& error);
   // A TUN start without the service or administrator rights: waits for an
@@ -257,10 +251,17 @@ class AppController : public QObject {
   // aborts whatever request of the refresh is in flight.
   void subscriptionGet(const QUrl& url, const ReplyHandler& onFinished, int depth, bool allowDevice,
                        QTimer* deadline);
+  // Tries the provider's "/json" address first, then the plain URL.
+  void fetchSubscription(const QString& id, bool manual);
   void fetchSubscriptionLinks(const QString& id, bool manual);
   void applySubscriptionReply(const QString& id, bool manual, QNetworkReply* reply,
                               std::optional<ParsedBody> parsed);
   void applySubscriptionFailure(Subscription& subscription, bool manual, const QString& error);
+  // Puts a refresh's servers in place of the subscription's, keeping the
+  // selection and the running connection; returns the new servers without a latency.
+  QStringList replaceSubscriptionServers(const QString& id, QList<Profile> servers);
+  // The log lines of a refresh taken and, for a manual one, its notice.
+  void reportSubscriptionRefreshed(const QString& name, qsizetype count, qsizetype received, bool manual);
 
   // Tunnel health: the TUN data-path check after a connect, the check after a
   // wake-up or a network change, and the restart both use.
@@ -282,7 +283,12 @@ class AppController : public QObject {
   void loadCoreVersions();
   void applyCoreVersions(const QString& singBox, const QString& xray);
 
-  // Latency: the tester's answers and the steps of the running connection's measurement.
+  // Latency: whether a probe of this server can run now (`bypass` names the
+  // adapter probes can leave through while the tunnel holds the default
+  // route), the tester's answers and the running connection's measurement.
+  bool canProbeNow(const Profile& profile, const QString& bypass) const;
+  void pickFastest();
+  void measureActive();
   void onProbeResult(const QString& id, int ms);
   void onTesterIdle();
   void activeProbeStep(quint64 epoch, int remaining, int best);

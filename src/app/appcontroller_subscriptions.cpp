@@ -41,10 +41,10 @@ int httpStatus(const QNetworkReply* reply) {
   return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-QString errorText(QNetworkReply* reply, const SubscriptionMeta& meta, int status,
-                  std::optional<ParsedBody>& parsed, const QString& groupId) {
+// What the reply's status and headers refuse; empty when the body is to be read.
+QString replyErrorText(bool failed, const SubscriptionMeta& meta, int status) {
   const QString statusText = QStringLiteral("Сервер подписки ответил ошибкой %1").arg(status);
-  if (reply->error() != QNetworkReply::NoError) {
+  if (failed) {
     if (status > 399)
       return meta.hwidLimited ? kDeviceLimit : statusText;
     return kNoConnection;
@@ -53,13 +53,30 @@ QString errorText(QNetworkReply* reply, const SubscriptionMeta& meta, int status
     return kDeviceLimit;
   if (status > 399)
     return statusText;
-  if (!parsed)
-    parsed = parseSubscriptionBody(ReplyText::take(reply), groupId, kServerLimit);
-  if (!parsed->profiles.isEmpty())
+  return {};
+}
+
+// What a body that was read refuses: no server in it.
+QString bodyErrorText(const ParsedBody& parsed) {
+  if (!parsed.profiles.isEmpty())
     return {};
-  if (!parsed->errors.isEmpty())
-    return parsed->errors.first();
+  if (!parsed.errors.isEmpty())
+    return parsed.errors.first();
   return QStringLiteral("В подписке нет серверов");
+}
+
+// What the provider tells of the subscription in a reply that is taken.
+void applyProviderMeta(Subscription& subscription, const SubscriptionMeta& meta) {
+  if (meta.title && !meta.title->isEmpty() && !subscription.customName)
+    subscription.name = *meta.title;
+  subscription.updateInterval = meta.updateInterval;
+  subscription.upload = meta.upload;
+  subscription.download = meta.download;
+  subscription.total = meta.total;
+  subscription.expire = meta.expire;
+  subscription.supportUrl = meta.supportUrl;
+  subscription.webPageUrl = meta.webPageUrl;
+  subscription.announce = meta.announce;
 }
 
 }  // namespace
@@ -235,22 +252,18 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
   const int status = httpStatus(reply);
   subscription->hwidLimited = meta.hwidLimited;
 
-  const QString error = errorText(reply, meta, status, parsed, id);
+  QString error = replyErrorText(reply->error() != QNetworkReply::NoError, meta, status);
+  if (error.isEmpty()) {
+    if (!parsed)
+      parsed = parseSubscriptionBody(ReplyText::take(reply), id, kServerLimit);
+    error = bodyErrorText(*parsed);
+  }
   if (!error.isEmpty()) {
     applySubscriptionFailure(*subscription, manual, error);
     return;
   }
 
-  if (meta.title && !meta.title->isEmpty() && !subscription->customName)
-    subscription->name = *meta.title;
-  subscription->updateInterval = meta.updateInterval;
-  subscription->upload = meta.upload;
-  subscription->download = meta.download;
-  subscription->total = meta.total;
-  subscription->expire = meta.expire;
-  subscription->supportUrl = meta.supportUrl;
-  subscription->webPageUrl = meta.webPageUrl;
-  subscription->announce = meta.announce;
+  applyProviderMeta(*subscription, meta);
   subscription->lastError.reset();
   subscription->updatedAt = QDateTime::currentMSecsSinceEpoch();
   const QString name = subscription->name;
@@ -259,8 +272,21 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
 
   const qsizetype count = parsed->profiles.size();
   const qsizetype received = count + parsed->unread;
+  const QStringList unmeasured = replaceSubscriptionServers(id, std::move(parsed->profiles));
+  scheduleSave();
+  Q_EMIT subscriptionsChanged();
+  Q_EMIT profilesChanged();
+  reportSubscriptionRefreshed(name, count, received, manual);
+
+  // Servers of a plain-HTTP subscription are measured only on request.
+  if (secure && !unmeasured.isEmpty())
+    ping(unmeasured);
+}
+
+QStringList AppController::replaceSubscriptionServers(const QString& id, QList<Profile> servers) {
+  const qsizetype count = servers.size();
   const bool running = m_status == ConnStatus::Connecting || m_status == ConnStatus::Connected;
-  GroupReplacement merged = replaceGroup(m_profiles, id, std::move(parsed->profiles), m_selectedId,
+  GroupReplacement merged = replaceGroup(m_profiles, id, std::move(servers), m_selectedId,
                                          running ? m_active.profileId : QString());
   m_profiles = std::move(merged.profiles);
   m_profileIndexValid = false;
@@ -292,10 +318,11 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
     }
     m_restartTimer->start();
   }
+  return unmeasured;
+}
 
-  scheduleSave();
-  Q_EMIT subscriptionsChanged();
-  Q_EMIT profilesChanged();
+void AppController::reportSubscriptionRefreshed(const QString& name, qsizetype count, qsizetype received,
+                                                bool manual) {
   addLog(QStringLiteral("app"),
          QStringLiteral("Подписка «%1» обновлена: серверов — %2").arg(name).arg(count));
   if (received > count) {
@@ -311,10 +338,6 @@ void AppController::applySubscriptionReply(const QString& id, bool manual, QNetw
   } else if (manual) {
     Q_EMIT notice(QStringLiteral("Подписка обновлена: серверов — %1").arg(count), false);
   }
-
-  // Servers of a plain-HTTP subscription are measured only on request.
-  if (secure && !unmeasured.isEmpty())
-    ping(unmeasured);
 }
 
 void AppController::applySubscriptionFailure(Subscription& subscription, bool manual, const QString& error) {

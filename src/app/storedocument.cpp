@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "model/jsonscan.h"
@@ -136,9 +137,42 @@ bool scanProfiles(JsonScanner& scanner, QList<Profile>& profiles) {
   return !scanner.failed();
 }
 
+// One member of the store document and how the scan reads it; a value the
+// scan cannot take fails the scanner.
+struct StoreMember {
+  std::string_view key;
+  void (*read)(JsonScanner& scanner, StoreDocument& document);
+};
+
+constexpr std::array<StoreMember, 6> kStoreMembers{{
+    {"settings",
+     [](JsonScanner& scanner, StoreDocument& document) {
+       QJsonValue value;
+       if (scanner.readValue(value))
+         document.settings = AppSettings::fromJson(value.toObject());
+     }},
+    {"localAuthInit",
+     [](JsonScanner& scanner, StoreDocument& document) { document.localAuthInit = scanner.readIsTrue(); }},
+    {"localAuthAuto",
+     [](JsonScanner& scanner, StoreDocument& document) { document.localAuthAuto = scanner.readIsTrue(); }},
+    {"subscriptions",
+     [](JsonScanner& scanner, StoreDocument& document) {
+       QJsonValue value;
+       if (scanner.readValue(value))
+         document.subscriptions = subscriptionsOf(value.toArray());
+     }},
+    {"profiles",
+     [](JsonScanner& scanner, StoreDocument& document) { scanProfiles(scanner, document.profiles); }},
+    {"selectedId",
+     [](JsonScanner& scanner, StoreDocument& document) {
+       readText(scanner, nullptr, document.selectedId, QString());
+     }},
+}};
+
 // The store read in one pass over its text, without Qt's tree of it; on
 // anything unusual the scanner fails and Qt's reader takes over.
 std::optional<StoreDocument> scanStore(JsonScanner& scanner) {
+  static constexpr auto keys = keysOf(kStoreMembers);
   StoreDocument document;
   bool empty = true;
   SeenKeys seen(scanner);
@@ -149,32 +183,10 @@ std::optional<StoreDocument> scanStore(JsonScanner& scanner) {
   }
   while (scanner.nextKey(key)) {
     empty = false;
-    QJsonValue value;
-    switch (seen.find(
-        key, {"settings", "localAuthInit", "localAuthAuto", "subscriptions", "profiles", "selectedId"})) {
-      case 0:
-        if (scanner.readValue(value))
-          document.settings = AppSettings::fromJson(value.toObject());
-        break;
-      case 1:
-        document.localAuthInit = scanner.readIsTrue();
-        break;
-      case 2:
-        document.localAuthAuto = scanner.readIsTrue();
-        break;
-      case 3:
-        if (scanner.readValue(value))
-          document.subscriptions = subscriptionsOf(value.toArray());
-        break;
-      case 4:
-        scanProfiles(scanner, document.profiles);
-        break;
-      case 5:
-        readText(scanner, nullptr, document.selectedId, QString());
-        break;
-      default:
-        scanner.skipValue();
-    }
+    if (const int index = seen.find(key, keys); index < 0)
+      scanner.skipValue();
+    else
+      kStoreMembers[std::size_t(index)].read(scanner, document);
     if (scanner.failed())
       return std::nullopt;
   }

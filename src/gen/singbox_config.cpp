@@ -4,7 +4,7 @@
 #include "gen/ruleitems.h"
 #include "gen/singbox_rules.h"
 #include "model/dart_text.h"
-#include "model/jsontext.h"
+#include "model/jsonwrite.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -130,7 +130,7 @@ QJsonArray routeRules(const SingboxBuild& build, const Plan& plan) {
     rules.append(QJsonObject{{u"ip_is_private"_s, true}, {u"outbound"_s, u"direct"_s}});
   if (plan.bypassRu) {
     QJsonObject rule{
-        {u"domain_suffix"_s, stringArray(ruDomainSuffixes)},
+        {u"domain_suffix"_s, jsonwrite::stringArray(ruDomainSuffixes)},
         {u"outbound"_s, u"direct"_s},
     };
     if (!plan.ruleSetTags.isEmpty())
@@ -162,7 +162,7 @@ QJsonArray dnsRules(const SingboxBuild& build, const Plan& plan) {
     rules.append(*rule);
   if (plan.bypassRu) {
     QJsonObject rule{
-        {u"domain_suffix"_s, stringArray(ruDomainSuffixes)},
+        {u"domain_suffix"_s, jsonwrite::stringArray(ruDomainSuffixes)},
         {u"server"_s, u"dns-direct"_s},
     };
     if (plan.ruleSetTags.contains(geositeRu))

@@ -1,5 +1,5 @@
 #include "gen/singbox_rules.h"
-#include "model/jsontext.h"
+#include "model/jsonwrite.h"
 
 #include <QJsonArray>
 
@@ -11,7 +11,7 @@ std::optional<QJsonObject> routeRule(const RuleItems& items, const QJsonObject& 
   QJsonObject rule;
   const auto add = [&rule](const QString& key, const QStringList& list) {
     if (!list.isEmpty())
-      rule.insert(key, stringArray(list));
+      rule.insert(key, jsonwrite::stringArray(list));
   };
   add(u"domain"_s, items.domainFull);
   add(u"domain_suffix"_s, items.domainSuffix);

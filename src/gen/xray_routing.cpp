@@ -1,7 +1,7 @@
 #include "gen/gen_common_p.h"
 #include "gen/ruleitems.h"
 #include "gen/xray_parts_p.h"
-#include "model/jsontext.h"
+#include "model/jsonwrite.h"
 
 #include <QJsonArray>
 
@@ -30,7 +30,7 @@ QStringList domainValues(const RuleItems& items, bool geoData) {
 }
 
 QJsonObject rule(const QString& key, const QStringList& matchers, const QString& outboundTag) {
-  return QJsonObject{{key, stringArray(matchers)}, {u"outboundTag"_s, outboundTag}};
+  return QJsonObject{{key, jsonwrite::stringArray(matchers)}, {u"outboundTag"_s, outboundTag}};
 }
 
 QJsonArray rulesFor(const RuleItems& items, const QString& outboundTag, bool geoData) {

@@ -1,7 +1,7 @@
 #include "gen/xray_sections.h"
 
 #include "model/dart_text.h"
-#include "model/jsontext.h"
+#include "model/jsonwrite.h"
 #include "model/util_addresses.h"
 #include "model/util_keys.h"
 
@@ -53,7 +53,7 @@ QJsonObject dnsConfig(const AppSettings& settings, const QStringList& domains) {
   if (!domains.isEmpty()) {
     servers.append(QJsonObject{
         {u"address"_s, xrayDns(settings.dnsDirect, u"localhost"_s)},
-        {u"domains"_s, stringArray(domains)},
+        {u"domains"_s, jsonwrite::stringArray(domains)},
         {u"skipFallback"_s, true},
     });
   }

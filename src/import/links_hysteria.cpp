@@ -2,6 +2,7 @@
 #include "model/dart_json.h"
 #include "model/dart_number.h"
 #include "model/dart_text.h"
+#include "model/jsonwrite.h"
 #include "model/util_lists.h"
 #include "model/util_numbers.h"
 #include "model/util_text.h"
@@ -28,7 +29,7 @@ Profile parseHysteria2(const QString& link) {
   tls.pin = uri.q({u"pinSHA256"_s});
   p.tls = tls;
 
-  OptsText opts;
+  jsonwrite::ObjectBuilder opts;
   // Both cores know only salamander, and refuse it without a password.
   if (const QString obfs = dart::toLower(uri.q({u"obfs"_s}).value_or(QString()));
       !obfs.isEmpty() && obfs != u"none") {
@@ -37,8 +38,8 @@ Profile parseHysteria2(const QString& link) {
     const QString password = uri.q({u"obfs-password"_s, u"obfsPassword"_s}).value_or(QString());
     if (password.isEmpty())
       throw FormatError(u"Hysteria2: для обфускации salamander нужен пароль (obfs-password)"_s);
-    opts.text("obfs", obfs);
-    opts.text("obfsPassword", password);
+    opts.string("obfs", obfs);
+    opts.string("obfsPassword", password);
   }
 
   // A port list in the authority ("443,2000-3000") doubles as the hopping range.
@@ -46,7 +47,7 @@ Profile parseHysteria2(const QString& link) {
   if (!ports && (uri.port.contains(QLatin1Char(',')) || uri.port.contains(QLatin1Char('-'))))
     ports = uri.port.toString();
   if (const auto normal = normalizePortRanges(ports))
-    opts.text("ports", *normal);
+    opts.string("ports", *normal);
 
   if (const auto up = parseBoundedInt(uri.q({u"upmbps"_s, u"up"_s}), 1, kMaxMbps))
     opts.integer("upMbps", *up);

@@ -6,12 +6,10 @@
 #include "model/models.h"
 #include "model/shareuri.h"
 
-#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
 #include <optional>
-#include <string_view>
 
 namespace davad::links {
 
@@ -22,20 +20,6 @@ Profile base(const QString& protocol, const ShareUri& uri);
 // Fills what every linked profile carries alike: group, source, id and display
 // name; throws when the server is empty. link is the trimmed link.
 void completeProfile(Profile& profile, const QString& link, const QString& groupId);
-
-// A profile's options gathered as text and read into one object at the end:
-// Qt's reader builds the object in one go, where each insert copies its key
-// and value over again. Keys are distinct, in any order.
-class OptsText {
- public:
-  void text(std::string_view key, const QString& value);
-  void integer(std::string_view key, qint64 value);
-  // The object of the options added; an empty one for none.
-  QJsonObject object() const;
-
- private:
-  QByteArray m_members;
-};
 
 // TLS or Reality from the query; no value when "security" names neither.
 // defaultSecurity applies when the link has no "security".

@@ -1,4 +1,5 @@
 #include "import/links_p.h"
+#include "model/jsonwrite.h"
 #include "model/util_lists.h"
 #include "model/util_text.h"
 
@@ -24,11 +25,11 @@ Profile parseTuic(const QString& link) {
   tls.disableSni = truthy(uri.q({u"disable_sni"_s}).value_or(QString()));
   p.tls = tls;
 
-  OptsText opts;
+  jsonwrite::ObjectBuilder opts;
   if (const auto congestion = uri.q({u"congestion_control"_s, u"congestion-control"_s}))
-    opts.text("congestionControl", *congestion);
+    opts.string("congestionControl", *congestion);
   if (const auto relay = uri.q({u"udp_relay_mode"_s, u"udp-relay-mode"_s}))
-    opts.text("udpRelayMode", *relay);
+    opts.string("udpRelayMode", *relay);
   p.opts = opts.object();
   return p;
 }

@@ -30,11 +30,12 @@ enum Key {
   kPs, kAdd, kPort, kId, kAid, kScy, kNet, kHost, kPath, kType, kAuthority, kTls, kSni, kAlpn, kFp,
   kAllowInsecure, kSkipCertVerify, kKeyCount
 };
-constexpr std::array<std::string_view, kKeyCount> kKeys{
+constexpr auto kKeys = std::to_array<std::string_view>({
   "ps", "add", "port", "id", "aid", "scy", "net", "host", "path", "type", "authority", "tls", "sni", "alpn", "fp",
   "allowInsecure", "skip-cert-verify"
-};
+});
 // clang-format on
+static_assert(kKeys.size() == kKeyCount, "one key name for each Key, in its order");
 
 // A member's value: its text when it is a string (most are, and a text is
 // cheaper to keep than a JSON value), else the value, null when absent.

@@ -92,11 +92,6 @@ class SeenKeys {
   explicit SeenKeys(JsonScanner& scanner) : m_scanner(scanner) {}
   // The position of `key` among `keys`, or -1 for a key the record ignores.
   template <std::size_t N>
-  int find(std::string_view key, const std::string_view (&keys)[N]) {
-    static_assert(N <= maxKeys, "more keys than SeenKeys can mark");
-    return find(key, keys, N);
-  }
-  template <std::size_t N>
   int find(std::string_view key, const std::array<std::string_view, N>& keys) {
     static_assert(N <= maxKeys, "more keys than SeenKeys can mark");
     return find(key, keys.data(), N);
@@ -108,6 +103,16 @@ class SeenKeys {
   JsonScanner& m_scanner;
   quint32 m_seen = 0;
 };
+
+// The keys of a record's table of members, each of which names its own in
+// `key`, in the table's order: SeenKeys::find gives the member's position.
+template <typename Member, std::size_t N>
+constexpr std::array<std::string_view, N> keysOf(const std::array<Member, N>& members) {
+  std::array<std::string_view, N> keys;
+  for (std::size_t i = 0; i < N; ++i)
+    keys[i] = members[i].key;
+  return keys;
+}
 
 // A string member: the text, or for any other value `fallback`.
 bool readText(JsonScanner& scanner, TextPool* pool, QString& out, const QString& fallback);

@@ -1,7 +1,5 @@
 #include "model/jsontext.h"
 
-#include "model/jsonwrite.h"
-
 namespace davad {
 
 namespace {
@@ -20,22 +18,6 @@ QByteArray jsonText(const QJsonObject& object, QJsonDocument::JsonFormat format)
 
 QByteArray jsonText(const QJsonArray& array, QJsonDocument::JsonFormat format) {
   return escapeMarks(QJsonDocument(array).toJson(format));
-}
-
-QJsonArray stringArray(const QStringList& texts) {
-  qsizetype size = 2;
-  for (const QString& text : texts)
-    size += text.size() + 3;
-  QByteArray json;
-  json.reserve(size);
-  json += '[';
-  for (qsizetype i = 0; i < texts.size(); ++i) {
-    if (i > 0)
-      json += ',';
-    jsonwrite::appendString(json, texts.at(i));
-  }
-  json += ']';
-  return QJsonDocument::fromJson(json).array();
 }
 
 }  // namespace davad

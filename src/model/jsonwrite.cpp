@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "model/jsontext.h"
 #include "model/util_text.h"
@@ -100,6 +101,35 @@ void ensureRoom(QByteArray& out, qsizetype more) {
     out.reserve(std::max(needed, out.capacity() + out.capacity() / 2));
 }
 
+void appendInteger(QByteArray& out, qint64 value) {
+  char digits[24];
+  const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), value);
+  appendRaw(out, digits, static_cast<qsizetype>(written.ptr - digits));
+}
+
+// Starts a member: `lead` (the opening brace, a comma or nothing), the key in
+// quotes and the colon, in one append; a key too long for that goes in pieces.
+QByteArray& startMember(QByteArray& out, char lead, std::string_view key) {
+  char member[64];
+  const bool fits = key.size() + 4 <= sizeof member;
+  std::size_t length = 0;
+  if (lead != '\0')
+    member[length++] = lead;
+  member[length++] = '"';
+  if (!fits) {
+    appendRaw(out, member, static_cast<qsizetype>(length));
+    appendRaw(out, key.data(), static_cast<qsizetype>(key.size()));
+    appendRaw(out, "\":", 2);
+    return out;
+  }
+  std::memcpy(member + length, key.data(), key.size());
+  length += key.size();
+  member[length++] = '"';
+  member[length++] = ':';
+  appendRaw(out, member, static_cast<qsizetype>(length));
+  return out;
+}
+
 }  // namespace
 
 void appendRaw(QByteArray& out, const char* bytes, qsizetype size) {
@@ -166,33 +196,46 @@ void appendValue(QByteArray& out, const QJsonValue& value) {
 }
 
 void ObjectWriter::integer(std::string_view key, qint64 value) {
-  char digits[24];
-  const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), value);
-  appendRaw(this->key(key), digits, static_cast<qsizetype>(written.ptr - digits));
+  appendInteger(this->key(key), value);
 }
 
 QByteArray& ObjectWriter::key(std::string_view key) {
-  // The comma, the quotes and the colon around the key in one append; a key
-  // too long for that goes in pieces.
-  char member[64];
-  const bool fits = key.size() + 4 <= sizeof member;
-  std::size_t length = 0;
-  if (!m_first)
-    member[length++] = ',';
-  m_first = false;
-  member[length++] = '"';
-  if (!fits) {
-    appendRaw(m_out, member, static_cast<qsizetype>(length));
-    appendRaw(m_out, key.data(), static_cast<qsizetype>(key.size()));
-    appendRaw(m_out, "\":", 2);
-    return m_out;
+  return startMember(m_out, std::exchange(m_first, false) ? '\0' : ',', key);
+}
+
+QByteArray& ObjectBuilder::key(std::string_view key) {
+  if (m_text.isEmpty()) {
+    // Room for the usual few members at once.
+    m_text.reserve(128);
+    return startMember(m_text, '{', key);
   }
-  std::memcpy(member + length, key.data(), key.size());
-  length += key.size();
-  member[length++] = '"';
-  member[length++] = ':';
-  appendRaw(m_out, member, static_cast<qsizetype>(length));
-  return m_out;
+  return startMember(m_text, ',', key);
+}
+
+void ObjectBuilder::integer(std::string_view key, qint64 value) {
+  appendInteger(this->key(key), value);
+}
+
+QJsonObject ObjectBuilder::object() const {
+  if (m_text.isEmpty())
+    return {};
+  return QJsonDocument::fromJson(m_text + '}').object();
+}
+
+QJsonArray stringArray(const QStringList& texts) {
+  qsizetype size = 2;
+  for (const QString& text : texts)
+    size += text.size() + 3;
+  QByteArray json;
+  json.reserve(size);
+  json += '[';
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    if (i > 0)
+      json += ',';
+    appendString(json, texts.at(i));
+  }
+  json += ']';
+  return QJsonDocument::fromJson(json).array();
 }
 
 }  // namespace davad::jsonwrite

@@ -6,7 +6,10 @@
 // would cost more than the writing itself.
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QStringList>
 #include <QStringView>
 
 #include <string_view>
@@ -40,5 +43,28 @@ class ObjectWriter {
   QByteArray& m_out;
   bool m_first = true;
 };
+
+// Values built through their text: Qt's reader fills one object or array in
+// place, where each insert into a QJsonObject copies its keys and values over
+// again, and QJsonArray::fromStringList makes and drops a value per element
+// at twice the cost.
+
+// An object gathered member by member; keys are distinct, in any order.
+class ObjectBuilder {
+ public:
+  // Starts the member `key` (plain ASCII, nothing to escape); its value follows.
+  QByteArray& key(std::string_view key);
+  void string(std::string_view key, QStringView value) { appendString(this->key(key), value); }
+  void integer(std::string_view key, qint64 value);
+  // The object of the members added; an empty one for none.
+  QJsonObject object() const;
+
+ private:
+  QByteArray m_text;
+};
+
+// The array QJsonArray::fromStringList makes. The rule lists of every
+// connection go through here.
+QJsonArray stringArray(const QStringList& texts);
 
 }  // namespace davad::jsonwrite

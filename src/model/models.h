@@ -14,6 +14,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace davad {
 
@@ -107,6 +109,10 @@ struct CustomConfig {
   bool operator==(const CustomConfig&) const = default;
 };
 
+// A new member joins Profile::toJson and fromJson (profile.cpp), the field
+// table profileFields the store is written and scanned with
+// (profiletext.cpp), the full fixture of the tests (profile_full.json), and
+// the relocation check at the end of this file.
 struct Profile {
   // Group of the servers added by hand rather than by a subscription.
   static inline const QString manualGroup = QStringLiteral("manual");
@@ -208,9 +214,42 @@ struct AppSettings {
   bool operator==(const AppSettings&) const = default;
 };
 
+// The compile-time check of the rule at the end of this file.
+namespace relocation {
+
+// What a relocatable record may hold: values Qt moves as bytes, optionals of
+// them, and Boxed, which is one shared pointer.
+template <typename T>
+inline constexpr bool relocatableMember = QTypeInfo<T>::isRelocatable;
+template <typename T>
+inline constexpr bool relocatableMember<std::optional<T>> = relocatableMember<T>;
+template <typename T>
+inline constexpr bool relocatableMember<Boxed<T>> = true;
+
+template <typename... Members>
+constexpr auto relocatableMembers(const Members&...) {
+  return std::bool_constant<(relocatableMember<Members> && ...)>{};
+}
+
+// Names every member of a profile: one added or removed stops this from
+// compiling until it is named here and its type judged.
+inline auto profileMembersRelocatable(const Profile& profile) {
+  const auto& [id, groupId, name, protocol, server, port, uuid, password, username, method, flow, encryption,
+               alterId, packetEncoding, tls, transport, pluginName, pluginOpts, opts, custom, source] =
+      profile;
+  return relocatableMembers(id, groupId, name, protocol, server, port, uuid, password, username, method, flow,
+                            encryption, alterId, packetEncoding, tls, transport, pluginName, pluginOpts, opts,
+                            custom, source);
+}
+
+}  // namespace relocation
+
 }  // namespace davad
 
 // A profile's members are Qt values, optionals of them and shared pointers,
 // none pointing into the profile itself: moving one is moving its bytes, so a
 // list of 10,000 grows in place instead of moving every profile one by one.
 Q_DECLARE_TYPEINFO(davad::Profile, Q_RELOCATABLE_TYPE);
+static_assert(
+    decltype(davad::relocation::profileMembersRelocatable(std::declval<const davad::Profile&>()))::value,
+    "a member of Profile that is not moved as bytes breaks its Q_RELOCATABLE_TYPE");

@@ -33,14 +33,6 @@ constexpr bool inQtKeyOrder(const std::array<Field<Record>, N>& fields) {
          }) == fields.end();
 }
 
-template <typename Record, std::size_t N>
-constexpr std::array<std::string_view, N> keysOf(const std::array<Field<Record>, N>& fields) {
-  std::array<std::string_view, N> keys;
-  std::transform(fields.begin(), fields.end(), keys.begin(),
-                 [](const Field<Record>& field) { return field.key; });
-  return keys;
-}
-
 template <const auto& fields, typename Record>
 void writeRecord(QByteArray& out, const Record& record) {
   ObjectWriter object(out);

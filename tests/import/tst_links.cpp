@@ -3,8 +3,6 @@
 #include "model/util_ids.h"
 #include "testmain.h"
 
-#include <limits>
-
 using namespace davad;
 using namespace Qt::StringLiterals;
 
@@ -128,32 +126,6 @@ class LinksTest : public QObject {
     } catch (const FormatError& e) {
       QCOMPARE(e.message, u"в ссылке нет адреса сервера"_s);
     }
-  }
-
-  // Options gathered as text read back as the object inserted member by
-  // member, whatever the texts hold.
-  void optsTextReadsAsInserted() {
-    const QString texts[] = {u"bbr"_s,
-                             u"Ж 🇩🇪 \"\\/\n\t"_s,
-                             QString(QChar(0xFEFF)) + u"a"_s,
-                             QString(QChar(0xD800)) + u"x"_s,
-                             QString(QChar(0xDC00)),
-                             QString(QChar(0)) + QChar(0x1F),
-                             QString()};
-    links::OptsText opts;
-    QJsonObject inserted;
-    QCOMPARE(opts.object(), inserted);
-    for (std::size_t i = 0; i < std::size(texts); ++i) {
-      const QByteArray key = "text" + QByteArray::number(qulonglong(i));
-      opts.text(key.toStdString(), texts[i]);
-      inserted.insert(QString::fromLatin1(key), texts[i]);
-    }
-    for (const qint64 number : {qint64(0), qint64(-7), qint64(100000), std::numeric_limits<qint64>::max()}) {
-      const QByteArray key = "number" + QByteArray::number(number);
-      opts.integer(key.toStdString(), number);
-      inserted.insert(QString::fromLatin1(key), number);
-    }
-    QCOMPARE(opts.object(), inserted);
   }
 };
 

@@ -29,25 +29,6 @@ class JsonText : public QObject {
     }
   }
 
-  // The array built through text is the one fromStringList makes, for every
-  // UTF-16 code unit alone, between text and in each surrogate pairing.
-  void stringArrayAsFromStringList() {
-    QCOMPARE(stringArray({}), QJsonArray());
-    QStringList rules;
-    for (int i = 0; i < 100; ++i)
-      rules.append(u"domain:сервер-%1.example.com"_s.arg(i));
-    QCOMPARE(stringArray(rules), QJsonArray::fromStringList(rules));
-    for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
-      const QChar c(static_cast<char16_t>(unit));
-      const QStringList forms = {QString(c), u"a"_s + c + u"b"_s, QString(c) + QChar(0xDC00),
-                                 QString(QChar(0xD800)) + c, QString(c) + c};
-      const QJsonArray built = stringArray(forms);
-      if (built != QJsonArray::fromStringList(forms) ||
-          built.toVariantList() != QVariantList(forms.begin(), forms.end()))
-        QFAIL(qPrintable(u"U+%1"_s.arg(quint32(unit), 4, 16, QChar(u'0'))));
-    }
-  }
-
   // Why the writer exists: Qt alone loses the mark that starts a string.
   void qtAloneLosesALeadingMark() {
     const QJsonObject object{{u"password"_s, QString(QChar(0xFEFF)) + u"secret"_s}};

@@ -3,6 +3,9 @@
 #include "model/profiletext.h"
 #include "recordcases.h"
 
+#include <limits>
+#include <string>
+
 using namespace davad;
 using namespace Qt::StringLiterals;
 
@@ -129,6 +132,55 @@ class JsonWriteTest : public QObject {
     QCOMPARE(transport->toJson().size(), 9);
     [[maybe_unused]] const auto& [core, kind, json, deps] = *custom;
     QCOMPARE(custom->toJson().size(), 4);
+  }
+
+  // The array built through text is the one fromStringList makes, for every
+  // UTF-16 code unit alone, between text and in each surrogate pairing.
+  void stringArrayAsFromStringList() {
+    QCOMPARE(jsonwrite::stringArray({}), QJsonArray());
+    QStringList rules;
+    for (int i = 0; i < 100; ++i)
+      rules.append(u"domain:сервер-%1.example.com"_s.arg(i));
+    QCOMPARE(jsonwrite::stringArray(rules), QJsonArray::fromStringList(rules));
+    for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
+      const QChar c(static_cast<char16_t>(unit));
+      const QStringList forms = {QString(c), u"a"_s + c + u"b"_s, QString(c) + QChar(0xDC00),
+                                 QString(QChar(0xD800)) + c, QString(c) + c};
+      const QJsonArray built = jsonwrite::stringArray(forms);
+      if (built != QJsonArray::fromStringList(forms) ||
+          built.toVariantList() != QVariantList(forms.begin(), forms.end()))
+        QFAIL(qPrintable(u"U+%1"_s.arg(quint32(unit), 4, 16, QChar(u'0'))));
+    }
+  }
+
+  // An object built through its text reads back as the object inserted
+  // member by member, whatever the texts hold, a key too long for one append
+  // included.
+  void objectBuilderReadsAsInserted() {
+    const QString texts[] = {u"bbr"_s,
+                             u"Ж 🇩🇪 \"\\/\n\t"_s,
+                             QString(QChar(0xFEFF)) + u"a"_s,
+                             QString(QChar(0xD800)) + u"x"_s,
+                             QString(QChar(0xDC00)),
+                             QString(QChar(0)) + QChar(0x1F),
+                             QString()};
+    jsonwrite::ObjectBuilder opts;
+    QJsonObject inserted;
+    QCOMPARE(opts.object(), inserted);
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+      const QByteArray key = "text" + QByteArray::number(qulonglong(i));
+      opts.string(key.toStdString(), texts[i]);
+      inserted.insert(QString::fromLatin1(key), texts[i]);
+    }
+    for (const qint64 number : {qint64(0), qint64(-7), qint64(100000), std::numeric_limits<qint64>::max()}) {
+      const QByteArray key = "number" + QByteArray::number(number);
+      opts.integer(key.toStdString(), number);
+      inserted.insert(QString::fromLatin1(key), number);
+    }
+    const std::string longKey(100, 'k');
+    opts.string(longKey, u"v"_s);
+    inserted.insert(QString::fromStdString(longKey), u"v"_s);
+    QCOMPARE(opts.object(), inserted);
   }
 
   // A key longer than the writer's buffer for one member is written whole.

@@ -98,12 +98,21 @@ class Net : public QObject {
     QVERIFY(onOwnThread);
   }
 
+  // A listener's subscriptions end with it, so no later event reaches the
+  // destroyed object, while the events still go out to a live one.
   void silentAfterDestruction() {
+    platform::SystemEvents live;
+    QSignalSpy resumed(&live, &platform::SystemEvents::resumed);
+    const std::size_t before = os::sim::subscriptionCount();
     auto events = std::make_unique<platform::SystemEvents>();
+    QCOMPARE(os::sim::subscriptionCount(), before + 2);
     events.reset();
+    QCOMPARE(os::sim::subscriptionCount(), before);
+
     os::sim::fireAddressChange();
     os::sim::firePowerEvent(os::kPowerResumeAutomatic);
-    QCoreApplication::processEvents();
+    QVERIFY(resumed.wait(kWaitMs));
+    QCOMPARE(resumed.count(), 1);
   }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ void setProtectionUid(std::optional<std::uint32_t> uid);
 // lookup fails). Names must not hold tabs or line feeds.
 void setAdapters(const std::vector<Adapter>& table);
 void setBestInterface(std::optional<std::uint32_t> index);
+
+// The subscriptions to power events and address changes held now.
+std::size_t subscriptionCount();
 
 // Deliver an event to every subscription from a thread of the stand-in's
 // own, as the system would; they return once it was delivered.

@@ -90,11 +90,6 @@ void installCrashFilter(CrashRestore restore) {
   }();
 }
 
-std::recursive_mutex& stateLock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
-
 void prepareCrashRestore(const std::vector<RegistryWrite>& writes) {
   g_ready = false;
   g_prepared = writes;

@@ -151,6 +151,11 @@ void setBestInterface(std::optional<std::uint32_t> index) {
   std::ofstream(bestInterfacePath(), std::ios::trunc) << *index << '\n';
 }
 
+std::size_t subscriptionCount() {
+  const std::lock_guard guard(subscribersLock());
+  return subscribers().size();
+}
+
 void firePowerEvent(unsigned event) {
   deliverOnOtherThread([event](const Subscriber& subscriber) {
     if (subscriber.power)

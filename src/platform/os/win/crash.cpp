@@ -81,11 +81,6 @@ void installCrashFilter(CrashRestore restore) {
     g_previous = previous;
 }
 
-std::recursive_mutex& stateLock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
-
 void prepareCrashRestore(const std::vector<RegistryWrite>& writes) {
   g_ready = false;
   closeAll();
