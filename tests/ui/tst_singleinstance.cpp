@@ -214,11 +214,10 @@ class SingleInstanceTest : public QObject {
       QVERIFY(file.open(QIODevice::WriteOnly));
       file.write(pipeFile);
     }
-    // Only a hang fails: the client waits at most twice 500 ms.
-    QElapsedTimer clock;
-    clock.start();
+    // Returning is the behaviour: the client's own waits are bounded, and a
+    // hang ends the test at its time limit.
     handOver(m_pipeFile, false, QString());
-    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!QFile::exists(m_pipeFile) || QFile(m_pipeFile).size() == pipeFile.size());
   }
 };
 
