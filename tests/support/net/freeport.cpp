@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QTcpServer>
 
@@ -19,13 +18,15 @@ constexpr int kPortCount = 32768 - kFirstPort;
 
 // Test programs run side by side and each needs its ports a while after the
 // probe, so they take them in turn from one counter they share: two programs
-// get the same port only after the whole range has been handed out.
+// get the same port only after the whole range has been handed out. The
+// counter is the machine's, not the build tree's, so two trees tested at once
+// (a developer's and an optimised one, say) do not hand out the same ports.
 int freePort() {
-  const QString counterPath = QStringLiteral(DAVAD_TEST_PORTS_FILE);
-  QDir().mkpath(QFileInfo(counterPath).path());
+  const QString counterPath = QDir::temp().filePath(QStringLiteral("davad-test-ports"));
   QLockFile lock(counterPath + QLatin1StringView(".lock"));
   QTcpServer probe;
-  if (lock.lock()) {
+  // A lock another user left behind cannot be taken over: fall back to any port.
+  if (lock.tryLock(10000)) {
     QFile counter(counterPath);
     if (counter.open(QIODevice::ReadWrite)) {
       int next = counter.readAll().trimmed().toInt();
