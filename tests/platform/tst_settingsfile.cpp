@@ -57,9 +57,7 @@ class SettingsFileTest : public QObject {
   // of 2^31 points here); a pipe blocks the reader, a device feeds it without
   // end. Each is moved aside as it is, and the values start empty.
   void unreadableFilesAreSetAside_data() {
-    QTest::addColumn<QString>("kind");
-    for (const EntryKind& entry : unreadableSettingsKinds())
-      QTest::addRow("%s", entry.name) << entry.kind;
+    addKindRows(unreadableSettingsKinds());
     QTest::addRow("larger than a mebibyte") << u"ours=true\n"_s + QString(1 << 20, u';');
   }
   void unreadableFilesAreSetAside() {
@@ -105,11 +103,7 @@ class SettingsFileTest : public QObject {
   }
 
   // Nothing left beside the file holds a write up: no lock file is taken.
-  void whatLiesBesideDoesNotHoldWritesUp_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addRow("pipe") << u"pipe"_s;
-    QTest::addRow("folder") << u"folder"_s;
-  }
+  void whatLiesBesideDoesNotHoldWritesUp_data() { addKindRows(lockFileKinds()); }
   void whatLiesBesideDoesNotHoldWritesUp() {
     QFETCH(QString, kind);
     QVERIFY(placeEntry(kind, path(u"ui.ini.lock"_s)));

@@ -47,11 +47,7 @@ class DamagedFilesTest : public QObject {
  private Q_SLOTS:
   void init() { prepareEnvironment(); }
 
-  void unreadableStateIsSetAside_data() {
-    QTest::addColumn<QString>("kind");
-    for (const EntryKind& entry : unreadableSettingsKinds())
-      QTest::addRow("%s", entry.name) << entry.kind;
-  }
+  void unreadableStateIsSetAside_data() { addKindRows(unreadableSettingsKinds()); }
   void unreadableStateIsSetAside() {
     QFETCH(QString, kind);
     QVERIFY(placeEntry(kind, dataPath(u"state.ini"_s)));
@@ -79,11 +75,7 @@ class DamagedFilesTest : public QObject {
 
   // Quitting writes the view state whatever lies where the toolkit would
   // have put its lock file.
-  void lockBesideTheViewStateHoldsNothingUp_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addRow("pipe") << u"pipe"_s;
-    QTest::addRow("folder") << u"folder"_s;
-  }
+  void lockBesideTheViewStateHoldsNothingUp_data() { addKindRows(lockFileKinds()); }
   void lockBesideTheViewStateHoldsNothingUp() {
     QFETCH(QString, kind);
     QVERIFY(placeEntry(kind, dataPath(u"ui.ini.lock"_s)));

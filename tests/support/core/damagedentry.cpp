@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -33,6 +34,16 @@ ours=\x40Variant(\0\0\0G\x7f\xff\xff\xff)
           {"pipe", u"pipe"_s},
           {"folder", u"folder"_s},
           {"link to an endless device", u"/dev/zero"_s}};
+}
+
+QList<EntryKind> lockFileKinds() {
+  return {{"pipe", u"pipe"_s}, {"folder", u"folder"_s}};
+}
+
+void addKindRows(const QList<EntryKind>& kinds) {
+  QTest::addColumn<QString>("kind");
+  for (const EntryKind& entry : kinds)
+    QTest::addRow("%s", entry.name) << entry.kind;
 }
 
 }  // namespace davad::test

@@ -19,5 +19,10 @@ struct EntryKind {
 // (the toolkit would build a list of 2^31 points of them), a pipe, a folder
 // and a link to an endless device.
 QList<EntryKind> unreadableSettingsKinds();
+// What may lie where the toolkit would put a lock file beside a settings
+// file: a pipe and a folder.
+QList<EntryKind> lockFileKinds();
+// A data column "kind" with a row for each of `kinds`.
+void addKindRows(const QList<EntryKind>& kinds);
 
 }  // namespace davad::test
