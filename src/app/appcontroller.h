@@ -120,6 +120,9 @@ class AppController : public QObject {
   // True when the selection remade a connection that was up or being made:
   // that was the attempt on the new server, and a connect would be a second.
   bool selectProfile(const QString& id);
+  // A server chosen in a list or the tray: selected, and connected to when
+  // nothing runs. One attempt either way.
+  void chooseServer(const QString& id);
   void disconnectNow();
   // The line shown while a connection waits for the service or a reconnect.
   QString pendingText() const;

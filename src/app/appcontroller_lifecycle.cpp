@@ -79,6 +79,11 @@ bool AppController::selectProfile(const QString& id) {
   return true;
 }
 
+void AppController::chooseServer(const QString& id) {
+  if (!selectProfile(id) && isIdle(m_status))
+    connectSelected();
+}
+
 void AppController::disconnectNow() {
   m_userStopped = true;
   m_retryCount = 0;

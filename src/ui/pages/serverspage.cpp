@@ -220,8 +220,7 @@ void ServersPage::onClicked(const QModelIndex& index) {
 void ServersPage::onActivated(const QModelIndex& index) {
   const QString id = index.data(ServerListModel::IdRole).toString();
   if (!index.data(ServerListModel::HeaderRole).toBool()) {
-    if (!m_controller->selectProfile(id) && isIdle(m_controller->status()))
-      m_controller->connectSelected();
+    m_controller->chooseServer(id);
   } else if (m_controller->subscriptionById(id)) {
     showGroupMenu(id, m_list->viewport()->mapToGlobal(m_list->visualRect(index).center()));
   }

@@ -113,8 +113,7 @@ void TrayHost::fillServers() {
 }
 
 void TrayHost::onServerChosen(const QString& id) {
-  if (!m_controller->selectProfile(id) && isIdle(m_controller->status()))
-    m_controller->connectSelected();
+  m_controller->chooseServer(id);
 }
 
 void TrayHost::onActivated(QSystemTrayIcon::ActivationReason reason) {
