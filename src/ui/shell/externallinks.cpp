@@ -1,6 +1,5 @@
 #include "ui/shell/externallinks.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -9,6 +8,7 @@
 #include "import/classify.h"
 #include "import/netpolicy.h"
 #include "model/textcut.h"
+#include "platform/regularfile.h"
 #include "platform/shellsupport.h"
 
 namespace davad::ui {
@@ -34,14 +34,8 @@ bool isReadableHere(const QString& path) {
 QString smallFileText(const QString& path) {
   if (!isReadableHere(path))
     return {};
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kDropLimit)
-    return {};
-  // The size is read again: the file may grow while we read it.
-  const QByteArray bytes = file.read(kDropLimit + 1);
-  if (bytes.size() > kDropLimit)
-    return {};
-  return QString::fromUtf8(bytes) + u'\n';
+  const std::optional<QByteArray> bytes = platform::readRegularFile(path, kDropLimit);
+  return bytes ? QString::fromUtf8(*bytes) + u'\n' : QString();
 }
 
 }  // namespace
