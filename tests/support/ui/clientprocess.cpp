@@ -33,17 +33,24 @@ ClientProcess::Result ClientProcess::run(const QStringList& arguments) {
 }
 
 bool ClientProcess::startInstance(const QStringList& arguments) {
+  start(arguments);
+  return waitUntilRunning();
+}
+
+void ClientProcess::start(const QStringList& arguments) {
   // Without a data folder of its own the client keeps its files in the
   // per-user one, under XDG_DATA_HOME here.
-  const QString dataDir =
-      m_environment.contains(QStringLiteral("DAVAD_DATA_DIR"))
-          ? m_environment.value(QStringLiteral("DAVAD_DATA_DIR"))
-          : m_environment.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/VodevUVO");
-  const QString before = instanceServerName(dataDir);
+  m_dataDir = m_environment.contains(QStringLiteral("DAVAD_DATA_DIR"))
+                  ? m_environment.value(QStringLiteral("DAVAD_DATA_DIR"))
+                  : m_environment.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/VodevUVO");
+  m_serverBefore = instanceServerName(m_dataDir);
   m_process = std::make_unique<QProcess>();
   m_process->setProcessEnvironment(m_environment);
   m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   m_process->start(m_program, arguments);
+}
+
+bool ClientProcess::waitUntilRunning() {
   if (!m_process->waitForStarted(kWaitMs))
     return false;
   QElapsedTimer clock;
@@ -51,8 +58,8 @@ bool ClientProcess::startInstance(const QStringList& arguments) {
   while (clock.elapsed() < kWaitMs) {
     if (m_process->state() == QProcess::NotRunning)
       return false;
-    const QString name = instanceServerName(dataDir);
-    if (!name.isEmpty() && name != before && instanceAnswers(name))
+    const QString name = instanceServerName(m_dataDir);
+    if (!name.isEmpty() && name != m_serverBefore && instanceAnswers(name))
       return true;
     QTest::qWait(20);
   }

@@ -27,6 +27,9 @@ class ClientProcess {
   // Starts the client in the background and waits until it is the running
   // instance: its lock is held and its hand-over server answers.
   bool startInstance(const QStringList& arguments = {});
+  // The same in two steps, so that several clients start side by side.
+  void start(const QStringList& arguments = {});
+  bool waitUntilRunning();
   // Waits for the background client to end; its exit code, or -1.
   int waitForExit();
   QProcess& process() { return *m_process; }
@@ -39,6 +42,8 @@ class ClientProcess {
   QString m_program;
   QProcessEnvironment m_environment;
   std::unique_ptr<QProcess> m_process;
+  QString m_dataDir;
+  QString m_serverBefore;
   QByteArray m_output;
 };
 
