@@ -1,10 +1,10 @@
 #include "clientprocess.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLocalSocket>
 #include <QtTest>
 
+#include "platform/regularfile.h"
 #include "waits.h"
 
 namespace davad::test {
@@ -72,10 +72,10 @@ QByteArray ClientProcess::output() {
 }
 
 QString instanceServerName(const QString& dataDir) {
-  QFile file(QDir(dataDir).filePath(QStringLiteral("instance.pipe")));
-  if (!file.open(QIODevice::ReadOnly))
-    return {};
-  return QString::fromLatin1(file.readAll()).trimmed();
+  // A test may have left a pipe or a device there.
+  const std::optional<QByteArray> name =
+      platform::readRegularFile(QDir(dataDir).filePath(QStringLiteral("instance.pipe")), 4096);
+  return name ? QString::fromLatin1(*name).trimmed() : QString();
 }
 
 bool instanceAnswers(const QString& serverName) {
