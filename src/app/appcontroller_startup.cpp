@@ -1,10 +1,12 @@
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 
 #include "app/appcontroller.h"
 #include "app/resumemarker.h"
+#include "platform/direntry.h"
 #include "platform/persistentstate.h"
+#include "platform/regularfile.h"
+#include "platform/replacefile.h"
 #include "platform/systemproxy.h"
 
 namespace davad {
@@ -35,18 +37,16 @@ void AppController::runStartupTasks() {
     platform::clearSystemProxy(platform::ProxyClear::IfOurs);
     addLog(QStringLiteral("app"), QStringLiteral("Убран системный прокси, оставшийся от прошлого запуска"));
   }
-  bool resumed = false;
-  QFile marker(markerPath(m_dataDir));
-  if (marker.open(QIODevice::ReadOnly)) {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const QByteArray content = marker.readAll();
-    marker.close();
-    marker.remove();
-    resumed = resume::isFresh(content, now);
-    if (resumed)
-      addLog(QStringLiteral("app"),
-             QStringLiteral("Подключение было активно перед обновлением — подключаемся снова"));
-  }
+  // Read only as a small regular file: a pipe at the name would hold the
+  // start up, a link to a device feed it without end. Whatever stands there
+  // goes, as an entry.
+  const QString marker = markerPath(m_dataDir);
+  const std::optional<QByteArray> content = platform::readRegularFile(marker, resume::kMaxBytes);
+  platform::removeEntry(marker);
+  const bool resumed = content && resume::isFresh(*content, QDateTime::currentMSecsSinceEpoch());
+  if (resumed)
+    addLog(QStringLiteral("app"),
+           QStringLiteral("Подключение было активно перед обновлением — подключаемся снова"));
   // A connection running before a self-update comes back even without auto-connect.
   if ((resumed || m_settings.autoConnect) && m_status == ConnStatus::Disconnected &&
       profileById(m_selectedId))
@@ -56,9 +56,7 @@ void AppController::runStartupTasks() {
 void AppController::writeResumeMarker() {
   if (m_status != ConnStatus::Connecting && m_status != ConnStatus::Connected)
     return;
-  QFile marker(markerPath(m_dataDir));
-  if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    marker.write(resume::markerContent(QDateTime::currentMSecsSinceEpoch()));
+  platform::replaceFile(markerPath(m_dataDir), resume::markerContent(QDateTime::currentMSecsSinceEpoch()));
 }
 
 }  // namespace davad

@@ -9,6 +9,8 @@ namespace davad::resume {
 
 // A marker younger than this reconnects at start.
 inline constexpr quint64 kWindowMs = 900000;
+// The largest marker read; one the client wrote holds about 13 digits.
+inline constexpr qint64 kMaxBytes = 256;
 
 // The marker's content: the time in ms since the epoch, decimal, no line end.
 QByteArray markerContent(qint64 nowMs);

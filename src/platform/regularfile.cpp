@@ -2,7 +2,10 @@
 
 #include "platform/os/file.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+
+#include <algorithm>
 
 namespace davad::platform {
 
@@ -23,6 +26,29 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit) {
   }
   os::closeFile(file.handle);
   return bytes;
+}
+
+std::optional<QByteArray> regularFileSha256(const QString& path, qint64 limit) {
+  const os::OpenedFile file = os::openRegularRead(QDir::toNativeSeparators(path).toStdWString());
+  if (file.handle == 0)
+    return std::nullopt;
+  std::optional<QByteArray> digest;
+  if (file.size <= static_cast<std::uint64_t>(limit)) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray piece(qsizetype(1) << 16, Qt::Uninitialized);
+    // Up to the length at the opening, as a whole read would take.
+    std::int64_t left = static_cast<std::int64_t>(file.size);
+    std::int64_t read = 0;
+    while (left > 0 &&
+           (read = os::readFile(file.handle, piece.data(), std::min<std::int64_t>(left, piece.size()))) > 0) {
+      hash.addData(QByteArrayView(piece.constData(), static_cast<qsizetype>(read)));
+      left -= read;
+    }
+    if (read >= 0)
+      digest = hash.result();
+  }
+  os::closeFile(file.handle);
+  return digest;
 }
 
 }  // namespace davad::platform

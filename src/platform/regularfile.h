@@ -14,4 +14,8 @@ namespace davad::platform {
 // one that grows its length at the opening.
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit);
 
+// The SHA-256 of such a file, read in pieces rather than held whole; nullopt
+// as above.
+std::optional<QByteArray> regularFileSha256(const QString& path, qint64 limit);
+
 }  // namespace davad::platform

@@ -1,20 +1,24 @@
 #include "platform/replacefile.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include "platform/direntry.h"
+#include "platform/newfile.h"
 
 namespace davad::platform {
 
 bool replaceFile(const QString& path, QByteArrayView bytes) {
-  // The save file would write to where a link leads; the link goes first.
-  if (QFileInfo(path).isSymLink() && !QFile::remove(path))
-    return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  file.write(bytes.data(), bytes.size());
-  return file.commit();
+  // A name of its own per write: two writers never share a half-written file.
+  const QString temporary =
+      path + QStringLiteral(".new-%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+  NewFile file;
+  const bool written = file.open(temporary) && file.write(bytes) && file.sync();
+  file.close();
+  // The rename replaces a link at the name rather than writing through it.
+  if (written && moveEntry(temporary, path))
+    return true;
+  removeEntry(temporary);
+  return false;
 }
 
 }  // namespace davad::platform

@@ -8,9 +8,9 @@ namespace davad::platform {
 // Writes `bytes` to a new file beside `path` and renames it over the name, so
 // the name holds the old content or the new, never a part of it. A link at
 // the name is replaced, not written through: it may lead to another of the
-// client's files. The file is readable and writable by its owner only.
-// False when a step failed; the name then holds what it held, or nothing
-// where it held a link.
+// client's files. The file is readable and writable by its owner only from
+// its creation, before the first byte. False when a step failed; the name
+// then holds what it held.
 bool replaceFile(const QString& path, QByteArrayView bytes);
 
 }  // namespace davad::platform

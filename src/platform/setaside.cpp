@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "platform/os/file.h"
+#include "platform/direntry.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,13 +14,6 @@ namespace davad::platform {
 namespace {
 
 constexpr qsizetype kKeptGenerations = 5;
-
-// Renames the entry; QFile::rename would copy where it cannot rename, and
-// copying reads a pipe or a device without end.
-bool moveEntry(const QString& from, const QString& to) {
-  return os::renameEntry(QDir::toNativeSeparators(from).toStdWString(),
-                         QDir::toNativeSeparators(to).toStdWString()) == 0;
-}
 
 bool isPresent(const QFileInfo& entry) {
   return entry.exists() || entry.isSymLink();

@@ -236,7 +236,7 @@ Unescaped unescapedValue(QByteArrayView value) {
 
 // The toolkit's typed notations other than bytes and text.
 bool isTypedValue(const QString& text) {
-  static const char* const kTyped[] = {"@Variant(", "@DateTime(", "@Rect(", "@Size(", "@Point(", "@Invalid("};
+  static const char* const kTyped[] = {"@Variant(", "@DateTime(", "@Rect(", "@Size(", "@Point("};
   if (!text.endsWith(u')'))
     return false;
   for (const char* prefix : kTyped) {
@@ -246,11 +246,13 @@ bool isTypedValue(const QString& text) {
   return false;
 }
 
-// A text that starts with '@' is bytes, text or escaped text; nothing when it
-// is another typed value.
+// A text that starts with '@' is bytes, text, escaped text or no value (what
+// an empty list is written as); nothing when it is another typed value.
 std::optional<QVariant> plainValue(const QString& text) {
   if (!text.startsWith(u'@'))
     return QVariant(text);
+  if (text == QLatin1StringView("@Invalid()"))
+    return QVariant();
   if (text.startsWith(QLatin1StringView("@@")))
     return QVariant(text.sliced(1));
   if (text.endsWith(u')')) {

@@ -37,9 +37,11 @@ QByteArray escapedKey(const QString& key) {
   return result;
 }
 
-// A value as one text: bytes as "@ByteArray(...)", a text holding NUL as
-// "@String(...)", a leading '@' doubled.
+// A value as one text: no value as "@Invalid()", bytes as "@ByteArray(...)",
+// a text holding NUL as "@String(...)", a leading '@' doubled.
 QString valueText(const QVariant& value) {
+  if (!value.isValid())
+    return QStringLiteral("@Invalid()");
   if (value.metaType().id() == QMetaType::QByteArray)
     return QLatin1StringView("@ByteArray(") + QLatin1StringView(value.toByteArray()) + u')';
   QString text = value.toString();
@@ -125,6 +127,8 @@ void appendValue(const QVariant& value, QByteArray& result) {
     return;
   }
   const QVariantList list = value.toList();
+  // As the toolkit writes it: it reads back as no value, which gives the
+  // empty list again; an empty text would give a list of one empty text.
   if (list.isEmpty())
     result += "@Invalid()";
   for (qsizetype i = 0; i < list.size(); ++i) {

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,6 +10,8 @@
 
 #include "model/jsontext.h"
 #include "platform/childprocess.h"
+#include "platform/direntry.h"
+#include "platform/replacefile.h"
 #include "runtime/corehash.h"
 
 using namespace Qt::StringLiterals;
@@ -51,10 +52,13 @@ QStringList filesToVerify(const QString& coreDir, CoreKind core) {
 }  // namespace
 
 CoreRunner::CoreRunner(const Options& options, QObject* parent) : QObject(parent), m_options(options) {
-  // Configuration files left behind by an earlier run of the program.
-  const QDir work(m_options.workDir);
-  for (const QString& name : work.entryList({u"*.json"_s}, QDir::Files | QDir::Hidden))
-    QFile::remove(work.filePath(name));
+  // Configuration files left behind by an earlier run of the program; only
+  // from the runner's own folder, never from where a link there leads.
+  if (platform::inspectOwnFolder(baseDir(), m_options.workDir).state == platform::OwnFolder::Ready) {
+    const QDir work(m_options.workDir);
+    for (const QString& name : work.entryList({u"*.json"_s}, QDir::Files | QDir::Hidden | QDir::System))
+      platform::removeEntry(work.filePath(name));
+  }
 
   m_probeTimer = new QTimer(this);
   m_probeTimer->setObjectName(u"probeTimer"_s);
@@ -83,7 +87,14 @@ void CoreRunner::start(const QList<ProcSpec>& processes) {
     refuseStart(u"Нечего запускать"_s);
     return;
   }
-  if (!QDir().mkpath(m_options.workDir)) {
+  const platform::OwnFolder work = platform::makeOwnFolder(baseDir(), m_options.workDir);
+  if (work.state == platform::OwnFolder::Blocked) {
+    refuseStart(
+        u"Не удалось создать рабочий каталог: на месте папки %1 лежит файл или ссылка — удалите или "
+        u"переименуйте его"_s.arg(QDir::toNativeSeparators(work.entry)));
+    return;
+  }
+  if (work.state != platform::OwnFolder::Ready) {
     refuseStart(u"Не удалось создать рабочий каталог"_s);
     return;
   }
@@ -121,14 +132,13 @@ void CoreRunner::stop() {
 bool CoreRunner::writeConfig(Proc& proc) {
   proc.configPath =
       QDir(m_options.workDir).filePath(u"%1-%2.json"_s.arg(proc.launch.role, coreId(proc.launch.core)));
-  QFile file(proc.configPath);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return false;
-  // Restrict the file before the configuration (credentials included) is in it.
-  if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-    return false;
-  const QByteArray bytes = jsonText(proc.launch.config);
-  return file.write(bytes) == bytes.size() && file.flush();
+  // Owner-only from its first byte (credentials are in it), and never through
+  // a link at the name.
+  return platform::replaceFile(proc.configPath, jsonText(proc.launch.config));
+}
+
+QString CoreRunner::baseDir() const {
+  return m_options.baseDir.isEmpty() ? QFileInfo(m_options.workDir).absolutePath() : m_options.baseDir;
 }
 
 void CoreRunner::startNext() {
@@ -291,7 +301,7 @@ void CoreRunner::cleanup() {
       it->process = nullptr;
     }
     if (!it->configPath.isEmpty())
-      QFile::remove(it->configPath);
+      platform::removeEntry(it->configPath);
   }
   m_procs.clear();
 }

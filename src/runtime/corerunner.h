@@ -32,6 +32,10 @@ class CoreRunner : public QObject {
     QString workDir;  // receives the configuration files
     int startTimeoutMs = 45000;
     bool verifyCores = false;
+    // The folder workDir lies below (the data folder), taken as it is; the
+    // folders between are the runner's own and must be real folders, not
+    // links. Empty: workDir's parent.
+    QString baseDir = {};
   };
 
   enum State : int { Idle = 0, Starting = 1, Running = 2 };
@@ -74,6 +78,7 @@ class CoreRunner : public QObject {
   void refuseStart(const QString& error);
   void cleanup();
   bool writeConfig(Proc& proc);
+  QString baseDir() const;
 
   Options m_options;
   State m_state = Idle;

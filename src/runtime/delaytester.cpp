@@ -1,6 +1,7 @@
 #include "runtime/delaytester.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -83,6 +84,8 @@ DelayTester::DelayTester(const QString& coreDir, const QString& workDir, ProbeFa
     CoreRunner::Options options;
     options.coreDir = m_coreDir;
     options.workDir = QDir(m_workDir).filePath(u"probe-%1"_s.arg(i));
+    // The shared folder above the slot's is checked as well.
+    options.baseDir = QFileInfo(m_workDir).absolutePath();
     options.startTimeoutMs = kStartTimeoutMs;
     options.verifyCores = false;
     slot.runner = new CoreRunner(options, this);

@@ -1,7 +1,7 @@
 #include "update/installerfile.h"
 
-#include <QCryptographicHash>
-#include <QFile>
+#include "platform/regularfile.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -26,13 +26,8 @@ QString installerFileName(const QString& url, const QString& platformId) {
 }
 
 QString fileSha256(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return {};
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&file))
-    return {};
-  return QString::fromLatin1(hash.result().toHex());
+  const std::optional<QByteArray> digest = platform::regularFileSha256(path, kInstallerMaxBytes);
+  return digest ? QString::fromLatin1(digest->toHex()) : QString();
 }
 
 }  // namespace davad::update

@@ -1,6 +1,7 @@
 #include "update/updateinstaller.h"
 
 #include "model/textcut.h"
+#include "platform/direntry.h"
 #include "update/download_p.h"
 #include "update/downloadprogress_p.h"
 #include "update/installerfile.h"
@@ -20,7 +21,6 @@ namespace davad {
 
 namespace {
 
-constexpr qint64 kInstallerCap = 536870912;  // 512 MiB
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr int kStallSeconds = 60;
 constexpr int kQuitDelayMs = 300;
@@ -31,7 +31,7 @@ const char* const kWriteError = "davadWriteError";
 qint64 g_capOverride = 0;
 
 qint64 installerCap() {
-  return g_capOverride > 0 ? g_capOverride : kInstallerCap;
+  return g_capOverride > 0 ? g_capOverride : update::kInstallerMaxBytes;
 }
 
 bool isSuccess(int status) {
@@ -83,7 +83,16 @@ void UpdateInstaller::start(const update::Release& release, bool autoLaunch) {
              cutText(release.url, update::kNetworkTextMaxChars)));
     return;
   }
-  if (!QDir().mkpath(m_dir)) {
+  // The folder is the client's own: a link there would lead the download, and
+  // the clean-up below, into another folder.
+  const platform::OwnFolder folder = platform::makeOwnFolder(QFileInfo(m_dir).absolutePath(), m_dir);
+  if (folder.state == platform::OwnFolder::Blocked) {
+    fail(u"Не удалось обновить: нет доступа к папке загрузок"_s,
+         u"на месте папки %1 лежит файл или ссылка — удалите или переименуйте его"_s.arg(
+             QDir::toNativeSeparators(folder.entry)));
+    return;
+  }
+  if (folder.state != platform::OwnFolder::Ready) {
     fail(u"Не удалось обновить: нет доступа к папке загрузок"_s,
          u"не создаётся папка %1"_s.arg(QDir::toNativeSeparators(m_dir)));
     return;
@@ -91,13 +100,14 @@ void UpdateInstaller::start(const update::Release& release, bool autoLaunch) {
   cleanDirectory(name);
 
   const QString target = QDir(m_dir).filePath(name);
-  if (QFileInfo::exists(target) && update::fileSha256(target) == release.sha256.toLower()) {
+  // Only a file of our own download counts, never what a link there names.
+  if (!QFileInfo(target).isSymLink() && update::fileSha256(target) == release.sha256.toLower()) {
     m_readyPath = target;
     log(u"Обновление: %1 уже скачан и проверен"_s.arg(name));
     verified();
     return;
   }
-  QFile::remove(target);
+  platform::removeEntry(target);
 
   auto file = std::make_unique<update::VerifiedFile>();
   QString error;
@@ -127,11 +137,8 @@ void UpdateInstaller::cleanDirectory(const QString& keep) const {
   for (const QFileInfo& entry : entries) {
     if (entry.fileName() == keep)
       continue;
-    // A link goes as a link; its target is not ours.
-    if (entry.isDir() && !entry.isSymLink() && !entry.isJunction())
-      QDir(entry.absoluteFilePath()).removeRecursively();
-    else
-      QFile::remove(entry.absoluteFilePath());
+    // A link goes as a link, also inside a folder; its target is not ours.
+    platform::removeTree(entry.absoluteFilePath());
   }
 }
 

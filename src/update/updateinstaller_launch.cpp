@@ -2,10 +2,10 @@
 
 #include "update/installerfile.h"
 
+#include "platform/direntry.h"
 #include "platform/readlockedfile.h"
 #include "platform/shellopen.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -39,7 +39,7 @@ void UpdateInstaller::launch() {
   }
   if (update::fileSha256(m_readyPath) != m_release.sha256.toLower()) {
     held.close();
-    QFile::remove(m_readyPath);
+    platform::removeEntry(m_readyPath);
     fail(u"Установщик был изменён до запуска — обновление отменено"_s,
          u"SHA-256 не совпал перед запуском ShellExecuteEx"_s);
     return;

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "platform/direntry.h"
+
 using namespace Qt::StringLiterals;
 
 namespace davad::update {
@@ -22,10 +24,10 @@ bool VerifiedFile::open(const QString& finalPath, QString* error) {
   m_path = finalPath;
   m_written = 0;
   m_hash.reset();
-  m_file.setFileName(finalPath + u".part"_s);
-  if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    *error = u"не удалось создать файл %1: %2"_s.arg(QDir::toNativeSeparators(m_file.fileName()),
-                                                     m_file.errorString());
+  m_partPath = finalPath + u".part"_s;
+  if (!m_file.open(m_partPath)) {
+    *error =
+        u"не удалось создать файл %1: %2"_s.arg(QDir::toNativeSeparators(m_partPath), m_file.errorString());
     return false;
   }
   return true;
@@ -38,7 +40,7 @@ bool VerifiedFile::write(const QByteArray& data, qint64 cap, QString* error) {
   }
   if (m_written + data.size() > cap)
     return failed(u"файл больше %1 МБ"_s.arg(cap / kMiB), error);
-  if (m_file.write(data) != data.size())
+  if (!m_file.write(data))
     return failed(u"не удалось записать файл: %1"_s.arg(m_file.errorString()), error);
   m_hash.addData(data);
   m_written += data.size();
@@ -50,7 +52,7 @@ bool VerifiedFile::finish(const QString& expectedSha256, qint64 expectedSize, QS
     *error = u"файл не открыт"_s;
     return false;
   }
-  if (!m_file.flush())
+  if (!m_file.sync())
     return failed(u"не удалось записать файл: %1"_s.arg(m_file.errorString()), error);
   m_file.close();
   if (expectedSize >= 0 && expectedSize != m_written)
@@ -61,20 +63,19 @@ bool VerifiedFile::finish(const QString& expectedSha256, qint64 expectedSize, QS
     return failed(u"SHA-256 скачанного файла (%1…) не совпадает с подписанным (%2…)"_s.arg(
                       actual.left(kShownHashDigits), expected.left(kShownHashDigits)),
                   error);
-  QFile::remove(m_path);
-  // The static rename keeps m_file on the part file's name, so discard never reaches the installer.
-  if (!QFile::rename(m_file.fileName(), m_path))
+  platform::removeEntry(m_path);
+  // After the move nothing is left at the part file's name, so discard never reaches the installer.
+  if (!platform::moveEntry(m_partPath, m_path))
     return failed(u"не удалось переименовать проверенный файл в %1"_s.arg(QDir::toNativeSeparators(m_path)),
                   error);
   return true;
 }
 
 void VerifiedFile::discard() {
-  if (m_file.fileName().isEmpty())
+  if (m_partPath.isEmpty())
     return;
   m_file.close();
-  if (m_file.exists())
-    m_file.remove();
+  platform::removeEntry(m_partPath);
 }
 
 bool VerifiedFile::failed(const QString& reason, QString* error) {

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QString>
+
+#include "platform/newfile.h"
 
 namespace davad::update {
 
 // The sink of an installer download: the bytes go to the final path with
-// ".part" appended and into a running SHA-256; only a file whose size and
-// hash match is moved to the final path. Destroying it discards the part file.
+// ".part" appended, a new file of the client's own (never written through a
+// link), and into a running SHA-256; only a file whose size and hash match is
+// moved to the final path. Destroying it discards the part file.
 class VerifiedFile {
  public:
   VerifiedFile() = default;
@@ -31,7 +33,8 @@ class VerifiedFile {
   bool failed(const QString& reason, QString* error);
 
   QString m_path;
-  QFile m_file;
+  QString m_partPath;
+  platform::NewFile m_file;
   QCryptographicHash m_hash{QCryptographicHash::Sha256};
   qint64 m_written = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "controllerfixture.h"
 #include "controllerworld.h"
+#include "damagedentry.h"
 #include "jsonfile.h"
 #include "platform/systemproxy.h"
 #include "processalive.h"
@@ -201,6 +202,51 @@ class ControllerTest : public QObject {
     fireStartup(controller);
     QCOMPARE(test::logHas(controller, kResumeLine), resumes);
     QVERIFY(!QFile::exists(world.dataPath(u"resume-after-update"_s)));
+  }
+
+  // A marker that is no small regular file neither holds the start up (a
+  // pipe would block it, a link to a device exhaust its memory) nor resumes;
+  // it goes as an entry, and a file a link names keeps its bytes.
+  void damagedResumeMarker_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("pipe") << u"pipe"_s;
+    QTest::addRow("link to an endless device") << u"/dev/zero"_s;
+    QTest::addRow("link to another file") << u"link"_s;
+    QTest::addRow("fresh time padded past the bound") << u"padded"_s;
+  }
+  void damagedResumeMarker() {
+    QFETCH(QString, kind);
+    test::ControllerWorld world;
+    const QString marker = world.dataPath(u"resume-after-update"_s);
+    const QByteArray fresh = QByteArray::number(QDateTime::currentMSecsSinceEpoch() - 1000);
+    world.writeData(u"elsewhere"_s, "servers");
+    if (kind == u"link"_s)
+      QVERIFY(QFile::link(world.dataPath(u"elsewhere"_s), marker));
+    else if (kind == u"padded"_s)
+      world.writeData(u"resume-after-update"_s, fresh + QByteArray(300, ' '));
+    else
+      QVERIFY(test::placeEntry(kind, marker));
+    AppController& controller = world.controller();
+    fireStartup(controller);
+    QVERIFY(!test::logHas(controller, kResumeLine));
+    QVERIFY(!QFileInfo::exists(marker) && !QFileInfo(marker).isSymLink());
+    QCOMPARE(world.readData(u"elsewhere"_s), "servers"_ba);
+  }
+
+  // Written as a new file of its own: a link at the name goes as a link.
+  void resumeMarkerReplacesALink() {
+    test::ControllerWorld world;
+    world.writeData(u"elsewhere"_s, "not ours");
+    const QString marker = world.dataPath(u"resume-after-update"_s);
+    QVERIFY(QFile::link(world.dataPath(u"elsewhere"_s), marker));
+    AppController& controller = world.controller();
+    controller.setStatus(ConnStatus::Connected, QString());
+    Q_EMIT controller.installer()->quitRequested(false);
+    QVERIFY(!QFileInfo(marker).isSymLink());
+    QVERIFY(QRegularExpression(u"^[0-9]+$"_s)
+                .match(QString::fromLatin1(world.readData(u"resume-after-update"_s)))
+                .hasMatch());
+    QCOMPARE(world.readData(u"elsewhere"_s), "not ours"_ba);
   }
 
   void quitForAnUpdateLeavesAMarkerOnlyDuringAConnection_data() {

@@ -9,6 +9,7 @@
 
 #include "controllerfixture.h"
 #include "controllerworld.h"
+#include "damagedentry.h"
 #include "freeport.h"
 #include "platform/os/simcontrol.h"
 #include "platform/systemproxy.h"
@@ -99,6 +100,32 @@ class ControllerConnectTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
     controller.disconnectNow();
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
+  }
+
+  // A "run" entry that is no folder fails the attempt with a message naming
+  // it; no configuration goes where a link leads.
+  void runEntryThatIsNoFolder_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("file") << u"file"_s;
+    QTest::addRow("link to a folder") << u"link"_s;
+  }
+  void runEntryThatIsNoFolder() {
+    QFETCH(QString, kind);
+    test::ControllerWorld world;
+    test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
+    const QString run = world.dataPath(u"run"_s);
+    const QString elsewhere = world.dataPath(u"elsewhere"_s);
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(kind == u"link"_s ? QFile::link(elsewhere, run) : test::placeEntry(kind, run));
+    AppController& controller = world.controller();
+    controller.connectSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
+    const QString text =
+        u"Не удалось создать рабочий каталог: на месте папки %1 лежит файл или ссылка — удалите "
+        u"или переименуйте его"_s.arg(QDir::toNativeSeparators(run));
+    QCOMPARE(controller.statusText(), text);
+    QVERIFY(test::logHas(controller, text));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
   }
 
   void lanAccessNeedsTheUsersOwnLogin() {

@@ -1,9 +1,13 @@
+#include "damagedentry.h"
+#include "platform/newfile.h"
 #include "platform/os/simcontrol.h"
 #include "platform/readlockedfile.h"
 #include "platform/regularfile.h"
+#include "platform/replacefile.h"
 #include "platform/shellopen.h"
 #include "testmain.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -99,6 +103,91 @@ class FileTest : public QObject {
       path = m_dir->path();
     }
     QCOMPARE(platform::readRegularFile(path, limit), read);
+  }
+
+  // The hash reads the same bounded road as a whole read, in pieces.
+  void regularFileHash() {
+    const QString path = m_dir->path() + u"/big"_s;
+    const QByteArray bytes(200000, 'x');
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    QCOMPARE(platform::regularFileSha256(path, bytes.size()),
+             std::optional<QByteArray>(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)));
+    QCOMPARE(platform::regularFileSha256(path, bytes.size() - 1), std::optional<QByteArray>());
+    QVERIFY(test::placeEntry(u"pipe"_s, path + u".pipe"_s));
+    QCOMPARE(platform::regularFileSha256(path + u".pipe"_s, 100), std::optional<QByteArray>());
+    QCOMPARE(platform::regularFileSha256(u"/dev/zero"_s, 100), std::optional<QByteArray>());
+  }
+
+  // A new file is its owner's alone from its creation, whatever the process
+  // lets others have, and an entry at its name goes as an entry.
+  void newFileIsOwnerOnlyFromItsCreation_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("nothing") << QString();
+    QTest::addRow("a file") << u"old"_s;
+    QTest::addRow("a pipe") << u"pipe"_s;
+    QTest::addRow("a link to another file") << u"link"_s;
+  }
+  void newFileIsOwnerOnlyFromItsCreation() {
+    QFETCH(QString, kind);
+    const QString path = m_dir->path() + u"/main-sing-box.json"_s;
+    const QString other = m_dir->path() + u"/store.dat"_s;
+    QVERIFY(test::placeEntry(u"servers"_s, other));
+    if (kind == u"link"_s)
+      QVERIFY(QFile::link(other, path));
+    else if (!kind.isEmpty())
+      QVERIFY(test::placeEntry(kind, path));
+    const mode_t before = umask(0);
+    platform::NewFile file;
+    const bool opened = file.open(path);
+    umask(before);
+    QVERIFY2(opened, qPrintable(file.errorString()));
+    struct stat info {};
+    QCOMPARE(lstat(QFile::encodeName(path).constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(info.st_mode & 0777, 0600u);
+    QVERIFY(file.write("secret") && file.sync());
+    file.close();
+    QCOMPARE(platform::readRegularFile(path, 100), std::optional<QByteArray>("secret"));
+    QCOMPARE(platform::readRegularFile(other, 100), std::optional<QByteArray>("servers"));
+  }
+
+  void newFileRefusesAFolder() {
+    const QString path = m_dir->path() + u"/setup.exe.part"_s;
+    QVERIFY(test::placeEntry(u"folder"_s, path));
+    platform::NewFile file;
+    QVERIFY(!file.open(path));
+    QVERIFY(!file.errorString().isEmpty());
+    QVERIFY(!file.write("x"));
+    QVERIFY(QFileInfo(path + u"/held"_s).isDir());
+  }
+
+  // Whatever stands at the name, the replaced file is a regular one of its
+  // owner's, and nothing is left beside it.
+  void replaceFileLeavesOneOwnerOnlyFile_data() { newFileIsOwnerOnlyFromItsCreation_data(); }
+  void replaceFileLeavesOneOwnerOnlyFile() {
+    QFETCH(QString, kind);
+    const QString path = m_dir->path() + u"/resume-after-update"_s;
+    const QString other = m_dir->path() + u"/store.dat"_s;
+    QVERIFY(test::placeEntry(u"servers"_s, other));
+    if (kind == u"link"_s)
+      QVERIFY(QFile::link(other, path));
+    else if (!kind.isEmpty())
+      QVERIFY(test::placeEntry(kind, path));
+    const mode_t before = umask(0);
+    const bool replaced = platform::replaceFile(path, "1765000000000");
+    umask(before);
+    QVERIFY(replaced);
+    struct stat info {};
+    QCOMPARE(lstat(QFile::encodeName(path).constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(info.st_mode & 0777, 0600u);
+    QCOMPARE(platform::readRegularFile(path, 100), std::optional<QByteArray>("1765000000000"));
+    QCOMPARE(platform::readRegularFile(other, 100), std::optional<QByteArray>("servers"));
+    QCOMPARE(QDir(m_dir->path())
+                 .entryList({u"resume-after-update*"_s}, QDir::AllEntries | QDir::System | QDir::Hidden),
+             QStringList{u"resume-after-update"_s});
   }
 
   void shellOpenRunsTheFileWithItsArguments() {

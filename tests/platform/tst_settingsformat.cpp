@@ -94,6 +94,7 @@ class SettingsFormatTest : public QObject {
     QTest::addRow("byte-order mark before a section") << "\xef\xbb\xbf[s]\na=1\n"_ba;
     QTest::addRow("toolkit notations")
         << "a=@ByteArray(\\xff\\x0)\nb=@String(x\\0y)\nc=@@Variant(x)\nd=@other\ne=@Rect(1 2 3)x\n"_ba;
+    QTest::addRow("no value") << "a=@Invalid()\nb=@Invalid(x)\nc=x, @Invalid()\nd=\"@Invalid()\"\n"_ba;
     QTest::addRow("repeated keys and sections") << "[s]\na=1\n[t]\nb=2\n[s]\na=3\n[General]\ns\\a=4\n"_ba;
   }
   void readsAsTheToolkit() {
@@ -122,7 +123,6 @@ class SettingsFormatTest : public QObject {
     QTest::addRow("list element") << "a=true, \\100Variant()\n"_ba;
     QTest::addRow("date and time") << "[s]\nb=@DateTime(\\0)\n"_ba;
     QTest::addRow("rectangle") << "a=@Rect(1 2 3 4)\n"_ba;
-    QTest::addRow("invalid") << "a=@Invalid()\n"_ba;
   }
   void typedValuesDoNotRead() {
     QFETCH(QByteArray, text);
@@ -142,6 +142,57 @@ class SettingsFormatTest : public QObject {
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(settingsText(values), written.readAll());
+  }
+
+  // Every kind of value the writer takes is written as the toolkit writes it
+  // and reads back, through a settings file, as the toolkit reads it: an empty
+  // list as no value (which gives the empty list again), a one-element list
+  // as its text.
+  void writtenValuesReadBack_data() {
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QVariant>("read");
+    QTest::addRow("text") << QVariant(u"тема"_s) << QVariant(u"тема"_s);
+    QTest::addRow("empty text") << QVariant(QString()) << QVariant(QString());
+    QTest::addRow("text like a typed value") << QVariant(u"@Invalid()"_s) << QVariant(u"@Invalid()"_s);
+    QTest::addRow("bytes") << QVariant("\0\xff,"_ba) << QVariant("\0\xff,"_ba);
+    QTest::addRow("empty bytes") << QVariant(QByteArray()) << QVariant(QByteArray());
+    QTest::addRow("truth value") << QVariant(true) << QVariant(u"true"_s);
+    QTest::addRow("number") << QVariant(-1) << QVariant(u"-1"_s);
+    QTest::addRow("empty list") << QVariant(QStringList()) << QVariant();
+    QTest::addRow("one-element list") << QVariant(QStringList{u"a"_s}) << QVariant(u"a"_s);
+    QTest::addRow("list of one empty text") << QVariant(QStringList{QString()}) << QVariant(QString());
+    QTest::addRow("list of empty texts")
+        << QVariant(QStringList{QString(), QString()}) << QVariant(QStringList{QString(), QString()});
+    QTest::addRow("list") << QVariant(QStringList{u"a"_s, u" b,c "_s, u"@d"_s})
+                          << QVariant(QStringList{u"a"_s, u" b,c "_s, u"@d"_s});
+    QTest::addRow("empty list of values") << QVariant(QVariantList()) << QVariant();
+    QTest::addRow("list of values") << QVariant(QVariantList{"x"_ba, u"y"_s, QVariant()})
+                                    << QVariant(QVariantList{"x"_ba, u"y"_s, QVariant()});
+    QTest::addRow("no value") << QVariant() << QVariant();
+  }
+  void writtenValuesReadBack() {
+    QFETCH(QVariant, written);
+    QFETCH(QVariant, read);
+    const QString path = m_dir.filePath(u"kinds-%1.ini"_s.arg(++m_serial));
+    {
+      davad::platform::SettingsFile own(path);
+      own.setValue(u"apps/list"_s, written);
+      QVERIFY(own.sync());
+    }
+    const QString toolkitPath = m_dir.filePath(u"kinds-toolkit-%1.ini"_s.arg(m_serial));
+    QSettings(toolkitPath, QSettings::IniFormat).setValue(u"apps/list"_s, written);
+    QFile own(path);
+    QFile toolkit(toolkitPath);
+    QVERIFY(own.open(QIODevice::ReadOnly) && toolkit.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), toolkit.readAll());
+
+    const davad::platform::SettingsFile back(path);
+    QVERIFY(!back.wasUnreadable());
+    QCOMPARE(back.value(u"apps/list"_s).metaType(), read.metaType());
+    QCOMPARE(back.value(u"apps/list"_s), read);
+    QCOMPARE(toolkitRead(path).value(u"apps/list"_s), read);
+    if (written.metaType().id() == QMetaType::QStringList)
+      QCOMPARE(back.value(u"apps/list"_s).toStringList(), written.toStringList());
   }
 
   void roundTrip() {

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "damagedentry.h"
 #include "fakecores.h"
 #include "freeport.h"
 #include "platform/os/process.h"
@@ -330,6 +331,74 @@ class CoreRunnerTest : public QObject {
     QCOMPARE(started.count(), listens ? 1 : 0);
     QCOMPARE(runner.state(), CoreRunner::Idle);
     QVERIFY(!QFile::exists(m_work + u"/main-sing-box.json"_s));
+  }
+
+  // A work folder that is no real folder, itself or above a probe's, fails
+  // the start with a message naming it; nothing is written where a link leads.
+  void workFolderThatIsNoFolder_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("work");
+    for (const QString& kind : {u"file"_s, u"pipe"_s, u"link to a folder"_s, u"dangling link"_s}) {
+      QTest::addRow("%s as the work folder", qPrintable(kind)) << kind << u"run"_s;
+      QTest::addRow("%s above a probe's", qPrintable(kind)) << kind << u"run/probe-0"_s;
+    }
+  }
+  void workFolderThatIsNoFolder() {
+    QFETCH(QString, kind);
+    QFETCH(QString, work);
+    const QString elsewhere = test::dataPath(u"elsewhere"_s);
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(test::placeEntry(u"{}"_s, elsewhere + u"/main-sing-box.json"_s));
+    if (kind == u"link to a folder"_s)
+      QVERIFY(QFile::link(elsewhere, m_work));
+    else if (kind == u"dangling link"_s)
+      QVERIFY(QFile::link(test::dataPath(u"gone"_s), m_work));
+    else
+      QVERIFY(test::placeEntry(kind, m_work));
+
+    CoreRunner runner({m_cores, test::dataPath(work), kWaitMs, false, test::dataPath(QString())});
+    QSignalSpy failed(&runner, &CoreRunner::failed);
+    QSignalSpy log(&runner, &CoreRunner::logLine);
+    runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(freePort()), 0}});
+    const QString text =
+        u"Не удалось создать рабочий каталог: на месте папки %1 лежит файл или ссылка — удалите "
+        u"или переименуйте его"_s.arg(QDir::toNativeSeparators(m_work));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), text);
+    QCOMPARE(log.count(), 1);
+    QCOMPARE(log.at(0).at(1).toString(), text);
+    QVERIFY(!hasRecord(u"main"_s, u"sing-box"_s));
+    // The leftover clean-up of the runner went nowhere either.
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{u"main-sing-box.json"_s});
+    QVERIFY(!QFileInfo::exists(test::dataPath(u"gone"_s)));
+  }
+
+  // A link at a configuration's name may lead to another of the client's
+  // files: the configuration replaces the link, owner-only, and the file the
+  // link named keeps its bytes.
+  void configurationNameThatIsALink() {
+    const QString store = test::dataPath(u"store.dat"_s);
+    QVERIFY(test::placeEntry(u"servers"_s, store));
+    QVERIFY(QDir().mkpath(m_work));
+    const QString config = m_work + u"/main-sing-box.json"_s;
+    CoreRunner runner(options());
+    QVERIFY(QFile::link(store, config));
+    QSignalSpy started(&runner, &CoreRunner::started);
+    const int port = freePort();
+    runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(port), port}});
+    QVERIFY(started.wait(kWaitMs));
+    QCOMPARE(record(u"main"_s, u"sing-box"_s).value(u"mode"_s).toInt(), 0600);
+    struct stat info {};
+    QCOMPARE(lstat(QFile::encodeName(config).constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(info.st_mode & 0777, 0600u);
+    QFile stored(store);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), "servers"_ba);
+    runner.stop();
+    QVERIFY(!QFileInfo::exists(config) && !QFileInfo(config).isSymLink());
+    QVERIFY(QFileInfo::exists(store));
   }
 
   void leftoverConfigurationsAreRemoved() {

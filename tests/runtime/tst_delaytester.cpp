@@ -264,6 +264,21 @@ class DelayTesterTest : public QObject {
       QVERIFY(!test::isProcessAlive(record(id).value(u"pid"_s).toInteger()));
   }
 
+  // A "run" that leads elsewhere fails every probe; nothing is written there.
+  void runThatIsALinkFailsTheProbes() {
+    const QString elsewhere = m_tmp->filePath(u"elsewhere"_s);
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QFile::link(elsewhere, m_work));
+    script(u"good"_s, {});
+    auto tester = makeTester();
+    QSignalSpy result(tester.get(), &DelayTester::result);
+    QSignalSpy idle(tester.get(), &DelayTester::idle);
+    tester->enqueue({u"good"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, kWaitMs);
+    QCOMPARE(byId(result).value(u"good"_s), -1);
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+  }
+
   void duplicatesAreDropped() {
     script(u"a"_s, steps(R"([{"status": 204, "delayMs": 200}])"));
     script(u"b"_s, {});

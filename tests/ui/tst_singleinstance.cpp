@@ -1,9 +1,14 @@
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
+#include "damagedentry.h"
 #include "signallog.h"
 #include "testmain.h"
 #include "ui/shell/singleinstance.h"
@@ -44,7 +49,30 @@ std::unique_ptr<QLocalSocket> sendTo(const InstanceServer& server, const QByteAr
   return socket;
 }
 
+// The end of a hand-over run on a thread of its own, so that a hand-over
+// that never returns fails its row and leaves the others to run.
+struct HandOverRun {
+  std::atomic<bool> done = false;
+  HandOverResult result = HandOverResult::Delivered;
+};
+
+std::shared_ptr<HandOverRun> startHandOver(const QString& pipeFile) {
+  auto run = std::make_shared<HandOverRun>();
+  std::thread([run, pipeFile] {
+    run->result = handOver(pipeFile, false, QString());
+    run->done = true;
+  }).detach();
+  return run;
+}
+
+QByteArray contentOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(HandOverResult)
 
 class SingleInstanceTest : public QObject {
   Q_OBJECT
@@ -52,7 +80,10 @@ class SingleInstanceTest : public QObject {
   QString m_pipeFile;
 
  private Q_SLOTS:
-  void init() { m_pipeFile = dataPath(u"instance.pipe"_s); }
+  void init() {
+    prepareEnvironment();
+    m_pipeFile = dataPath(u"instance.pipe"_s);
+  }
 
   void pipeFileNamesTheServerForItsOwnerOnly() {
     QFile stale(m_pipeFile);
@@ -76,6 +107,31 @@ class SingleInstanceTest : public QObject {
     InstanceServer next;
     next.start(m_pipeFile);
     QVERIFY(next.serverName() != server.serverName());
+  }
+
+  // Whatever stands at the name is replaced, never written through: a link
+  // to the store leaves the store as it was.
+  void pipeFileReplacesWhatStandsThere_data() {
+    QTest::addColumn<QString>("kind");
+    for (const EntryKind& entry : damagedEntryKinds())
+      // A pipe left at the name would hold the server's start for ever
+      // before; the client's start rows cover it under a bound.
+      if (entry.kind != u"pipe"_s)
+        QTest::addRow("%s", entry.name) << entry.kind;
+  }
+  void pipeFileReplacesWhatStandsThere() {
+    QFETCH(QString, kind);
+    const QByteArray store = "the user's servers"_ba;
+    QFile storeFile(dataPath(u"store.dat"_s));
+    QVERIFY(storeFile.open(QIODevice::WriteOnly) && storeFile.write(store) == store.size());
+    storeFile.close();
+    QVERIFY(placeEntry(kind, m_pipeFile));
+
+    InstanceServer server;
+    server.start(m_pipeFile);
+    QVERIFY(!QFileInfo(m_pipeFile).isSymLink());
+    QCOMPARE(QString::fromLatin1(contentOf(m_pipeFile)), server.serverName());
+    QCOMPARE(contentOf(dataPath(u"store.dat"_s)), store);
   }
 
   void requestsAreReadLineByLine_data() {
@@ -195,29 +251,36 @@ class SingleInstanceTest : public QObject {
     Requests requests(server);
     // The client blocks, so the server answers from another thread's view:
     // the bytes wait in the socket until this thread's loop runs again.
-    handOver(m_pipeFile, quit, link);
+    QCOMPARE(handOver(m_pipeFile, quit, link), HandOverResult::Delivered);
     QTRY_COMPARE_WITH_TIMEOUT(requests.entries(), QStringList{action}, kWaitMs);
   }
 
+  // Each way of finding nobody is told apart, and none holds the start:
+  // the file is read only when it is a small regular file.
   void handOverWithoutAnInstanceGivesUp_data() {
-    QTest::addColumn<QByteArray>("pipeFile");
-    QTest::newRow("no file") << QByteArray();
-    QTest::newRow("empty file") << "  \n"_ba;
-    QTest::newRow("nobody listens") << "VodevUVO.Gui.00000000000000000000000000000000"_ba;
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<HandOverResult>("result");
+    const HandOverResult unreadable = HandOverResult::UnreadablePipeFile;
+    QTest::newRow("no file") << u"none"_s << HandOverResult::NoPipeFile;
+    QTest::newRow("blank file") << u"  \n"_s << unreadable;
+    QTest::newRow("nobody listens") << u"VodevUVO.Gui.00000000000000000000000000000000"_s
+                                    << HandOverResult::NoServer;
+    QTest::newRow("a path for a name")
+        << u"/tmp/VodevUVO.Gui.00000000000000000000000000000000"_s << unreadable;
+    QTest::newRow("larger than a name") << QString(8192, u'a') << unreadable;
+    for (const EntryKind& entry : damagedEntryKinds())
+      QTest::addRow("%s", entry.name) << entry.kind << unreadable;
   }
 
   void handOverWithoutAnInstanceGivesUp() {
-    QFETCH(QByteArray, pipeFile);
-    QFile::remove(m_pipeFile);
-    if (!pipeFile.isNull()) {
-      QFile file(m_pipeFile);
-      QVERIFY(file.open(QIODevice::WriteOnly));
-      file.write(pipeFile);
-    }
-    // Returning is the behaviour: the client's own waits are bounded, and a
-    // hang ends the test at its time limit.
-    handOver(m_pipeFile, false, QString());
-    QVERIFY(!QFile::exists(m_pipeFile) || QFile(m_pipeFile).size() == pipeFile.size());
+    QFETCH(QString, kind);
+    QFETCH(HandOverResult, result);
+    if (kind != u"none"_s)
+      QVERIFY(placeEntry(kind, m_pipeFile));
+    // The client's own waits are bounded; a hang fails this row alone.
+    const std::shared_ptr<HandOverRun> run = startHandOver(m_pipeFile);
+    QTRY_VERIFY_WITH_TIMEOUT(run->done, kWaitMs);
+    QCOMPARE(run->result, result);
   }
 };
 

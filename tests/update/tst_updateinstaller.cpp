@@ -1,3 +1,4 @@
+#include "damagedentry.h"
 #include "firetimer.h"
 #include "import/netpolicy.h"
 #include "import/netpolicy_p.h"
@@ -364,6 +365,64 @@ class UpdateInstallerTest : public QObject {
              QStringList{u"Обновление: не создаётся папка %1"_s.arg(QDir::toNativeSeparators(dir))});
   }
 
+  // An "updates" entry that is no real folder fails the update with a log
+  // line naming it; nothing is written or removed where a link leads.
+  void updatesEntryThatIsNoFolder_data() {
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : {u"file"_s, u"pipe"_s, u"link to a folder"_s, u"dangling link"_s})
+      QTest::addRow("%s", qPrintable(kind)) << kind;
+  }
+  void updatesEntryThatIsNoFolder() {
+    QFETCH(QString, kind);
+    QTemporaryDir outside;
+    QVERIFY(writeFile(outside.path() + u"/keep.txt"_s, "not ours"));
+    if (kind == u"link to a folder"_s)
+      QVERIFY(QFile::link(outside.path(), updatesDir()));
+    else if (kind == u"dangling link"_s)
+      QVERIFY(QFile::link(outside.path() + u"/gone"_s, updatesDir()));
+    else
+      QVERIFY(test::placeEntry(kind, updatesDir()));
+    UpdateInstaller installer(updatesDir());
+    QSignalSpy log(&installer, &UpdateInstaller::logLine);
+    installer.start(release(), true);
+    QCOMPARE(installer.state(), UpdateInstaller::Failed);
+    QCOMPARE(installer.statusText(), u"Не удалось обновить: нет доступа к папке загрузок"_s);
+    QCOMPARE(test::firstArguments(log),
+             QStringList{
+                 u"Обновление: на месте папки %1 лежит файл или ссылка — удалите или переименуйте его"_s.arg(
+                     QDir::toNativeSeparators(updatesDir()))});
+    QVERIFY(m_site->requests().isEmpty());
+    QCOMPARE(folderEntries(outside.path()), QStringList{u"keep.txt"_s});
+    QVERIFY(QFileInfo(updatesDir()).isSymLink() || QFileInfo::exists(updatesDir()));
+  }
+
+  // What stands at the installer's own name is hashed only as a regular file:
+  // a pipe would hold the hash up, a device feed it without end. It goes, as
+  // an entry, and the installer is downloaded.
+  void installerNameThatIsNoFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("pipe") << u"pipe"_s;
+    QTest::addRow("link to an endless device") << u"/dev/zero"_s;
+    QTest::addRow("link to the installer elsewhere") << u"link"_s;
+  }
+  void installerNameThatIsNoFile() {
+    QFETCH(QString, kind);
+    QTemporaryDir outside;
+    const QString elsewhere = outside.path() + u'/' + kInstallerName;
+    QVERIFY(writeFile(elsewhere, m_body));
+    QVERIFY(QDir().mkpath(updatesDir()));
+    QVERIFY(kind == u"link"_s ? QFile::link(elsewhere, target()) : test::placeEntry(kind, target()));
+    QVERIFY(QFile::link(elsewhere, target() + u".part"_s));
+    UpdateInstaller installer(updatesDir());
+    runToEnd(installer, release(), false);
+    QCOMPARE(installer.state(), UpdateInstaller::Ready);
+    QCOMPARE(m_site->requests().size(), 1);
+    QVERIFY(!QFileInfo(target()).isSymLink());
+    QCOMPARE(readFile(target()), m_body);
+    QCOMPARE(readFile(elsewhere), m_body);
+    QCOMPARE(folderEntries(updatesDir()), QStringList{kInstallerName});
+  }
+
   void downloadFailures_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("userPart");
@@ -586,6 +645,29 @@ class UpdateInstallerTest : public QObject {
     QTest::addRow("past the cap") << QByteArray(2 * kMiB + 1, 'x') << -1LL << QString()
                                   << u"файл больше 2 МБ"_s;
   }
+  // The part file is a new one of its owner's: a link at its name goes as a
+  // link, and what it named keeps its bytes.
+  void partFileNameThatIsALink() {
+    const QString finalPath = m_root->path() + u"/setup.exe"_s;
+    const QString other = m_root->path() + u"/store.dat"_s;
+    QVERIFY(writeFile(other, "servers"));
+    QVERIFY(QFile::link(other, finalPath + u".part"_s));
+    const mode_t before = umask(0);
+    update::VerifiedFile file;
+    QString reason;
+    const bool opened = file.open(finalPath, &reason);
+    umask(before);
+    QVERIFY2(opened, qPrintable(reason));
+    struct stat info {};
+    QCOMPARE(lstat(QFile::encodeName(finalPath + u".part"_s).constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(info.st_mode & 0777, 0600u);
+    QVERIFY(file.write("installer", kMiB, &reason));
+    QVERIFY(file.finish(sha256("installer"), -1, &reason));
+    QCOMPARE(readFile(finalPath), "installer"_ba);
+    QCOMPARE(readFile(other), "servers"_ba);
+  }
+
   void verifiedFile() {
     QFETCH(QByteArray, data);
     QFETCH(qint64, expectedSize);

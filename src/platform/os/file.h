@@ -13,7 +13,7 @@ struct HeldFile {
   std::uint32_t error = 0;  // the system's error code when it could not be opened
 };
 
-// Opens an existing file for reading so that, while the handle is held,
+// Opens an existing regular file for reading so that, while the handle is held,
 // others may read it but neither write, rename nor delete it.
 HeldFile openSharedRead(const std::wstring& path);
 void closeFile(FileHandle handle);
@@ -31,6 +31,21 @@ OpenedFile openRegularRead(const std::wstring& path);
 // Reads up to `length` bytes at the file's current position into `into`: the
 // count read, less only at the file's end, or -1 when reading failed.
 std::int64_t readFile(FileHandle handle, char* into, std::int64_t length);
+
+// Creates a file at `path` for writing, readable and writable by its owner
+// only from its creation (on Windows the data folder's inherited access
+// holds it to the user). Fails when any entry holds the name: a link there is
+// never followed.
+OpenedFile createNewFile(const std::wstring& path);
+// Writes all `length` bytes at the file's current position: 0, or the
+// system's error code.
+std::uint32_t writeFile(FileHandle handle, const char* from, std::int64_t length);
+// Pushes what was written to the disk: 0, or the system's error code.
+std::uint32_t syncFile(FileHandle handle);
+// Removes the directory entry `path` unless it is a folder: a file, a pipe, a
+// device entry or a link of any kind, never what the link names. 0, or the
+// system's error code.
+std::uint32_t removeEntry(const std::wstring& path);
 
 // Renames the directory entry `from` to `to`, replacing an entry there that
 // is no folder; a link at either name is moved or replaced itself, never

@@ -1,13 +1,17 @@
 #include "ui/shell/singleinstance.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "model/util_ids.h"
 #include "platform/localsocket.h"
+#include "platform/regularfile.h"
+#include "platform/replacefile.h"
+#include "platform/setaside.h"
 
 namespace davad::ui {
 
@@ -16,6 +20,10 @@ namespace {
 constexpr int kClientWaitMs = 500;
 constexpr int kSettleMs = 30;
 constexpr int kDeadlineMs = 1000;
+// A server name is 45 bytes; anything much larger is not one.
+constexpr qint64 kPipeFileLimit = 4096;
+constexpr QLatin1StringView kServerPrefix("VodevUVO.Gui.");
+constexpr qsizetype kServerIdLength = 32;
 
 // What one accepted connection has sent so far; shared by its handlers.
 struct Request {
@@ -28,6 +36,15 @@ struct Request {
       buffer.append(socket->read(kHandOverLimit - buffer.size()));
   }
 };
+
+// Only a name of the form the running instance writes is connected to: the
+// file may hold anything, and a local server name can be a path.
+bool isInstanceServerName(const QString& name) {
+  if (!name.startsWith(kServerPrefix) || name.size() != kServerPrefix.size() + kServerIdLength)
+    return false;
+  return std::all_of(name.cbegin() + kServerPrefix.size(), name.cend(),
+                     [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
 
 QTimer* namedSingleShot(QObject* parent, const char* name, int intervalMs) {
   auto* timer = new QTimer(parent);
@@ -47,23 +64,26 @@ std::optional<HandOverRequest> parseHandOver(const QByteArray& bytes) {
 }
 
 QString newInstanceServerName() {
-  return QStringLiteral("VodevUVO.Gui.") + randomId(16);
+  return kServerPrefix + randomId(kServerIdLength / 2);
 }
 
-void handOver(const QString& pipeFile, bool quit, const QString& link) {
-  QFile file(pipeFile);
-  if (!file.open(QIODevice::ReadOnly))
-    return;
-  const QString name = QString::fromLatin1(file.readAll()).trimmed();
-  if (name.isEmpty())
-    return;
+HandOverResult handOver(const QString& pipeFile, bool quit, const QString& link) {
+  const QFileInfo entry(pipeFile);
+  if (!entry.exists() && !entry.isSymLink())
+    return HandOverResult::NoPipeFile;
+  const std::optional<QByteArray> bytes = platform::readRegularFile(pipeFile, kPipeFileLimit);
+  const QString name = bytes ? QString::fromLatin1(*bytes).trimmed() : QString();
+  if (!isInstanceServerName(name))
+    return HandOverResult::UnreadablePipeFile;
   QLocalSocket socket;
   // Any server of this name will do: nothing it sends is read.
   platform::connectToLocalServer(socket, name, kClientWaitMs, platform::ServerCheck::Any);
   if (!socket.waitForConnected(kClientWaitMs))
-    return;
+    return HandOverResult::NoServer;
   socket.write(quit ? QByteArrayLiteral("quit\n") : QByteArrayLiteral("show\n") + link.toUtf8());
+  // Once connected the request counts as sent: sent again, it could act twice.
   socket.waitForBytesWritten(kClientWaitMs);
+  return HandOverResult::Delivered;
 }
 
 InstanceServer::InstanceServer(QObject* parent) : QObject(parent), m_server(new QLocalServer(this)) {
@@ -73,14 +93,10 @@ InstanceServer::InstanceServer(QObject* parent) : QObject(parent), m_server(new 
 
 void InstanceServer::start(const QString& pipeFile) {
   const QString name = newInstanceServerName();
-  QFile file(pipeFile);
-  const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly)) {
-    // An older file keeps its mode through open(); set it anew.
-    file.setPermissions(ownerOnly);
-    file.write(name.toLatin1());
-    file.close();
-  }
+  // A folder there cannot be replaced by a file; moved aside, it can.
+  if (!platform::replaceFile(pipeFile, name.toLatin1()) && QFileInfo(pipeFile).isDir() &&
+      !platform::setAside(pipeFile).isEmpty())
+    platform::replaceFile(pipeFile, name.toLatin1());
   m_server->listen(name);
 }
 

@@ -30,10 +30,19 @@ std::optional<HandOverRequest> parseHandOver(const QByteArray& bytes);
 // "VodevUVO.Gui." and 32 random lower-case hexadecimal digits.
 QString newInstanceServerName();
 
+// How one try of a hand-over ended.
+enum class HandOverResult {
+  Delivered,
+  NoPipeFile,
+  UnreadablePipeFile,  // no regular file, larger than a name, or no server name in it
+  NoServer,            // nobody serves the name it holds
+};
+
 // The second start's side: sends the request to the server named in
-// `pipeFile`, waiting at most 500 ms to connect and 500 ms to write. Every
-// failure is silent: the caller exits with code 0 in any case.
-void handOver(const QString& pipeFile, bool quit, const QString& link);
+// `pipeFile`, waiting at most 500 ms to connect and 500 ms to write. The
+// file is read only when it is a small regular file, so a pipe or a device
+// there never holds the start up.
+HandOverResult handOver(const QString& pipeFile, bool quit, const QString& link);
 
 // The running instance's side. Each connection is acted on once: 30 ms after
 // a line feed arrived, when the client disconnects, or 1 s after it was
@@ -45,7 +54,8 @@ class InstanceServer : public QObject {
  public:
   explicit InstanceServer(QObject* parent = nullptr);
 
-  // Writes a new server name to `pipeFile` (owner-only) and listens on it.
+  // Writes a new server name to `pipeFile` (owner-only, replacing whatever
+  // stands at the name, never writing through a link) and listens on it.
   // Failures are ignored: the instance then runs without hand-overs.
   void start(const QString& pipeFile);
   QString serverName() const;

@@ -2,15 +2,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QPixmapCache>
 #include <QStyleFactory>
+#include <QThread>
 #include <cstdio>
 
 #include "app/datadir.h"
 #include "platform/crashrestore.h"
+#include "platform/instancelock.h"
 #include "platform/shellsupport.h"
 #include "platform/systemproxy.h"
 #include "platform/terminationsignals.h"
@@ -29,10 +31,21 @@ namespace davad::ui {
 
 namespace {
 
+using LockState = platform::InstanceLock::State;
+
 constexpr int kPixmapCacheKb = 49152;
+// How long a second start keeps trying to reach the instance holding the
+// lock: one that is starting has not named its server yet, one that is
+// quitting still holds the lock.
+constexpr int kAnswerWaitMs = 5000;
+constexpr unsigned long kRetryPauseMs = 200;
 
 QString lockPath(const QString& dir) {
   return QDir(dir).filePath(QStringLiteral("instance.lock"));
+}
+
+QString pipePath(const QString& dir) {
+  return QDir(dir).filePath(QStringLiteral("instance.pipe"));
 }
 
 // Created with its parents; returned as given, not normalised.
@@ -56,20 +69,35 @@ int restoreProxy(char* program, const QString& dir) {
   // The restore mode never touches a share.
   if (platform::isNetworkPath(dir))
     return 0;
-  QLockFile lock(lockPath(dir.isEmpty() ? preparedDataDirectory() : dir));
-  lock.setStaleLockTime(0);
-  if (!lock.tryLock(0))
+  platform::InstanceLock lock(lockPath(dir.isEmpty() ? preparedDataDirectory() : dir));
+  if (lock.tryLock() != LockState::Taken)
     return 0;
   return platform::restoreProxyAndExit(dir);
 }
 
-// Why "instance.lock" could not be made, when no other instance holds it.
-QString lockFailureReason(QLockFile::LockError error, const QString& dir) {
-  if (error == QLockFile::PermissionError)
+// Why "instance.lock" could not be taken, when no other instance holds it.
+QString lockFailureReason(LockState state, const QString& dir) {
+  if (state == LockState::Denied)
     return QStringLiteral("нет доступа");
+  if (state == LockState::NotAFile)
+    return QStringLiteral("instance.lock в ней — не файл, и его не удалось переместить");
   if (!QFileInfo(dir).isDir())
     return QStringLiteral("папку не удалось создать");
   return QStringLiteral("в ней не удалось создать файл instance.lock");
+}
+
+QString silenceReason(HandOverResult result, const QString& pipeFile) {
+  const QString file = QDir::toNativeSeparators(pipeFile);
+  switch (result) {
+    case HandOverResult::NoPipeFile:
+      return QStringLiteral("нет файла %1").arg(file);
+    case HandOverResult::UnreadablePipeFile:
+      return QStringLiteral("файл %1 не читается").arg(file);
+    case HandOverResult::NoServer:
+    case HandOverResult::Delivered:
+      break;
+  }
+  return QStringLiteral("никто не принимает соединения по имени из файла %1").arg(file);
 }
 
 bool hasDisplay() {
@@ -77,11 +105,9 @@ bool hasDisplay() {
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-// A folder no instance can run in: said on standard error, and in a message
-// box where there is a display to show it. Returns the exit code.
-int reportUnusableDataFolder(QApplication& app, const QString& dir, QLockFile::LockError error) {
-  const QString text = QStringLiteral("Не удалось открыть папку данных %1: %2")
-                           .arg(QDir::toNativeSeparators(dir), lockFailureReason(error, dir));
+// A start that cannot go on: said on standard error, and in a message box
+// where there is a display to show it. Returns the exit code.
+int reportFailedStart(QApplication& app, const QString& text) {
   std::fputs(qPrintable(text + u'\n'), stderr);
   if (hasDisplay()) {
     theme::installQtTranslation(app);
@@ -89,6 +115,19 @@ int reportUnusableDataFolder(QApplication& app, const QString& dir, QLockFile::L
     QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), text);
   }
   return 1;
+}
+
+// A folder no instance can run in.
+int reportUnusableDataFolder(QApplication& app, const QString& dir, LockState state) {
+  return reportFailedStart(app, QStringLiteral("Не удалось открыть папку данных %1: %2")
+                                    .arg(QDir::toNativeSeparators(dir), lockFailureReason(state, dir)));
+}
+
+// An instance holds the lock but takes no request.
+int reportSilentInstance(QApplication& app, HandOverResult result, const QString& pipeFile) {
+  return reportFailedStart(app, QStringLiteral("Davad VPN уже запущен, но не отвечает: %1. Завершите его "
+                                               "процесс в диспетчере задач и запустите программу снова.")
+                                    .arg(silenceReason(result, pipeFile)));
 }
 
 void setUpProcess(QApplication& app) {
@@ -144,20 +183,25 @@ int qMain(int argc, char** argv) {
   const bool quit = options.contains(QLatin1String("--quit"));
 
   const QString dir = preparedDataDirectory();
-  QLockFile lock(lockPath(dir));
-  lock.setStaleLockTime(0);
-  if (!lock.tryLock(0)) {
+  platform::InstanceLock lock(lockPath(dir));
+  QElapsedTimer waited;
+  waited.start();
+  for (LockState state = lock.tryLock(); state != LockState::Taken; state = lock.tryLock()) {
     // Only a lock another instance holds means one runs; where none can
     // hold it, there is no instance to quit either.
-    if (lock.error() != QLockFile::LockFailedError)
-      return quit ? 0 : reportUnusableDataFolder(app, dir, lock.error());
-    handOver(QDir(dir).filePath(QStringLiteral("instance.pipe")), quit, line.startLink);
-    return 0;
+    if (state != LockState::Held)
+      return quit ? 0 : reportUnusableDataFolder(app, dir, state);
+    const HandOverResult result = handOver(pipePath(dir), quit, line.startLink);
+    if (result == HandOverResult::Delivered)
+      return 0;
+    if (waited.elapsed() >= kAnswerWaitMs)
+      return reportSilentInstance(app, result, pipePath(dir));
+    QThread::msleep(kRetryPauseMs);
   }
   if (quit)
     return 0;
   InstanceServer server;
-  server.start(QDir(dir).filePath(QStringLiteral("instance.pipe")));
+  server.start(pipePath(dir));
 
   setUpProcess(app);
   // A child of the application, so tools and tests find it and its timers.

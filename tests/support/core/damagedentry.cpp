@@ -17,6 +17,8 @@ bool placeEntry(const QString& kind, const QString& path) {
     return QDir().mkpath(path + u"/held"_s);
   if (kind.startsWith(u"/dev/"_s))
     return QFile::link(kind, path);
+  if (kind.startsWith(u"link:"_s))
+    return QFile::link(kind.mid(5), path);
   QFile file(path);
   const QByteArray text = kind.toUtf8();
   return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
@@ -38,6 +40,16 @@ ours=\x40Variant(\0\0\0G\x7f\xff\xff\xff)
 
 QList<EntryKind> lockFileKinds() {
   return {{"pipe", u"pipe"_s}, {"folder", u"folder"_s}};
+}
+
+QList<EntryKind> damagedEntryKinds() {
+  return {{"empty", QString()},
+          {"text that is not ours", u"not ours\n"_s},
+          {"folder", u"folder"_s},
+          {"pipe", u"pipe"_s},
+          {"link to an endless device", u"/dev/zero"_s},
+          {"dangling link", u"link:missing"_s},
+          {"link to the store", u"link:store.dat"_s}};
 }
 
 void addKindRows(const QList<EntryKind>& kinds) {

@@ -7,7 +7,8 @@ namespace davad::test {
 
 // Puts at `path` what a damaged or hand-edited folder may hold where the
 // client expects one of its files: "pipe", "folder" (holding a file, so it
-// cannot simply be removed), a link to a device ("/dev/zero"), or else a
+// cannot simply be removed), a link to a device ("/dev/zero"), "link:NAME" (a
+// link to NAME beside `path`, dangling while there is none), or else a
 // regular file of the text `kind`. False when that failed.
 bool placeEntry(const QString& kind, const QString& path);
 
@@ -22,6 +23,10 @@ QList<EntryKind> unreadableSettingsKinds();
 // What may lie where the toolkit would put a lock file beside a settings
 // file: a pipe and a folder.
 QList<EntryKind> lockFileKinds();
+// What any entry of the data folder may be found as: an empty file, text that
+// is not the client's, a folder, a pipe, a link to an endless device, a
+// dangling link and a link to the store.
+QList<EntryKind> damagedEntryKinds();
 // A data column "kind" with a row for each of `kinds`.
 void addKindRows(const QList<EntryKind>& kinds);
 

@@ -30,9 +30,15 @@ constexpr std::uint32_t kErrorCancelled = 1223;
 }  // namespace
 
 HeldFile openSharedRead(const std::wstring& path) {
-  const int fd = open(utf8::fromWide(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a pipe planted at the name would wait for a writer.
+  const int fd = open(utf8::fromWide(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0)
     return {0, static_cast<std::uint32_t>(errno)};
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return {0, static_cast<std::uint32_t>(EINVAL)};
+  }
   if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
     const int error = errno;
     close(fd);
@@ -70,6 +76,38 @@ std::int64_t readFile(FileHandle handle, char* into, std::int64_t length) {
     done += got;
   }
   return done;
+}
+
+OpenedFile createNewFile(const std::wstring& path) {
+  const int fd = open(utf8::fromWide(path).c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0)
+    return {0, 0, static_cast<std::uint32_t>(errno)};
+  return {static_cast<FileHandle>(fd) + 1, 0, 0};
+}
+
+std::uint32_t writeFile(FileHandle handle, const char* from, std::int64_t length) {
+  std::int64_t done = 0;
+  while (done < length) {
+    const ssize_t put =
+        write(static_cast<int>(handle - 1), from + done, static_cast<std::size_t>(length - done));
+    if (put < 0) {
+      if (errno == EINTR)
+        continue;
+      return static_cast<std::uint32_t>(errno);
+    }
+    done += put;
+  }
+  return 0;
+}
+
+std::uint32_t syncFile(FileHandle handle) {
+  return fsync(static_cast<int>(handle - 1)) == 0 ? 0 : static_cast<std::uint32_t>(errno);
+}
+
+std::uint32_t removeEntry(const std::wstring& path) {
+  // unlink never follows a link and refuses a folder.
+  return unlink(utf8::fromWide(path).c_str()) == 0 ? 0 : static_cast<std::uint32_t>(errno);
 }
 
 std::uint32_t renameEntry(const std::wstring& from, const std::wstring& to) {

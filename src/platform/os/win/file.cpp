@@ -15,6 +15,10 @@ HeldFile openSharedRead(const std::wstring& path) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return {0, GetLastError()};
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return {0, ERROR_BAD_FILE_TYPE};
+  }
   return {reinterpret_cast<FileHandle>(handle), 0};
 }
 
@@ -48,6 +52,44 @@ std::int64_t readFile(FileHandle handle, char* into, std::int64_t length) {
     done += got;
   }
   return done;
+}
+
+OpenedFile createNewFile(const std::wstring& path) {
+  // CREATE_NEW fails on any existing entry, a link included.
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return {0, 0, GetLastError()};
+  return {reinterpret_cast<FileHandle>(handle), 0, 0};
+}
+
+std::uint32_t writeFile(FileHandle handle, const char* from, std::int64_t length) {
+  std::int64_t done = 0;
+  while (done < length) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::int64_t>(length - done, 1 << 30));
+    DWORD put = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(handle), from + done, chunk, &put, nullptr))
+      return GetLastError();
+    done += put;
+  }
+  return 0;
+}
+
+std::uint32_t syncFile(FileHandle handle) {
+  return FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) ? 0 : GetLastError();
+}
+
+std::uint32_t removeEntry(const std::wstring& path) {
+  // The attributes of the entry itself: a reparse point is not followed.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return GetLastError();
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return DeleteFileW(path.c_str()) ? 0 : GetLastError();
+  // A link or junction to a folder goes as a folder entry; a real folder stays.
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return ERROR_ACCESS_DENIED;
+  return RemoveDirectoryW(path.c_str()) ? 0 : GetLastError();
 }
 
 std::uint32_t renameEntry(const std::wstring& from, const std::wstring& to) {

@@ -1,0 +1,86 @@
+#include "platform/direntry.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/os/file.h"
+
+namespace davad::platform {
+
+namespace {
+
+std::wstring nativePath(const QString& path) {
+  return QDir::toNativeSeparators(path).toStdWString();
+}
+
+bool isLink(const QFileInfo& entry) {
+  return entry.isSymLink() || entry.isJunction();
+}
+
+bool isRealFolder(const QFileInfo& entry) {
+  return entry.isDir() && !isLink(entry);
+}
+
+bool isPresent(const QFileInfo& entry) {
+  return entry.exists() || isLink(entry);
+}
+
+OwnFolder ownFolder(const QString& base, const QString& path, bool make) {
+  const QString relative = QDir(base).relativeFilePath(QFileInfo(path).absoluteFilePath());
+  // A folder outside `base` is nobody's to check; it blocks like a link.
+  if (relative.isEmpty() || relative == u"." || relative.startsWith(u"..") || QDir::isAbsolutePath(relative))
+    return {OwnFolder::Blocked, path};
+  QString current = QFileInfo(base).absoluteFilePath();
+  for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
+    current = QDir(current).filePath(part);
+    const QFileInfo entry(current);
+    if (isRealFolder(entry))
+      continue;
+    if (isPresent(entry))
+      return {OwnFolder::Blocked, current};
+    if (!make)
+      return {OwnFolder::Missing, current};
+    // mkdir makes nothing through a link planted meanwhile; one made by
+    // another start meanwhile counts as made.
+    if (!QDir().mkdir(current) && !isRealFolder(QFileInfo(current)))
+      return {isPresent(QFileInfo(current)) ? OwnFolder::Blocked : OwnFolder::NotMade, current};
+  }
+  return {OwnFolder::Ready, {}};
+}
+
+}  // namespace
+
+bool removeEntry(const QString& path) {
+  const QFileInfo entry(path);
+  if (!isPresent(entry))
+    return true;
+  if (isRealFolder(entry))
+    return false;
+  return os::removeEntry(nativePath(path)) == 0;
+}
+
+bool removeTree(const QString& path) {
+  const QFileInfo top(path);
+  if (!isRealFolder(top))
+    return removeEntry(path);
+  const QFileInfoList entries =
+      QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  bool removed = true;
+  for (const QFileInfo& entry : entries)
+    removed = removeTree(entry.absoluteFilePath()) && removed;
+  return removed && QDir().rmdir(path);
+}
+
+bool moveEntry(const QString& from, const QString& to) {
+  return os::renameEntry(nativePath(from), nativePath(to)) == 0;
+}
+
+OwnFolder inspectOwnFolder(const QString& base, const QString& path) {
+  return ownFolder(base, path, false);
+}
+
+OwnFolder makeOwnFolder(const QString& base, const QString& path) {
+  return ownFolder(base, path, true);
+}
+
+}  // namespace davad::platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace davad::platform {
+
+// Entries of the client's own folders, handled as entries: a link is removed
+// or moved itself, never followed to what it names.
+
+// Removes the entry at `path` unless it is a real folder: a file, a pipe, a
+// link of any kind. True when no such entry is left there.
+bool removeEntry(const QString& path);
+// Removes the real folder `path` with everything in it; a link inside goes as
+// a link, and one at `path` itself as well.
+bool removeTree(const QString& path);
+// Renames the entry `from` to `to`, replacing an entry there that is no
+// folder; never copies, so a pipe or a device moves without being read.
+bool moveEntry(const QString& from, const QString& to);
+
+// One of the client's work folders, `path`, lying below `base` (the data
+// folder, taken as it is). Each folder from below `base` down to `path` must
+// be a real one: a file, a pipe or a link there (even one to a folder, which
+// would lead the client's writes elsewhere) blocks it.
+struct OwnFolder {
+  enum State { Ready, Missing, Blocked, NotMade };
+  State state = Missing;
+  QString entry;  // the entry that blocks it or could not be made
+};
+// Looks without making anything.
+OwnFolder inspectOwnFolder(const QString& base, const QString& path);
+// Makes the missing folders.
+OwnFolder makeOwnFolder(const QString& base, const QString& path);
+
+}  // namespace davad::platform

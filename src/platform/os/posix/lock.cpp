@@ -1,0 +1,100 @@
+#include "platform/os/lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/os/posix/utf8_p.h"
+
+// An advisory lock (flock) on an open of the file: a second open, in this
+// process or another, cannot take it while the first is open.
+namespace davad::os {
+
+namespace {
+
+// A holder removes the name while it still holds the lock, so a start that
+// opened the file before then finds another file at the name and tries again.
+constexpr int kAttempts = 8;
+
+// A file with a second name may be another of the client's files.
+bool isLockable(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_nlink <= 1;
+}
+
+bool sameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+FileLock refused(int error) {
+  if (error == ELOOP || error == EISDIR || error == ENXIO)
+    return {LockState::NotAFile, 0, 0};
+  const bool denied = error == EACCES || error == EPERM || error == EROFS;
+  return {denied ? LockState::Denied : LockState::Failed, 0, static_cast<std::uint32_t>(error)};
+}
+
+}  // namespace
+
+FileLock lockFile(const std::wstring& path) {
+  const std::string name = utf8::fromWide(path);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    // Looked at before opening: opening a device may already act on it.
+    struct stat entry {};
+    if (lstat(name.c_str(), &entry) == 0 && !isLockable(entry))
+      return {LockState::NotAFile, 0, 0};
+    const int fd =
+        open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0)
+      return refused(errno);
+    // The name may have changed between the look and the open.
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink > 1) {
+      close(fd);
+      return {LockState::NotAFile, 0, 0};
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      close(fd);
+      if (error == EWOULDBLOCK)
+        return {LockState::Held, 0, 0};
+      return {LockState::Failed, 0, static_cast<std::uint32_t>(error)};
+    }
+    struct stat now {};
+    if (lstat(name.c_str(), &now) == 0 && sameFile(now, opened))
+      return {LockState::Taken, static_cast<FileHandle>(fd) + 1, 0};
+    close(fd);
+  }
+  return {LockState::Failed, 0, static_cast<std::uint32_t>(EAGAIN)};
+}
+
+bool writeLockedFile(FileHandle handle, const std::string& bytes) {
+  const int fd = static_cast<int>(handle - 1);
+  if (ftruncate(fd, 0) != 0)
+    return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (wrote < 0 && errno == EINTR)
+      continue;
+    if (wrote <= 0)
+      return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+void unlockFile(FileHandle handle, const std::wstring& path) {
+  if (handle == 0)
+    return;
+  const int fd = static_cast<int>(handle - 1);
+  const std::string name = utf8::fromWide(path);
+  struct stat held {};
+  struct stat now {};
+  if (fstat(fd, &held) == 0 && lstat(name.c_str(), &now) == 0 && sameFile(held, now))
+    unlink(name.c_str());
+  close(fd);
+}
+
+}  // namespace davad::os

@@ -1,0 +1,63 @@
+#include "platform/os/lock.h"
+
+// clang-format off
+#include <winsock2.h>
+#include <windows.h>
+// clang-format on
+
+// An exclusive handle: others may open the file to read its owner's lines,
+// but not to write, rename or delete it, until the handle is closed. An older
+// build's lock file takes its file the same way, so each sees the other's.
+namespace davad::os {
+
+namespace {
+
+constexpr DWORD kNotFileAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+
+}  // namespace
+
+FileLock lockFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotFileAttributes) != 0)
+    return {LockState::NotAFile, 0, 0};
+  // The reparse-point flag opens a link itself, should one appear meanwhile.
+  const HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+      return {LockState::Held, 0, 0};
+    const bool denied = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
+    return {denied ? LockState::Denied : LockState::Failed, 0, error};
+  }
+  // A file of several names may be another of the client's files.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & kNotFileAttributes) != 0 || info.nNumberOfLinks > 1) {
+    CloseHandle(handle);
+    return {LockState::NotAFile, 0, 0};
+  }
+  return {LockState::Taken, reinterpret_cast<FileHandle>(handle), 0};
+}
+
+bool writeLockedFile(FileHandle handle, const std::string& bytes) {
+  const HANDLE file = reinterpret_cast<HANDLE>(handle);
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
+    return false;
+  DWORD wrote = 0;
+  return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) &&
+         wrote == bytes.size();
+}
+
+void unlockFile(FileHandle handle, const std::wstring& path) {
+  if (handle == 0)
+    return;
+  CloseHandle(reinterpret_cast<HANDLE>(handle));
+  // A start that took the file since holds it without sharing deletion, so
+  // this fails then and its lock stays whole.
+  DeleteFileW(path.c_str());
+}
+
+}  // namespace davad::os

@@ -1,0 +1,136 @@
+#include "damagedentry.h"
+#include "platform/direntry.h"
+#include "testmain.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace davad;
+using namespace Qt::StringLiterals;
+using platform::OwnFolder;
+
+namespace {
+
+QByteArray contentOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool isPresent(const QString& path) {
+  const QFileInfo entry(path);
+  return entry.exists() || entry.isSymLink();
+}
+
+}  // namespace
+
+class DirEntryTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<QTemporaryDir> m_dir;
+
+  QString path(const QString& name) const { return m_dir->filePath(name); }
+
+  // Puts `kind` at `at`: what placeEntry puts, or a link to the folder
+  // "elsewhere" (holding a file of its own) or to nothing.
+  bool place(const QString& kind, const QString& at) {
+    if (kind == u"link to a folder"_s)
+      return QFile::link(path(u"elsewhere"_s), at);
+    if (kind == u"dangling link"_s)
+      return QFile::link(path(u"gone"_s), at);
+    return test::placeEntry(kind, at);
+  }
+
+  void addBlockingRows() {
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind :
+         {u"file"_s, u"pipe"_s, u"/dev/zero"_s, u"link to a folder"_s, u"dangling link"_s})
+      QTest::addRow("%s", qPrintable(kind)) << kind;
+  }
+
+ private Q_SLOTS:
+  void init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(path(u"elsewhere"_s)));
+    QFile held(path(u"elsewhere/held.json"_s));
+    QVERIFY(held.open(QIODevice::WriteOnly) && held.write("not ours") == 8);
+  }
+
+  // The entry goes, never what a link names; a real folder stays.
+  void removeEntryTakesTheEntryOnly_data() { addBlockingRows(); }
+  void removeEntryTakesTheEntryOnly() {
+    QFETCH(QString, kind);
+    QVERIFY(place(kind, path(u"entry"_s)));
+    QVERIFY(platform::removeEntry(path(u"entry"_s)));
+    QVERIFY(!isPresent(path(u"entry"_s)));
+    QCOMPARE(contentOf(path(u"elsewhere/held.json"_s)), "not ours"_ba);
+    QVERIFY(platform::removeEntry(path(u"entry"_s)));
+
+    QVERIFY(!platform::removeEntry(path(u"elsewhere"_s)));
+    QVERIFY(QFileInfo(path(u"elsewhere/held.json"_s)).isFile());
+  }
+
+  // Links inside the tree go as links, whatever they name.
+  void removeTreeNeverFollowsALink() {
+    QVERIFY(QDir().mkpath(path(u"tree/sub"_s)));
+    QVERIFY(QFile::link(path(u"elsewhere"_s), path(u"tree/sub/folder-link"_s)));
+    QVERIFY(QFile::link(path(u"elsewhere/held.json"_s), path(u"tree/file-link"_s)));
+    QVERIFY(test::placeEntry(u"pipe"_s, path(u"tree/sub/pipe"_s)));
+    QVERIFY(platform::removeTree(path(u"tree"_s)));
+    QVERIFY(!isPresent(path(u"tree"_s)));
+    QCOMPARE(contentOf(path(u"elsewhere/held.json"_s)), "not ours"_ba);
+
+    QVERIFY(QFile::link(path(u"elsewhere"_s), path(u"tree"_s)));
+    QVERIFY(platform::removeTree(path(u"tree"_s)));
+    QVERIFY(!isPresent(path(u"tree"_s)));
+    QCOMPARE(contentOf(path(u"elsewhere/held.json"_s)), "not ours"_ba);
+  }
+
+  // Missing folders are made; an entry that is no real folder, at the work
+  // folder or above it, blocks it and stays as it was.
+  void ownFolderIsARealOne_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("at");
+    for (const QString& kind :
+         {u"file"_s, u"pipe"_s, u"/dev/zero"_s, u"link to a folder"_s, u"dangling link"_s}) {
+      QTest::addRow("%s as the work folder", qPrintable(kind)) << kind << u"run/probe-0"_s;
+      QTest::addRow("%s above it", qPrintable(kind)) << kind << u"run"_s;
+    }
+  }
+  void ownFolderIsARealOne() {
+    QFETCH(QString, kind);
+    QFETCH(QString, at);
+    const QString base = path(u"data"_s);
+    const QString work = base + u"/run/probe-0"_s;
+    QVERIFY(QDir().mkpath(QFileInfo(base + u'/' + at).path()));
+    QVERIFY(place(kind, base + u'/' + at));
+    for (const OwnFolder& folder :
+         {platform::inspectOwnFolder(base, work), platform::makeOwnFolder(base, work)}) {
+      QCOMPARE(folder.state, OwnFolder::Blocked);
+      QCOMPARE(folder.entry, base + u'/' + at);
+    }
+    QCOMPARE(QDir(path(u"elsewhere"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{u"held.json"_s});
+    QVERIFY(!QFileInfo::exists(path(u"gone"_s)));
+  }
+
+  void ownFolderIsMadeWhenMissing() {
+    const QString base = path(u"data"_s);
+    const QString work = base + u"/run/probe-1"_s;
+    QVERIFY(QDir().mkpath(base));
+    const OwnFolder missing = platform::inspectOwnFolder(base, work);
+    QCOMPARE(missing.state, OwnFolder::Missing);
+    QVERIFY(!QFileInfo::exists(base + u"/run"_s));
+    QCOMPARE(platform::makeOwnFolder(base, work).state, OwnFolder::Ready);
+    QVERIFY(QFileInfo(work).isDir());
+    QCOMPARE(platform::inspectOwnFolder(base, work).state, OwnFolder::Ready);
+    // The base itself is taken as it is, a link included.
+    QVERIFY(QFile::link(base, path(u"data-link"_s)));
+    QCOMPARE(platform::inspectOwnFolder(path(u"data-link"_s), path(u"data-link/run/probe-1"_s)).state,
+             OwnFolder::Ready);
+  }
+};
+
+DAVAD_TEST_MAIN(DirEntryTest)
+#include "tst_direntry.moc"
