@@ -91,7 +91,10 @@ run_fuzzers() {
 # cores accept; only where the checker sits beside the repository.
 check_core_matrix() {
   local dir=$1 checker=../shared/tools/core-schema/validate.py log
-  [ -f "$checker" ] || return 0
+  if [ ! -f "$checker" ]; then
+    echo "== core-schema skipped: no checker at $checker (it sits beside the repository in CI)"
+    return 0
+  fi
   echo "== core-schema over $dir"
   log=$(mktemp)
   if ! python3 "$checker" --dir "$dir" --xray-glob '*.xray.json' >"$log"; then
