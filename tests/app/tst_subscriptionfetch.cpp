@@ -88,14 +88,15 @@ struct PublicHosts {
   std::unique_ptr<Socks5Relay> relay;
 
   PublicHosts(const LocalHttpServer& site, Fixture& f) {
-    const QNetworkProxy login = f.controller().localProxy(0);
+    const QNetworkProxy login = testhooks::ControllerSteps::localProxy(f.controller(), 0);
     relay = login.user().isEmpty() ? std::make_unique<Socks5Relay>()
                                    : std::make_unique<Socks5Relay>(login.user(), login.password());
     relay->divertTo(site.port());
-    f.controller().adoptServiceConnection(QJsonObject{{u"profileId"_s, u"running"_s},
-                                                      {u"core"_s, u"xray"_s},
-                                                      {u"mode"_s, u"proxy"_s},
-                                                      {u"mixedPort"_s, relay->port()}});
+    testhooks::ControllerSteps::adoptServiceConnection(f.controller(),
+                                                       QJsonObject{{u"profileId"_s, u"running"_s},
+                                                                   {u"core"_s, u"xray"_s},
+                                                                   {u"mode"_s, u"proxy"_s},
+                                                                   {u"mixedPort"_s, relay->port()}});
   }
   // The subscription's hosts asked for; the running connection's own latency
   // check goes through the relay too.
@@ -537,7 +538,7 @@ class SubscriptionFetchTest : public QObject {
     server.serve(u"/s"_s, "", 500);
     Fixture f(server.url(u"/s?t=1"_s));
     QSignalSpy changed(&f.controller(), &AppController::subscriptionsChanged);
-    f.controller().checkSubscriptionsDue();
+    testhooks::ControllerSteps::checkSubscriptionsDue(f.controller());
     QVERIFY(changed.wait(kWaitMs));
     QCOMPARE(f.subscription().lastError, u"Сервер подписки ответил ошибкой 500"_s);
     QVERIFY(f.notices->isEmpty());
@@ -568,7 +569,7 @@ class SubscriptionFetchTest : public QObject {
     LocalHttpServer server;
     server.serve(u"/s"_s, kLinks);
     Fixture f(server.url(u"/s?t=1"_s), {}, 0);
-    f.controller().checkSubscriptionsDue();
+    testhooks::ControllerSteps::checkSubscriptionsDue(f.controller());
     // A refresh in flight would block the manual one, which alone gives a notice.
     QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 2"_s);
     QCOMPARE(server.requests().size(), 1);

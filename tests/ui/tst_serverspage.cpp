@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "app/appcontroller.h"
+#include "app/testhooks_p.h"
 #include "controllerworld.h"
 #include "dialoganswerer.h"
 #include "firetimer.h"
@@ -130,16 +131,16 @@ class ServersPageTest : public QObject {
     QCOMPARE(c.status(), ConnStatus::Disconnected);
 
     // A connection being made: activating the selected server only selects.
-    c.setStatus(ConnStatus::Connecting, {});
+    testhooks::ControllerSteps::setStatus(c, ConnStatus::Connecting, {});
     QSignalSpy connection(&c, &AppController::connectionChanged);
     p.page->onActivated(rowOf(p.list, u"b"_s, false));
     QCOMPARE(connection.count(), 0);
 
-    c.setStatus(ConnStatus::Error, u"сбой"_s);
+    testhooks::ControllerSteps::setStatus(c, ConnStatus::Error, u"сбой"_s);
     p.page->onActivated(rowOf(p.list, u"a"_s, false));
     QCOMPARE(c.selectedId(), u"a"_s);
     QVERIFY(c.status() != ConnStatus::Error);
-    c.disconnectNow();
+    testhooks::ControllerSteps::disconnectNow(c);
   }
 
   // Choosing another server while a connection waits to be made switches to
@@ -157,7 +158,7 @@ class ServersPageTest : public QObject {
     Page p(store);
     AppController& c = p.controller();
     QVERIFY(QFile::remove(p.world.coresDir() + u"/xray"_s));
-    c.setStatus(ConnStatus::Connecting, {});
+    testhooks::ControllerSteps::setStatus(c, ConnStatus::Connecting, {});
     c.clearLogs();
 
     MenuDriver menu;
