@@ -108,6 +108,10 @@ class AppController : public QObject {
   // A server chosen in a list or the tray: selected, and connected to when
   // nothing runs. One attempt either way.
   void chooseServer(const QString& id);
+  // "Connect" on a server: selected and connected to, a connection that is
+  // up remade even when it runs on this server; one attempt either way, and
+  // nothing when the server is gone.
+  void connectServer(const QString& id);
   // The line shown while a connection waits for the service or a reconnect.
   QString pendingText() const;
 

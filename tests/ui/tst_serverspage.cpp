@@ -23,6 +23,7 @@
 #include "ui/pages/serverlistmodel.h"
 #include "ui/pages/serverspage.h"
 #include "uitestmain.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace davad::ui;
@@ -173,6 +174,42 @@ class ServersPageTest : public QObject {
     QCOMPARE(c.status(), ConnStatus::Error);
     QCOMPARE(c.logLines().filter(u"Подключение: Beta · ядро xray"_s).size(), 1);
     QCOMPARE(c.logLines().filter(u"Не найдено ядро xray — переустановите приложение"_s).size(), 1);
+  }
+
+  // "Подключиться" always connects to the server, so on the one that is
+  // connected it remakes the connection; activating that row leaves it be.
+  // A server gone while its menu was open connects nothing.
+  void menuConnectRemakesTheRunningConnection() {
+    StoreDocument store = twoGroups();
+    store.settings.mode = connmode::proxy;
+    store.settings.mixedPort = test::freePort();
+    Page p(store);
+    AppController& c = p.controller();
+    c.connectSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(c.status(), ConnStatus::Connected, test::kWaitMs);
+    c.clearLogs();
+    QSignalSpy connection(&c, &AppController::connectionChanged);
+    p.page->onActivated(rowOf(p.list, u"a"_s, false));
+    QCOMPARE(connection.count(), 0);
+
+    QList<ConnStatus> statuses;
+    QObject watch;
+    QObject::connect(&c, &AppController::connectionChanged, &watch, [&] { statuses << c.status(); });
+    MenuDriver menu;
+    menu.next(u"Подключиться"_s);
+    p.page->showServerMenu(u"a"_s, QPoint(10, 10));
+    QVERIFY(menu.opened);
+    QTRY_COMPARE_WITH_TIMEOUT(c.status(), ConnStatus::Connected, test::kWaitMs);
+    QVERIFY(statuses.contains(ConnStatus::Disconnecting));
+    QCOMPARE(c.logLines().filter(u"Подключение: Alpha · ядро xray"_s).size(), 1);
+
+    testhooks::ControllerSteps::disconnectNow(c);
+    QTRY_COMPARE_WITH_TIMEOUT(c.status(), ConnStatus::Disconnected, test::kWaitMs);
+    menu.next(u"Подключиться"_s, [&] { c.removeProfile(u"m"_s); });
+    p.page->showServerMenu(u"m"_s, QPoint(10, 10));
+    QVERIFY(!c.profileById(u"m"_s));
+    QCOMPARE(c.status(), ConnStatus::Disconnected);
+    QCOMPARE(c.selectedId(), u"a"_s);
   }
 
   void serverMenuEntriesFollowTheServer() {
