@@ -372,6 +372,11 @@ class SubscriptionFetchTest : public QObject {
         QVERIFY2(piece.turnsBefore > 0, qPrintable(u"piece %1 of %2"_s.arg(i).arg(pieces.size())));
     }
     QCOMPARE(taken, huge.size());
+    // Read only as the reply ends, the body would come in one piece that the
+    // bounds above exempt as the last: its pieces must be about as many as
+    // the bound allows.
+    const qsizetype fewest = huge.size() / ReplyText::pieceBytes / 2;
+    QVERIFY2(pieces.size() >= fewest, qPrintable(u"%1 pieces, at least %2"_s.arg(pieces.size()).arg(fewest)));
   }
 
   // The servers of one refresh share their equal TLS and transport settings.
