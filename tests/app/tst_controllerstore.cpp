@@ -346,8 +346,8 @@ class ControllerStoreTest : public QObject {
     QSignalSpy notices(&controller, &AppController::notice);
     if (protectionFails)
       os::sim::setFlag("dpapi-fail", true);
-    else
-      QVERIFY(QDir(world.dataDir()).removeRecursively());
+    else  // a folder in the store's place cannot be written over, even by root
+      QVERIFY(QFile::remove(world.dataPath(u"store.dat"_s)) && QDir(world.dataDir()).mkdir(u"store.dat"_s));
 
     testhooks::ControllerSteps::saveNow(controller);
     testhooks::ControllerSteps::saveNow(controller);
