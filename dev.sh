@@ -91,7 +91,10 @@ run_fuzzers() {
 # cores accept; only where the checker sits beside the repository.
 check_core_matrix() {
   local dir=$1 checker=../shared/tools/core-schema/validate.py log
-  [ -f "$checker" ] || return 0
+  if [ ! -f "$checker" ]; then
+    echo "== core-schema skipped: no checker at $checker (it sits beside the repository in CI)"
+    return 0
+  fi
   echo "== core-schema over $dir"
   log=$(mktemp)
   if ! python3 "$checker" --dir "$dir" --xray-glob '*.xray.json' >"$log"; then
@@ -120,6 +123,32 @@ run_windows_lane() {
   tests/win/lane.sh build/test "$JOBS"
 }
 
+# What the working tree holds beyond its commit: each changed or untracked
+# path with a hash of its content; empty outside a git checkout.
+tree_state() {
+  git rev-parse --is-inside-work-tree >/dev/null 2>&1 || return 0
+  git status --porcelain --untracked-files=all | while IFS= read -r line; do
+    echo "$line $(git hash-object -- "${line:3}" 2>/dev/null || true)"
+  done
+}
+
+# A test run by hand or by the suite must leave the checkout and / alone: the
+# tree as tree_state saw it before the run, and no /cores unless one was there.
+check_left_as_found() {
+  local before=$1 cores_before=$2 after
+  echo "== the suite left the tree and / as it found them"
+  after=$(tree_state)
+  if [ "$after" != "$before" ]; then
+    echo "The test run changed the working tree:" >&2
+    diff <(echo "$before") <(echo "$after") >&2 || true
+    return 1
+  fi
+  if [ "$cores_before" = no ] && [ -e /cores ]; then
+    echo "The test run created /cores" >&2
+    return 1
+  fi
+}
+
 run_benchmarks() {
   for b in build/bench/bench/bench_*; do
     [ -f "$b" ] && [ -x "$b" ] && "$b"
@@ -139,6 +168,9 @@ case "${1:-}" in
     exec build/release/src/davad-vpn "${@:2}"
     ;;
   test)
+    tree_before=$(tree_state)
+    cores_before=no
+    [ -e /cores ] && cores_before=yes
     ensure_packages
     fetch_resources
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
@@ -152,6 +184,7 @@ case "${1:-}" in
     run_windows_lane
     echo "== tree checks"
     python3 tools/checks.py
+    check_left_as_found "$tree_before" "$cores_before"
     ;;
   bench)
     ensure_packages

@@ -1,4 +1,5 @@
 #include "app/appcontroller.h"
+#include "app/testhooks_p.h"
 #include "platform/testhooks_p.h"
 #include "runtime/corerunner.h"
 
@@ -81,7 +82,7 @@ void BM_ConnectToConnected(benchmark::State& state) {
   const auto connect = [&] {
     controller.connectSelected();
     ok = ok && spinUntil([&] { return controller.status() == davad::ConnStatus::Connected; });
-    controller.disconnectNow();
+    davad::testhooks::ControllerSteps::disconnectNow(controller);
     ok = ok && spinUntil([&] { return controller.status() == davad::ConnStatus::Disconnected; });
   };
   const auto bare = [&] {

@@ -1,5 +1,6 @@
 #include "app/appcontroller.h"
 #include "app/storedocument.h"
+#include "app/testhooks_p.h"
 #include "clientfolder_p.h"
 #include "import/subscription.h"
 #include "localhttpserver.h"
@@ -125,7 +126,7 @@ class RefreshWorld {
   void save() {
     if (auto* save = controller->findChild<QTimer*>(u"saveTimer"_s); save && save->isActive()) {
       save->stop();
-      controller->saveNow();
+      testhooks::ControllerSteps::saveNow(*controller);
     }
   }
 

@@ -43,6 +43,9 @@ struct ProcSpec;
 namespace platform {
 class SystemEvents;
 }
+namespace testhooks {
+struct ControllerSteps;
+}
 
 // The one object that owns the client's state and services: profiles,
 // subscriptions and settings with their store, the connection over the local
@@ -75,30 +78,18 @@ class AppController : public QObject {
   bool serviceInstalled() const { return m_serviceInstalled; }
   ServiceOp serviceOp() const { return m_serviceOp; }
   const QHash<QString, int>& latency() const { return m_latency; }
-  // The generation of delayed work; every status change but Connected starts a new one.
-  quint64 pingEpoch() const { return m_pingEpoch; }
   const QStringList& logLines() const { return m_logLines; }
   bool elevated() const { return m_elevated; }
   bool serviceAvailable() const;
   Updater* updater() const { return m_updater; }
   UpdateInstaller* installer() const { return m_installer; }
 
-  // The one road to a status change; entering an idle status clears the
-  // data of the connection.
-  void setStatus(ConnStatus status, const QString& text);
-
   // The profile with this id, or null; valid until the profile list changes.
   const Profile* profileById(const QString& id) const;
   // The first subscription with this id, or null.
   const Subscription* subscriptionById(const QString& id) const;
 
-  // Appends a line to the log; `source` is "app" or the core or service that wrote it.
-  void addLog(const QString& source, const QString& text);
   void clearLogs();
-
-  // Writes the store now, or 400 ms after the last of a burst of changes.
-  void saveNow();
-  void scheduleSave();
 
   // The version of a core: what the core printed, else what the service
   // reported; empty when neither is known yet.
@@ -106,16 +97,10 @@ class AppController : public QObject {
 
   // The settings the connection runs with: the stored ones with the login rules applied.
   AppSettings connectionSettings() const;
-  // SOCKS5 on 127.0.0.1:`port`, with the login the connection runs with.
-  QNetworkProxy localProxy(int port) const;
-  // For the client's own requests: the local port while connected, else none at all.
-  QNetworkProxy requestProxy() const;
 
   // The connection: the user's requests and the waiting states.
   // An attempt already under way to the selected server is left to finish.
   void connectSelected();
-  // Starts the selected server anew, stopping what runs or is being made.
-  void restartSelected();
   void toggleConnection();
   // True when the selection remade a connection that was up or being made:
   // that was the attempt on the new server, and a connect would be a second.
@@ -123,13 +108,12 @@ class AppController : public QObject {
   // A server chosen in a list or the tray: selected, and connected to when
   // nothing runs. One attempt either way.
   void chooseServer(const QString& id);
-  void disconnectNow();
+  // "Connect" on a server: selected and connected to, a connection that is
+  // up remade even when it runs on this server; one attempt either way, and
+  // nothing when the server is gone.
+  void connectServer(const QString& id);
   // The line shown while a connection waits for the service or a reconnect.
   QString pendingText() const;
-  // Arms the next automatic attempt; false when no attempt is left.
-  bool scheduleReconnect(const QString& reason);
-  // Takes over a connection the service still runs.
-  void adoptServiceConnection(const QJsonObject& tag);
 
   // Applies the keys a control edited; invalid values read back as defaults.
   // A change a running connection is built from restarts it 900 ms after the
@@ -154,8 +138,6 @@ class AppController : public QObject {
   // at most one refresh per subscription is in flight.
   void updateSubscription(const QString& id);
   void updateAllSubscriptions();
-  // Refreshes, in the background, every subscription whose interval has passed.
-  void checkSubscriptionsDue();
 
   // Import and list edits. Pasted text, dropped files and trusted deep links
   // enter through importText, which tells its outcome as one notice.
@@ -172,9 +154,6 @@ class AppController : public QObject {
   void pingAll();
   // Servers are queued or being probed.
   bool pinging() const;
-  // The one-process probe core of a server with its local proxy on `port`;
-  // nothing when the server is unknown or no single core can run it.
-  std::optional<ProcSpec> buildProbe(const QString& id, int port) const;
   // Measures what is missing, then selects the fastest server.
   void selectFastest();
   // The main window is shown: the running connection is measured every 10 s.
@@ -195,12 +174,27 @@ class AppController : public QObject {
   void serviceRequired();
 
  private:
+  // Tests drive some of the steps below through app/testhooks_p.h.
+  friend struct testhooks::ControllerSteps;
+
   // The steps of the construction after which timers are made, in order.
   enum class TimerStage { Backends, SystemEvents, Latency, Load };
   enum class ServiceCommand { Install, Remove };
   enum class AfterCommand { Nothing, Connect };
 
   Subscription* subscriptionRef(const QString& id);
+  // The generation of delayed work; every status change but Connected starts a new one.
+  quint64 pingEpoch() const { return m_pingEpoch; }
+
+  // The one road to a status change; entering an idle status clears the
+  // data of the connection.
+  void setStatus(ConnStatus status, const QString& text);
+  // Appends a line to the log; `source` is "app" or the core or service that wrote it.
+  void addLog(const QString& source, const QString& text);
+  // SOCKS5 on 127.0.0.1:`port`, with the login the connection runs with.
+  QNetworkProxy localProxy(int port) const;
+  // For the client's own requests: the local port while connected, else none at all.
+  QNetworkProxy requestProxy() const;
 
   // Construction and wiring.
   void createTimers(TimerStage stage);
@@ -220,7 +214,13 @@ class AppController : public QObject {
   void onDataPathTimer();
   void onTunnelRetryTimer();
 
-  // The connection's start.
+  // The connection's start and end: a restart stops what runs or is being
+  // made first; the user's disconnect; the next automatic attempt, armed
+  // unless none is left; a connection the service still runs, taken over.
+  void restartSelected();
+  void disconnectNow();
+  bool scheduleReconnect(const QString& reason);
+  void adoptServiceConnection(const QJsonObject& tag);
   void startConnection();
   void cancelPending();
   GenEnv makeEnv(int clashPort, const QString& secret, int metricsPort) const;
@@ -240,7 +240,9 @@ class AppController : public QObject {
   // The traffic statistics of the active connection.
   void startStats();
 
-  // The store.
+  // The store: written now, or 400 ms after the last of a burst of changes.
+  void saveNow();
+  void scheduleSave();
   void load();
   // A stored DNS server the sanitiser refuses goes back to its default.
   void dropRefusedDns();
@@ -254,6 +256,8 @@ class AppController : public QObject {
   // aborts whatever request of the refresh is in flight.
   void subscriptionGet(const QUrl& url, const ReplyHandler& onFinished, int depth, bool allowDevice,
                        QTimer* deadline);
+  // Refreshes, in the background, every subscription whose interval has passed.
+  void checkSubscriptionsDue();
   // Tries the provider's "/json" address first, then the plain URL.
   void fetchSubscription(const QString& id, bool manual);
   void fetchSubscriptionLinks(const QString& id, bool manual);
@@ -290,6 +294,9 @@ class AppController : public QObject {
   // adapter probes can leave through while the tunnel holds the default
   // route), the tester's answers and the running connection's measurement.
   bool canProbeNow(const Profile& profile, const QString& bypass) const;
+  // The one-process probe core of a server with its local proxy on `port`;
+  // nothing when the server is unknown or no single core can run it.
+  std::optional<ProcSpec> buildProbe(const QString& id, int port) const;
   void pickFastest();
   void measureActive();
   void onProbeResult(const QString& id, int ms);

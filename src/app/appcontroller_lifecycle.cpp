@@ -84,6 +84,14 @@ void AppController::chooseServer(const QString& id) {
     connectSelected();
 }
 
+void AppController::connectServer(const QString& id) {
+  // Gone while its menu was open: connecting would reach the server selected before.
+  if (!profileById(id))
+    return;
+  if (!selectProfile(id))
+    connectSelected();
+}
+
 void AppController::disconnectNow() {
   m_userStopped = true;
   m_retryCount = 0;

@@ -10,8 +10,10 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -24,18 +26,30 @@ QString beforeFirst(const QString& text, QChar c) {
   return at < 0 ? text : text.left(at);
 }
 
-// The members of the link's JSON object that the profile is read from.
+// The members of the link's JSON object that the profile is read from, each
+// name written beside its Key and placed at the Key's index.
 // clang-format off
 enum Key {
   kPs, kAdd, kPort, kId, kAid, kScy, kNet, kHost, kPath, kType, kAuthority, kTls, kSni, kAlpn, kFp,
   kAllowInsecure, kSkipCertVerify, kKeyCount
 };
-constexpr auto kKeys = std::to_array<std::string_view>({
-  "ps", "add", "port", "id", "aid", "scy", "net", "host", "path", "type", "authority", "tls", "sni", "alpn", "fp",
-  "allowInsecure", "skip-cert-verify"
-});
+constexpr std::pair<Key, std::string_view> kKeyNames[] = {
+  {kPs, "ps"}, {kAdd, "add"}, {kPort, "port"}, {kId, "id"}, {kAid, "aid"}, {kScy, "scy"}, {kNet, "net"},
+  {kHost, "host"}, {kPath, "path"}, {kType, "type"}, {kAuthority, "authority"}, {kTls, "tls"}, {kSni, "sni"},
+  {kAlpn, "alpn"}, {kFp, "fp"}, {kAllowInsecure, "allowInsecure"}, {kSkipCertVerify, "skip-cert-verify"}
+};
 // clang-format on
-static_assert(kKeys.size() == kKeyCount, "one key name for each Key, in its order");
+constexpr std::array<std::string_view, kKeyCount> kKeys = [] {
+  std::array<std::string_view, kKeyCount> keys{};
+  for (const auto& [key, name] : kKeyNames)
+    keys[key] = name;
+  return keys;
+}();
+// With as many names as Keys, a Key named twice leaves another without a name.
+static_assert(std::size(kKeyNames) == kKeyCount &&
+                  std::none_of(kKeys.begin(), kKeys.end(),
+                               [](std::string_view name) { return name.empty(); }),
+              "one name for each Key");
 
 // A member's value: its text when it is a string (most are, and a text is
 // cheaper to keep than a JSON value), else the value, null when absent.

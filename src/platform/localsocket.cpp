@@ -33,9 +33,12 @@ std::optional<RefusedServer> connectToLocalServer(QLocalSocket& socket, const QS
   const os::PipeOpen open =
       os::openPipeClient(systemName(name), static_cast<std::uint32_t>(busyWaitMs), trusted);
   if (open.refused) {
-    const std::optional<std::wstring> program =
-        open.refused->pid != 0 ? os::imagePath(open.refused->pid) : std::nullopt;
-    return RefusedServer{open.refused->pid, program ? QString::fromStdWString(*program) : QString()};
+    RefusedServer refused{open.refused->verdict, 0, {}};
+    if (open.refused->serving && open.refused->pid != 0) {
+      refused.pid = open.refused->pid;
+      refused.program = QString::fromStdWString(os::imagePath(refused.pid).value_or(std::wstring()));
+    }
+    return refused;
   }
   if (open.handle == 0)
     return std::nullopt;

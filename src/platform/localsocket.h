@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "platform/os/pipe.h"
+
 class QLocalSocket;
 
 namespace davad::platform {
@@ -14,9 +16,12 @@ enum class ServerCheck {
   System,
 };
 
-// A server that ServerCheck::System refused.
+// A server that ServerCheck::System refused: which test it failed, and the
+// process serving the pipe now when that is known (the number the system
+// gives may belong to a creator that handed the pipe on and exited).
 struct RefusedServer {
-  quint32 pid = 0;  // 0 when the system would not say
+  os::PipeVerdict verdict = os::PipeVerdict::Unidentified;
+  quint32 pid = 0;  // 0 when it is not known who serves the pipe now
   QString program;  // its full path; empty when it cannot be read
 };
 

@@ -25,14 +25,6 @@ QString pipeName() {
   return name.isEmpty() ? platform::kServicePipeName : name;
 }
 
-QString foreignServerText(const platform::RefusedServer& server) {
-  QString who = server.pid != 0 ? u"процесс %1"_s.arg(server.pid) : u"процесс неизвестен"_s;
-  if (!server.program.isEmpty())
-    who = server.program + u", "_s + who;
-  return u"Канал службы Davad VPN открыт посторонней программой (%1) — подключение к нему отклонено, "
-         u"служба считается недоступной"_s.arg(who);
-}
-
 QJsonObject processJson(const ProcSpec& process) {
   return {{u"core"_s, coreId(process.core)},
           {u"role"_s, process.role},
@@ -40,7 +32,31 @@ QJsonObject processJson(const ProcSpec& process) {
           {u"readyPort"_s, process.readyPort}};
 }
 
+QString refusalReason(os::PipeVerdict verdict) {
+  switch (verdict) {
+    case os::PipeVerdict::ForeignOwner:
+      return u"владелец канала — не система"_s;
+    case os::PipeVerdict::NotService:
+      return u"канал обслуживает не процесс службы, работающей от имени системы"_s;
+    case os::PipeVerdict::System:
+    case os::PipeVerdict::Unidentified:
+      break;
+  }
+  return u"система не назвала процесс, обслуживающий канал"_s;
+}
+
 }  // namespace
+
+QString refusedServerText(const platform::RefusedServer& server) {
+  QString why = refusalReason(server.verdict);
+  if (server.pid != 0) {
+    const QString process = u"процесс %1"_s.arg(server.pid);
+    why += u"; сейчас его обслуживает "_s +
+           (server.program.isEmpty() ? process : server.program + u", "_s + process);
+  }
+  return u"Канал службы Davad VPN открыт посторонней программой (%1) — подключение к нему отклонено, "
+         u"служба считается недоступной"_s.arg(why);
+}
 
 ServiceBackend::ServiceBackend(const QString& coreDir, QObject* parent)
     : Backend(parent), m_coreDir(coreDir) {
@@ -97,7 +113,7 @@ void ServiceBackend::tryConnect() {
       platform::connectToLocalServer(*m_socket, pipeName(), 0, platform::ServerCheck::System);
   if (refused && !m_warnedForeign) {
     m_warnedForeign = true;
-    Q_EMIT logLine(u"app"_s, foreignServerText(*refused));
+    Q_EMIT logLine(u"app"_s, refusedServerText(*refused));
   }
 }
 

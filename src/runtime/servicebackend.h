@@ -9,6 +9,14 @@ class QTimer;
 
 namespace davad {
 
+namespace platform {
+struct RefusedServer;
+}
+
+// The log line for a refused pipe server: which test it failed, and the
+// process serving the pipe now when that is known.
+QString refusedServerText(const platform::RefusedServer& server);
+
 // Hands a connection's processes to the privileged service over its pipe.
 // The pipe stays open for the whole run and is trusted only when its server
 // runs as LocalSystem; the configurations go to the service only after the

@@ -1,6 +1,7 @@
 #include <QTcpServer>
 #include <set>
 
+#include "app/testhooks_p.h"
 #include "controllerfixture.h"
 #include "controllerworld.h"
 #include "freeport.h"
@@ -93,7 +94,7 @@ class ConnectionStatesTest : public QObject {
     if (start == u"idle"_s || start == u"idle, no servers"_s)
       return controller.status() == ConnStatus::Disconnected;
     if (start == u"adopted, no servers"_s) {
-      controller.adoptServiceConnection(bench.runningTag());
+      testhooks::ControllerSteps::adoptServiceConnection(controller, bench.runningTag());
       return controller.status() == ConnStatus::Connected;
     }
     controller.connectSelected();
@@ -112,7 +113,7 @@ class ConnectionStatesTest : public QObject {
       bench.service->send({FakeService::failedEvent(u"обрыв"_s)});
       return QTest::qWaitFor([&] { return controller.pendingText().startsWith(u"Повтор через"_s); }, kWaitMs);
     }
-    controller.disconnectNow();
+    testhooks::ControllerSteps::disconnectNow(controller);
     return start == u"disconnecting"_s && controller.status() == ConnStatus::Disconnecting;
   }
 
@@ -125,9 +126,9 @@ class ConnectionStatesTest : public QObject {
       QVERIFY(holder.listen(QHostAddress::LocalHost, static_cast<quint16>(bench.mixedPort)));
       controller.connectSelected();
     } else if (event == u"adopt"_s) {
-      controller.adoptServiceConnection(bench.runningTag());
+      testhooks::ControllerSteps::adoptServiceConnection(controller, bench.runningTag());
     } else if (event == u"disconnect"_s) {
-      controller.disconnectNow();
+      testhooks::ControllerSteps::disconnectNow(controller);
     } else if (event == u"failed"_s) {
       bench.service->send({FakeService::failedEvent(u"сбой"_s)});
     } else {

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "app/testhooks_p.h"
 #include "controllerfixture.h"
 #include "controllerworld.h"
 #include "damagedentry.h"
@@ -99,14 +100,14 @@ class ControllerTest : public QObject {
   void localProxyCarriesTheLoginInForce() {
     test::ControllerWorld world;
     AppController& controller = world.controller();
-    const QNetworkProxy proxy = controller.localProxy(2080);
+    const QNetworkProxy proxy = testhooks::ControllerSteps::localProxy(controller, 2080);
     QCOMPARE(proxy.type(), QNetworkProxy::Socks5Proxy);
     QCOMPARE(proxy.hostName(), u"127.0.0.1"_s);
     QCOMPARE(proxy.port(), 2080);
     QCOMPARE(proxy.user(), u"davad"_s);
     QCOMPARE(proxy.password(), controller.settings().proxyPass);
-    controller.setStatus(ConnStatus::Connected, QString());
-    QCOMPARE(controller.requestProxy().type(), QNetworkProxy::NoProxy);
+    testhooks::ControllerSteps::setStatus(controller, ConnStatus::Connected, QString());
+    QCOMPARE(testhooks::ControllerSteps::requestProxy(controller).type(), QNetworkProxy::NoProxy);
   }
 
   void setStatusClearsIdleStatesAndBumpsTheEpoch_data() {
@@ -124,11 +125,11 @@ class ControllerTest : public QObject {
     test::ControllerWorld world;
     AppController& controller = world.controller();
     QSignalSpy changed(&controller, &AppController::connectionChanged);
-    const quint64 epoch = controller.pingEpoch();
-    controller.setStatus(status, u"why"_s);
+    const quint64 epoch = testhooks::ControllerSteps::pingEpoch(controller);
+    testhooks::ControllerSteps::setStatus(controller, status, u"why"_s);
     QCOMPARE(controller.status(), status);
     QCOMPARE(controller.statusText(), u"why"_s);
-    QCOMPARE(controller.pingEpoch(), bumps ? epoch + 1 : epoch);
+    QCOMPARE(testhooks::ControllerSteps::pingEpoch(controller), bumps ? epoch + 1 : epoch);
     QCOMPARE(changed.count(), 1);
     if (isIdle(status)) {
       QVERIFY(controller.activeProfileId().isEmpty());
@@ -141,7 +142,7 @@ class ControllerTest : public QObject {
   void eventsOfAnInactiveBackendChangeNothing() {
     test::ControllerWorld world;
     AppController& controller = world.controller();
-    controller.setStatus(ConnStatus::Connecting, u"attempt"_s);
+    testhooks::ControllerSteps::setStatus(controller, ConnStatus::Connecting, u"attempt"_s);
     QSignalSpy changed(&controller, &AppController::connectionChanged);
     QSignalSpy traffic(&controller, &AppController::traffic);
     QList<Backend*> backends{controller.findChild<LocalBackend*>(), controller.findChild<ServiceBackend*>()};
@@ -240,7 +241,7 @@ class ControllerTest : public QObject {
     const QString marker = world.dataPath(u"resume-after-update"_s);
     QVERIFY(QFile::link(world.dataPath(u"elsewhere"_s), marker));
     AppController& controller = world.controller();
-    controller.setStatus(ConnStatus::Connected, QString());
+    testhooks::ControllerSteps::setStatus(controller, ConnStatus::Connected, QString());
     Q_EMIT controller.installer()->quitRequested(false);
     QVERIFY(!QFileInfo(marker).isSymLink());
     QVERIFY(QRegularExpression(u"^[0-9]+$"_s)
@@ -266,7 +267,7 @@ class ControllerTest : public QObject {
     UpdateInstaller* installer = controller.installer();
     QVERIFY(installer && installer->proxyProvider);
     QCOMPARE(installer->proxyProvider().type(), QNetworkProxy::NoProxy);
-    controller.setStatus(status, QString());
+    testhooks::ControllerSteps::setStatus(controller, status, QString());
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     Q_EMIT installer->quitRequested(false);
     const QString marker = world.dataPath(u"resume-after-update"_s);

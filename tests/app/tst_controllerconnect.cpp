@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include "app/testhooks_p.h"
 #include "controllerfixture.h"
 #include "controllerworld.h"
 #include "damagedentry.h"
@@ -59,14 +60,14 @@ class ControllerConnectTest : public QObject {
     QVERIFY(test::logHas(controller, u"Подключение: Server a · ядро xray · системный прокси"_s));
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
     QVERIFY(platform::isStaleSystemProxy());
-    QCOMPARE(controller.requestProxy().port(), port);
+    QCOMPARE(testhooks::ControllerSteps::requestProxy(controller).port(), port);
     QVERIFY(timer(controller, u"stableTimer"_s)->isActive());
 
     controller.toggleConnection();
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
     QVERIFY(!platform::isStaleSystemProxy());
     QVERIFY(test::logHas(controller, u"Отключено"_s));
-    QCOMPARE(controller.requestProxy().type(), QNetworkProxy::NoProxy);
+    QCOMPARE(testhooks::ControllerSteps::requestProxy(controller).type(), QNetworkProxy::NoProxy);
   }
 
   void aSystemProxyThatCannotBeSetIsReported() {
@@ -87,7 +88,7 @@ class ControllerConnectTest : public QObject {
     QCOMPARE(notices.at(0).at(0).toString(), text);
     QVERIFY(notices.at(0).at(1).toBool());
     QVERIFY(test::logHas(controller, text));
-    QCOMPARE(controller.requestProxy().port(), port);
+    QCOMPARE(testhooks::ControllerSteps::requestProxy(controller).port(), port);
   }
 
   void aFreshResumeMarkerConnectsWithoutAutoConnect() {
@@ -98,7 +99,7 @@ class ControllerConnectTest : public QObject {
     test::expire(controller, u"startupTimer"_s, 1500);
     QCOMPARE(controller.status(), ConnStatus::Connecting);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
-    controller.disconnectNow();
+    testhooks::ControllerSteps::disconnectNow(controller);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
   }
 
@@ -140,8 +141,8 @@ class ControllerConnectTest : public QObject {
                          u"свой логин и пароль локального порта"_s));
     QVERIFY(!controller.connectionSettings().allowLan);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
-    QVERIFY(controller.requestProxy().user().isEmpty());
-    QCOMPARE(controller.requestProxy().port(), port);
+    QVERIFY(testhooks::ControllerSteps::requestProxy(controller).user().isEmpty());
+    QCOMPARE(testhooks::ControllerSteps::requestProxy(controller).port(), port);
   }
 
   void selectingAnotherServerSwitchesTheConnection() {
@@ -215,7 +216,7 @@ class ControllerConnectTest : public QObject {
     QCOMPARE(controller.status(), ConnStatus::Error);
     QVERIFY(!controller.statusText().isEmpty());
     QVERIFY(controller.logLines().filter(u"Подключение:"_s).isEmpty());
-    controller.disconnectNow();
+    testhooks::ControllerSteps::disconnectNow(controller);
     QCOMPARE(controller.status(), ConnStatus::Disconnected);
   }
 
@@ -268,7 +269,7 @@ class ControllerConnectTest : public QObject {
     QCOMPARE(reconnect->interval(), 1000);
     QVERIFY(controller.logLines().last().endsWith(u"(попытка 1)"_s));
 
-    controller.disconnectNow();
+    testhooks::ControllerSteps::disconnectNow(controller);
     QCOMPARE(controller.status(), ConnStatus::Disconnected);
     QVERIFY(!reconnect->isActive());
     QVERIFY(controller.pendingText().isEmpty());
@@ -333,7 +334,7 @@ class ControllerConnectTest : public QObject {
 
     controller.connectSelected();
     QVERIFY(timer(controller, u"serviceWaitTimer"_s)->isActive());
-    controller.disconnectNow();
+    testhooks::ControllerSteps::disconnectNow(controller);
     QCOMPARE(controller.status(), ConnStatus::Disconnected);
     QVERIFY(!timer(controller, u"serviceWaitTimer"_s)->isActive());
     QVERIFY(controller.pendingText().isEmpty());
@@ -351,7 +352,7 @@ class ControllerConnectTest : public QObject {
     // A failure while stopping ends in Error, not in a reconnect.
     controller.connectSelected();
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
-    controller.disconnectNow();
+    testhooks::ControllerSteps::disconnectNow(controller);
     QCOMPARE(controller.status(), ConnStatus::Disconnecting);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
     QCOMPARE(controller.statusText(), u"не остановилось"_s);
@@ -361,7 +362,8 @@ class ControllerConnectTest : public QObject {
     service.setReplies(u"start"_s, {});
     controller.connectSelected();
     QCOMPARE(controller.status(), ConnStatus::Connecting);
-    controller.adoptServiceConnection(QJsonObject{{u"profileId"_s, u"b"_s}, {u"mode"_s, u"tun"_s}});
+    testhooks::ControllerSteps::adoptServiceConnection(
+        controller, QJsonObject{{u"profileId"_s, u"b"_s}, {u"mode"_s, u"tun"_s}});
     QCOMPARE(controller.activeProfileId(), u"a"_s);
     QCOMPARE(controller.status(), ConnStatus::Connecting);
 

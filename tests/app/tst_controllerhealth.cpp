@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "app/testhooks_p.h"
 #include "controllerfixture.h"
 #include "controllerworld.h"
 #include "firetimer.h"
@@ -188,7 +189,7 @@ class ControllerHealthTest : public QObject {
 
     // A disconnect during the pause cancels the second attempt, even when
     // a new connection is up by the time the pause ends.
-    controller.disconnectNow();
+    testhooks::ControllerSteps::disconnectNow(controller);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
     controller.connectSelected();
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);

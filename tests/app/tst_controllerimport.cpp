@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 
 #include "app/storedocument.h"
+#include "app/testhooks_p.h"
 #include "controllerworld.h"
 #include "import/links.h"
 #include "import/subscription.h"
@@ -65,11 +66,11 @@ struct Fixture {
 
 // The connection of server `id` as the service would hand it over.
 void adopt(AppController& controller, const QString& id) {
-  controller.adoptServiceConnection(QJsonObject{{u"profileId"_s, id},
-                                                {u"core"_s, u"xray"_s},
-                                                {u"mode"_s, u"proxy"_s},
-                                                {u"mixedPort"_s, 1},
-                                                {u"stats"_s, u"xray"_s}});
+  testhooks::ControllerSteps::adoptServiceConnection(controller, QJsonObject{{u"profileId"_s, id},
+                                                                             {u"core"_s, u"xray"_s},
+                                                                             {u"mode"_s, u"proxy"_s},
+                                                                             {u"mixedPort"_s, 1},
+                                                                             {u"stats"_s, u"xray"_s}});
   QCOMPARE(controller.status(), ConnStatus::Connected);
 }
 

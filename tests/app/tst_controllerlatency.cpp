@@ -72,11 +72,11 @@ struct Fixture {
 
   // The service hands over a connection of server `id` whose local port is `port`.
   void adopt(const QString& id, int port, const QString& mode = u"proxy"_s, const QString& core = u"xray"_s) {
-    controller().adoptServiceConnection(QJsonObject{{u"profileId"_s, id},
-                                                    {u"core"_s, core},
-                                                    {u"mode"_s, mode},
-                                                    {u"mixedPort"_s, port},
-                                                    {u"stats"_s, u"xray"_s}});
+    testhooks::ControllerSteps::adoptServiceConnection(controller(), QJsonObject{{u"profileId"_s, id},
+                                                                                 {u"core"_s, core},
+                                                                                 {u"mode"_s, mode},
+                                                                                 {u"mixedPort"_s, port},
+                                                                                 {u"stats"_s, u"xray"_s}});
     QCOMPARE(controller().status(), ConnStatus::Connected);
   }
 
@@ -183,7 +183,7 @@ class ControllerLatencyTest : public QObject {
     QVERIFY(active.wait(kWaitMs));
     QVERIFY(active.last().at(0).toInt() >= 1);
 
-    controller.disconnectNow();
+    testhooks::ControllerSteps::disconnectNow(controller);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
     QVERIFY(!repeat->isActive());
     QVERIFY(!namedTimer(controller, u"firstMeasureTimer"_s)->isActive());
@@ -204,7 +204,7 @@ class ControllerLatencyTest : public QObject {
     // The site holds the old request unanswered from now on.
     namedTimer(check.site, u"httpReplyDelay"_s)->stop();
 
-    controller.disconnectNow();
+    testhooks::ControllerSteps::disconnectNow(controller);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
     QSignalSpy active(&controller, &AppController::activeLatencyChanged);
     QSignalSpy entries(&controller, &AppController::latencyChanged);
@@ -339,7 +339,8 @@ class ControllerLatencyTest : public QObject {
     settings.logLevel = u"debug"_s;
     Fixture f({server(u"a"_s), speaking(u"h"_s, proto::hysteria2), speaking(u"odd"_s, u"carrier-pigeon"_s)},
               settings);
-    const std::optional<ProcSpec> probe = f.controller().buildProbe(u"a"_s, 23456);
+    const std::optional<ProcSpec> probe =
+        testhooks::ControllerSteps::buildProbe(f.controller(), u"a"_s, 23456);
     QVERIFY(probe);
     QCOMPARE(probe->core, CoreKind::Xray);
     QCOMPARE(probe->role, u"main"_s);
@@ -350,9 +351,9 @@ class ControllerLatencyTest : public QObject {
     QVERIFY(!config.contains("\"user\""));
     QVERIFY(!config.contains("tun"));
     QCOMPARE(probe->config.value(u"log"_s).toObject().value(u"loglevel"_s).toString(), u"error"_s);
-    QCOMPARE(f.controller().buildProbe(u"h"_s, 23456)->core, CoreKind::SingBox);
-    QVERIFY(!f.controller().buildProbe(u"odd"_s, 23456));
-    QVERIFY(!f.controller().buildProbe(u"missing"_s, 23456));
+    QCOMPARE(testhooks::ControllerSteps::buildProbe(f.controller(), u"h"_s, 23456)->core, CoreKind::SingBox);
+    QVERIFY(!testhooks::ControllerSteps::buildProbe(f.controller(), u"odd"_s, 23456));
+    QVERIFY(!testhooks::ControllerSteps::buildProbe(f.controller(), u"missing"_s, 23456));
   }
 
   // New servers of an HTTPS subscription are measured after a refresh; those

@@ -1,5 +1,6 @@
 #include <QSignalSpy>
 
+#include "app/testhooks_p.h"
 #include "controllerworld.h"
 #include "testmain.h"
 
@@ -20,8 +21,8 @@ class ControllerLogTest : public QObject {
     AppController& controller = world.controller();
     controller.clearLogs();
     QSignalSpy added(&controller, &AppController::logAdded);
-    controller.addLog(u"app"_s, u"Подключено"_s);
-    controller.addLog(u"service-1"_s, u"x"_s);
+    testhooks::ControllerSteps::addLog(controller, u"app"_s, u"Подключено"_s);
+    testhooks::ControllerSteps::addLog(controller, u"service-1"_s, u"x"_s);
     QCOMPARE(added.count(), 2);
     QCOMPARE(controller.logLines(),
              QStringList({added.at(0).at(0).toString(), added.at(1).at(0).toString()}));
@@ -35,15 +36,15 @@ class ControllerLogTest : public QObject {
     AppController& controller = world.controller();
     controller.clearLogs();
     for (int i = 1; i <= 2000; ++i)
-      controller.addLog(u"app"_s, QString::number(i));
+      testhooks::ControllerSteps::addLog(controller, u"app"_s, QString::number(i));
     QCOMPARE(controller.logLines().size(), 2000);
-    controller.addLog(u"app"_s, u"2001"_s);
+    testhooks::ControllerSteps::addLog(controller, u"app"_s, u"2001"_s);
     QCOMPARE(controller.logLines().size(), 2000);
     QVERIFY(controller.logLines().first().endsWith(u"  2"_s));
     QVERIFY(controller.logLines().last().endsWith(u"  2001"_s));
 
     controller.clearLogs();
-    controller.addLog(u"xray"_s, u"after"_s);
+    testhooks::ControllerSteps::addLog(controller, u"xray"_s, u"after"_s);
     QCOMPARE(controller.logLines().size(), 1);
   }
 
@@ -52,10 +53,10 @@ class ControllerLogTest : public QObject {
     AppController& controller = world.controller();
     QSignalSpy notices(&controller, &AppController::notice);
     const QString text = u"ERROR [1234] outbound/vless[proxy]: reality verification failed"_s;
-    controller.addLog(u"xray"_s, text);
+    testhooks::ControllerSteps::addLog(controller, u"xray"_s, text);
     QCOMPARE(notices.count(), 0);
-    controller.addLog(u"sing-box"_s, text);
-    controller.addLog(u"sing-box"_s, text);
+    testhooks::ControllerSteps::addLog(controller, u"sing-box"_s, text);
+    testhooks::ControllerSteps::addLog(controller, u"sing-box"_s, text);
     QCOMPARE(notices.count(), 1);
     QCOMPARE(notices.at(0), QVariantList({kRealityNotice, true}));
     QCOMPARE(controller.logLines().size(), 3);

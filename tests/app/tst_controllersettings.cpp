@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "app/testhooks_p.h"
 #include "controllerfixture.h"
 #include "controllerworld.h"
 #include "firetimer.h"
@@ -135,7 +136,7 @@ class ControllerSettingsTest : public QObject {
     connectNow(controller);
     controller.updateSettings({{u"proxyUser"_s, u"u1"_s}, {u"proxyPass"_s, u"p1"_s}});
     QVERIFY(!controller.localAuthAuto());
-    QCOMPARE(controller.localProxy(1080).user(), u"u1"_s);
+    QCOMPARE(testhooks::ControllerSteps::localProxy(controller, 1080).user(), u"u1"_s);
     QVERIFY(timer(controller, u"restartTimer"_s)->isActive());
   }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/storedocument.h"
+#include "app/testhooks_p.h"
 #include "controllerfixture.h"
 #include "controllerworld.h"
 #include "platform/os/simcontrol.h"
@@ -54,7 +55,7 @@ void toldOnceAndSavesNothing(AppController& controller, const QString& text) {
   QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWaitMs);
   QCOMPARE(notices.at(0), QVariantList({text, true}));
   QTRY_VERIFY_WITH_TIMEOUT(!saveTimer(controller)->isActive(), kWaitMs);
-  controller.saveNow();
+  testhooks::ControllerSteps::saveNow(controller);
   QCOMPARE(notices.count(), 1);
 }
 
@@ -144,7 +145,7 @@ class ControllerStoreTest : public QObject {
     for (int start = 1; start <= 7; ++start) {
       os::sim::setProtectionUid(1000 + start);
       QVERIFY(world.controller().profiles().isEmpty());
-      world.controller().saveNow();
+      testhooks::ControllerSteps::saveNow(world.controller());
       world.destroyController();
     }
 
@@ -231,7 +232,7 @@ class ControllerStoreTest : public QObject {
     QCOMPARE(controller.subscriptionById(u"s1"_s)->id, u"s1"_s);
     QVERIFY(!controller.subscriptionById(u"s2"_s));
 
-    controller.saveNow();
+    testhooks::ControllerSteps::saveNow(controller);
     QVERIFY(world.readData(u"store.dat"_s).startsWith("DPAPI1"));
     const std::optional<StoreDocument> stored = storeOf(world);
     QVERIFY(stored);
@@ -248,7 +249,7 @@ class ControllerStoreTest : public QObject {
     QCOMPARE(controller.settings().proxyUser, u"me"_s);
     QVERIFY(controller.settings().proxyPass.isEmpty());
     QVERIFY(!controller.localAuthAuto());
-    controller.saveNow();
+    testhooks::ControllerSteps::saveNow(controller);
     const std::optional<StoreDocument> stored = storeOf(world);
     QVERIFY(stored);
     QVERIFY(stored->localAuthInit);
@@ -261,7 +262,7 @@ class ControllerStoreTest : public QObject {
     QTimer* timer = saveTimer(controller);
     QSignalSpy writes(timer, &QTimer::timeout);
     for (int i = 0; i < 10; ++i) {
-      controller.scheduleSave();
+      testhooks::ControllerSteps::scheduleSave(controller);
       QCoreApplication::processEvents();
     }
     QTRY_COMPARE_WITH_TIMEOUT(writes.count(), 1, kWaitMs);
@@ -345,11 +346,11 @@ class ControllerStoreTest : public QObject {
     QSignalSpy notices(&controller, &AppController::notice);
     if (protectionFails)
       os::sim::setFlag("dpapi-fail", true);
-    else
-      QVERIFY(QDir(world.dataDir()).removeRecursively());
+    else  // a folder in the store's place cannot be written over, even by root
+      QVERIFY(QFile::remove(world.dataPath(u"store.dat"_s)) && QDir(world.dataDir()).mkdir(u"store.dat"_s));
 
-    controller.saveNow();
-    controller.saveNow();
+    testhooks::ControllerSteps::saveNow(controller);
+    testhooks::ControllerSteps::saveNow(controller);
     QCOMPARE(notices.count(), 1);
     QCOMPARE(notices.at(0), QVariantList({kSaveFailed, true}));
     int failures = 0;

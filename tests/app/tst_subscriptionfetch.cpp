@@ -88,14 +88,15 @@ struct PublicHosts {
   std::unique_ptr<Socks5Relay> relay;
 
   PublicHosts(const LocalHttpServer& site, Fixture& f) {
-    const QNetworkProxy login = f.controller().localProxy(0);
+    const QNetworkProxy login = testhooks::ControllerSteps::localProxy(f.controller(), 0);
     relay = login.user().isEmpty() ? std::make_unique<Socks5Relay>()
                                    : std::make_unique<Socks5Relay>(login.user(), login.password());
     relay->divertTo(site.port());
-    f.controller().adoptServiceConnection(QJsonObject{{u"profileId"_s, u"running"_s},
-                                                      {u"core"_s, u"xray"_s},
-                                                      {u"mode"_s, u"proxy"_s},
-                                                      {u"mixedPort"_s, relay->port()}});
+    testhooks::ControllerSteps::adoptServiceConnection(f.controller(),
+                                                       QJsonObject{{u"profileId"_s, u"running"_s},
+                                                                   {u"core"_s, u"xray"_s},
+                                                                   {u"mode"_s, u"proxy"_s},
+                                                                   {u"mixedPort"_s, relay->port()}});
   }
   // The subscription's hosts asked for; the running connection's own latency
   // check goes through the relay too.
@@ -371,6 +372,11 @@ class SubscriptionFetchTest : public QObject {
         QVERIFY2(piece.turnsBefore > 0, qPrintable(u"piece %1 of %2"_s.arg(i).arg(pieces.size())));
     }
     QCOMPARE(taken, huge.size());
+    // Read only as the reply ends, the body would come in one piece that the
+    // bounds above exempt as the last: its pieces must be about as many as
+    // the bound allows.
+    const qsizetype fewest = huge.size() / ReplyText::pieceBytes / 2;
+    QVERIFY2(pieces.size() >= fewest, qPrintable(u"%1 pieces, at least %2"_s.arg(pieces.size()).arg(fewest)));
   }
 
   // The servers of one refresh share their equal TLS and transport settings.
@@ -537,7 +543,7 @@ class SubscriptionFetchTest : public QObject {
     server.serve(u"/s"_s, "", 500);
     Fixture f(server.url(u"/s?t=1"_s));
     QSignalSpy changed(&f.controller(), &AppController::subscriptionsChanged);
-    f.controller().checkSubscriptionsDue();
+    testhooks::ControllerSteps::checkSubscriptionsDue(f.controller());
     QVERIFY(changed.wait(kWaitMs));
     QCOMPARE(f.subscription().lastError, u"Сервер подписки ответил ошибкой 500"_s);
     QVERIFY(f.notices->isEmpty());
@@ -568,7 +574,7 @@ class SubscriptionFetchTest : public QObject {
     LocalHttpServer server;
     server.serve(u"/s"_s, kLinks);
     Fixture f(server.url(u"/s?t=1"_s), {}, 0);
-    f.controller().checkSubscriptionsDue();
+    testhooks::ControllerSteps::checkSubscriptionsDue(f.controller());
     // A refresh in flight would block the manual one, which alone gives a notice.
     QCOMPARE(f.refresh().first, u"Подписка обновлена: серверов — 2"_s);
     QCOMPARE(server.requests().size(), 1);

@@ -28,23 +28,29 @@ class Pipe : public QObject {
     QCOMPARE(os::sim::systemUid(), 1234u);
   }
 
+  // The stand-in judges the peer by its user; its number is that of the
+  // socket's creator, which nothing vouches for.
   void serverIdentityIsItsUserId() {
     int ends[2];
     QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
     const auto pid = static_cast<std::uint32_t>(getpid());
     os::sim::setSystemUid(getuid());
-    QCOMPARE(os::identifyPipeServer(ends[0], L"VodevUVOService").pid, pid);
-    QVERIFY(os::identifyPipeServer(ends[0], L"VodevUVOService").system);
+    os::PipeServer server = os::identifyPipeServer(ends[0], L"VodevUVOService");
+    QCOMPARE(server.pid, pid);
+    QCOMPARE(server.verdict, os::PipeVerdict::System);
     os::sim::setSystemUid(getuid() + 1);
-    QCOMPARE(os::identifyPipeServer(ends[0], L"VodevUVOService").pid, pid);
-    QVERIFY(!os::identifyPipeServer(ends[0], L"VodevUVOService").system);
+    server = os::identifyPipeServer(ends[0], L"VodevUVOService");
+    QCOMPARE(server.pid, pid);
+    QCOMPARE(server.verdict, os::PipeVerdict::NotService);
+    QVERIFY(!server.serving);
     close(ends[0]);
     close(ends[1]);
-    QVERIFY(!os::identifyPipeServer(-1, L"VodevUVOService").system);
+    QCOMPARE(os::identifyPipeServer(-1, L"VodevUVOService").verdict, os::PipeVerdict::Unidentified);
   }
 
   // The server is judged on the raw connection: a refused one never reaches
-  // the socket, an accepted one is announced from the event loop.
+  // the socket and says which test it failed, an accepted one is announced
+  // from the event loop.
   void onlyACheckedServerReachesTheSocket() {
     QLocalServer server;
     QVERIFY(server.listen(m_root.filePath(u"pipe"_s)));
@@ -55,8 +61,10 @@ class Pipe : public QObject {
     std::optional<platform::RefusedServer> refused =
         platform::connectToLocalServer(socket, server.fullServerName(), 0, platform::ServerCheck::System);
     QVERIFY(refused);
-    QCOMPARE(refused->pid, static_cast<quint32>(getpid()));
-    QCOMPARE(refused->program, u"C:\\squat.exe"_s);
+    QCOMPARE(refused->verdict, os::PipeVerdict::NotService);
+    // The creator's number may be stale: no process is blamed.
+    QCOMPARE(refused->pid, 0u);
+    QVERIFY(refused->program.isEmpty());
     QCOMPARE(socket.state(), QLocalSocket::UnconnectedState);
 
     refused = platform::connectToLocalServer(socket, server.fullServerName(), 0, platform::ServerCheck::Any);

@@ -8,6 +8,7 @@
 
 #include "fakeservice.h"
 #include "firetimer.h"
+#include "platform/localsocket.h"
 #include "platform/os/simcontrol.h"
 #include "runtime/servicebackend.h"
 #include "signallog.h"
@@ -22,12 +23,12 @@ using davad::test::kWaitMs;
 namespace {
 
 const QString kUnavailable = u"Служба Davad VPN недоступна"_s;
-// The refusal as logged for a squatter that is this very test process.
-QString foreignPipeText(const QString& program) {
-  const QString who = u"процесс %1"_s.arg(getpid());
+// The refusal as logged with the reason `why`.
+QString foreignPipeText(const QString& why) {
   return u"Канал службы Davad VPN открыт посторонней программой (%1) — подключение к нему отклонено, "
-         u"служба считается недоступной"_s.arg(program.isEmpty() ? who : program + u", "_s + who);
+         u"служба считается недоступной"_s.arg(why);
 }
+const QString kNotService = u"канал обслуживает не процесс службы, работающей от имени системы"_s;
 
 const QJsonObject kTag{{u"profileId"_s, u"p1"_s}, {u"core"_s, u"xray"_s}, {u"mixedPort"_s, 2080}};
 
@@ -312,7 +313,9 @@ class ServiceBackendTest : public QObject {
 
   // A squatter on the pipe greets at once, as the service would when asked:
   // it is refused before a byte of it is read, so the service never becomes
-  // available and nothing goes to it. The log names the program.
+  // available and nothing goes to it. The log says which test refused it and
+  // blames no process: the number the system gives is the creator's, which
+  // may since belong to another program.
   void foreignPipeServerIsRefused() {
     os::sim::setSystemUid(getuid() + 1);
     os::sim::setProcessTable(
@@ -331,7 +334,7 @@ class ServiceBackendTest : public QObject {
       QVERIFY(dropped.wait(kWaitMs));
     }
     QCOMPARE(log.count(), 1);
-    QCOMPARE(log.first(), QVariantList({u"app"_s, foreignPipeText(u"C:\\Temp\\squat.exe"_s)}));
+    QCOMPARE(log.first(), QVariantList({u"app"_s, foreignPipeText(kNotService)}));
     QVERIFY(service.lines().isEmpty());
     QVERIFY(!backend.available());
     QCOMPARE(availability.count(), 0);
@@ -345,13 +348,37 @@ class ServiceBackendTest : public QObject {
     service.dropClient();
     QVERIFY(availability.wait(kWaitMs));
 
-    // A program whose path cannot be read is named by its process alone.
+    // After an accepted connection a refusal is logged again.
     os::sim::setSystemUid(getuid() + 1);
-    os::sim::setProcessTable({});
     fireReconnect(backend);
     QVERIFY(dropped.wait(kWaitMs));
     QCOMPARE(log.count(), 2);
-    QCOMPARE(log.last(), QVariantList({u"app"_s, foreignPipeText({})}));
+    QCOMPARE(log.last(), QVariantList({u"app"_s, foreignPipeText(kNotService)}));
+  }
+
+  // The line names the test that failed, and a process only when it is known
+  // to serve the pipe now (Windows vouches for the service's running process).
+  void refusalSaysWhichTestFailed_data() {
+    QTest::addColumn<platform::RefusedServer>("server");
+    QTest::addColumn<QString>("why");
+    const QString owner = u"владелец канала — не система"_s;
+    QTest::addRow("foreign owner") << platform::RefusedServer{os::PipeVerdict::ForeignOwner, 0, {}} << owner;
+    QTest::addRow("foreign owner, the service's process")
+        << platform::RefusedServer{os::PipeVerdict::ForeignOwner, 4321, u"C:\\Davad\\service.exe"_s}
+        << owner + u"; сейчас его обслуживает C:\\Davad\\service.exe, процесс 4321"_s;
+    QTest::addRow("not the service's process")
+        << platform::RefusedServer{os::PipeVerdict::NotService, 0, {}} << kNotService;
+    QTest::addRow("the service's process, path unreadable")
+        << platform::RefusedServer{os::PipeVerdict::NotService, 4321, {}}
+        << kNotService + u"; сейчас его обслуживает процесс 4321"_s;
+    QTest::addRow("no process named")
+        << platform::RefusedServer{} << u"система не назвала процесс, обслуживающий канал"_s;
+  }
+
+  void refusalSaysWhichTestFailed() {
+    QFETCH(platform::RefusedServer, server);
+    QFETCH(QString, why);
+    QCOMPARE(refusedServerText(server), foreignPipeText(why));
   }
 
   void floodAbortsAndTheNextConnectionStartsClean() {

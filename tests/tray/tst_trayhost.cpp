@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
+#include "app/testhooks_p.h"
 #include "controllerworld.h"
 #include "runtime/testhooks_p.h"
 #include "teststore.h"
@@ -115,7 +116,7 @@ class TrayHostTest : public QObject {
     QVERIFY(toggle(host)->isEnabled());
     QCOMPARE(toggle(host)->text(), u"Подключить"_s);
 
-    controller.setStatus(ConnStatus::Error, u"x"_s);
+    testhooks::ControllerSteps::setStatus(controller, ConnStatus::Error, u"x"_s);
     QCOMPARE(tray->toolTip(), u"Davad VPN — ошибка подключения"_s);
     QCOMPARE(toggle(host)->text(), u"Подключить"_s);
   }
@@ -203,7 +204,7 @@ class TrayHostTest : public QObject {
     AppController& controller = world.controller();
     ui::TrayHost host(&controller);
     if (from != ConnStatus::Disconnected)
-      controller.setStatus(from, u"x"_s);
+      testhooks::ControllerSteps::setStatus(controller, from, u"x"_s);
 
     openServers(host)->actions().at(1)->trigger();
     QCOMPARE(controller.selectedId(), u"b"_s);

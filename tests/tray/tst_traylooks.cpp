@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
+#include "app/testhooks_p.h"
 #include "balloonwatcher.h"
 #include "capture.h"
 #include "controllerworld.h"
@@ -117,7 +118,7 @@ class TrayLooksTest : public QObject {
     test::savePng(grey, u"tray-grey"_s);
     // No "connected" balloon over the icon in this picture.
     ui::uiState()->setValue(u"notifications"_s, false);
-    controller.setStatus(ConnStatus::Connected, QString());
+    testhooks::ControllerSteps::setStatus(controller, ConnStatus::Connected, QString());
     ui::uiState()->setValue(u"notifications"_s, true);
     QVERIFY(QTest::qWaitFor([&] { return hasColour(grabScreen(around)); }, kWaitMs));
     test::savePng(shot(around, 3), u"tray-colour"_s);

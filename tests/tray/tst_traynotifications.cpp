@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "app/testhooks_p.h"
 #include "balloonwatcher.h"
 #include "controllerworld.h"
 #include "ed25519signer.h"
@@ -167,11 +168,11 @@ class TrayNotificationsTest : public QObject {
     ui::TrayHost host(&controller);
     test::BalloonWatcher watcher;
 
-    controller.setStatus(ConnStatus::Connecting, QString());
-    controller.setStatus(ConnStatus::Error, QString(250, u'e'));
-    controller.setStatus(ConnStatus::Disconnected, QString());
-    controller.setStatus(ConnStatus::Connected, QString());
-    controller.setStatus(ConnStatus::Error, u"Ядро завершилось"_s);
+    testhooks::ControllerSteps::setStatus(controller, ConnStatus::Connecting, QString());
+    testhooks::ControllerSteps::setStatus(controller, ConnStatus::Error, QString(250, u'e'));
+    testhooks::ControllerSteps::setStatus(controller, ConnStatus::Disconnected, QString());
+    testhooks::ControllerSteps::setStatus(controller, ConnStatus::Connected, QString());
+    testhooks::ControllerSteps::setStatus(controller, ConnStatus::Error, u"Ядро завершилось"_s);
     QTRY_COMPARE_WITH_TIMEOUT(watcher.lines().size(), 3, kWaitMs);
     QCOMPARE(watcher.lines(), (QStringList{u"Не удалось подключиться | "_s + QString(200, u'e'),
                                            u"VPN подключён |  · только браузер"_s,
@@ -210,8 +211,8 @@ class TrayNotificationsTest : public QObject {
     const auto restore = serveRelease(site, u"0.6.0"_s, true);
     QVERIFY(!host.notificationsEnabled());
 
-    controller.setStatus(ConnStatus::Connecting, QString());
-    controller.setStatus(ConnStatus::Error, u"x"_s);
+    testhooks::ControllerSteps::setStatus(controller, ConnStatus::Connecting, QString());
+    testhooks::ControllerSteps::setStatus(controller, ConnStatus::Error, u"x"_s);
     host.showError(u"x"_s);
     host.notify(u"t"_s, u"x"_s);
     Q_EMIT controller.subscriptionsChanged();

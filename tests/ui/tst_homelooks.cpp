@@ -7,6 +7,7 @@
 
 #include "app/appcontroller.h"
 #include "app/storedocument.h"
+#include "app/testhooks_p.h"
 #include "capture.h"
 #include "controllerworld.h"
 #include "looks.h"
@@ -143,7 +144,7 @@ class HomeLooksTest : public QObject {
     // Let the layouts take in the last texts before the picture.
     QCoreApplication::processEvents();
     test::savePng(test::capture(&root, 2.0), u"home-"_s + test::dataTag());
-    controller.disconnectNow();
+    testhooks::ControllerSteps::disconnectNow(controller);
   }
 };
 

@@ -13,6 +13,7 @@
 
 #include "app/appcontroller.h"
 #include "app/storedocument.h"
+#include "app/testhooks_p.h"
 #include "controllerworld.h"
 #include "firetimer.h"
 #include "model/util_ids.h"
@@ -194,7 +195,7 @@ class HomePageTest : public QObject {
     open(twoServers());
     Q_EMIT controller().traffic(10, 20, 30, 40);
     QString reason = QString(159, u'x') + u"😀"_s + QString(340, u'y');
-    QVERIFY(controller().scheduleReconnect(reason));
+    QVERIFY(testhooks::ControllerSteps::scheduleReconnect(controller(), reason));
     QCOMPARE(title()->text(), u"Переподключение…"_s);
     const QStringList lines = detail()->text().split(u'\n');
     QCOMPARE(lines.size(), 2);
@@ -202,7 +203,7 @@ class HomePageTest : public QObject {
     QCOMPARE(lines.last(), QString(159, u'x'));
     QCOMPARE(tileTexts(*m_page), u"—|—|—|—"_s);
     QVERIFY(m_page->findChild<SpeedGraph*>()->downSamples().isEmpty());
-    controller().disconnectNow();
+    testhooks::ControllerSteps::disconnectNow(controller());
   }
 
   void failureShowsTheReason() {
@@ -351,7 +352,7 @@ class HomePageTest : public QObject {
     QCOMPARE(controller().status(), ConnStatus::Connecting);
     QCOMPARE(detail()->text(), u"Ожидание службы Davad VPN…"_s);
     QVERIFY(button->isHidden());
-    controller().disconnectNow();
+    testhooks::ControllerSteps::disconnectNow(controller());
     QVERIFY(!button->isHidden());
   }
 

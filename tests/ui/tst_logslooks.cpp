@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "app/appcontroller.h"
+#include "app/testhooks_p.h"
 #include "capture.h"
 #include "controllerworld.h"
 #include "looks.h"
@@ -48,13 +49,15 @@ class LogsLooksTest : public QObject {
     AppController& controller = world.controller();
     controller.clearLogs();
     if (filled) {
-      controller.addLog(u"app"_s, u"Подключение к «🇩🇪 Frankfurt» через sing-box"_s);
-      controller.addLog(u"sing-box"_s, u"INFO [0001] inbound/tun[tun-in]: started at tun0"_s);
-      controller.addLog(
-          u"sing-box"_s,
+      testhooks::ControllerSteps::addLog(controller, u"app"_s,
+                                         u"Подключение к «🇩🇪 Frankfurt» через sing-box"_s);
+      testhooks::ControllerSteps::addLog(controller, u"sing-box"_s,
+                                         u"INFO [0001] inbound/tun[tun-in]: started at tun0"_s);
+      testhooks::ControllerSteps::addLog(
+          controller, u"sing-box"_s,
           u"WARN [0002] outbound/vless[proxy]: a rather long line that has to wrap at the width of "
           "the view so that nothing is cut off at the right edge"_s);
-      controller.addLog(u"app"_s, u"Подключено"_s);
+      testhooks::ControllerSteps::addLog(controller, u"app"_s, u"Подключено"_s);
     }
     Backdrop root;
     auto* column = new QVBoxLayout(&root);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/appcontroller.h"
+#include "app/testhooks_p.h"
 #include "controllerworld.h"
 #include "ui/pages/logspage.h"
 #include "uitestmain.h"
@@ -26,7 +27,7 @@ QToolButton* button(const QWidget* page, const QString& text) {
 
 void addLines(AppController& controller, int from, int to) {
   for (int i = from; i <= to; ++i)
-    controller.addLog(QStringLiteral("app"), QStringLiteral("line %1").arg(i));
+    testhooks::ControllerSteps::addLog(controller, QStringLiteral("app"), QStringLiteral("line %1").arg(i));
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ class LogsPageTest : public QObject {
     QTest::mouseClick(button(&page, QStringLiteral("Очистить")), Qt::LeftButton);
     QVERIFY(view->toPlainText().isEmpty());
     QVERIFY(controller.logLines().isEmpty());
-    controller.addLog(QStringLiteral("xray"), QStringLiteral("after"));
+    testhooks::ControllerSteps::addLog(controller, QStringLiteral("xray"), QStringLiteral("after"));
     QCOMPARE(view->blockCount(), 1);
     QCOMPARE(view->toPlainText(), controller.logLines().constFirst());
   }
@@ -91,7 +92,7 @@ class LogsPageTest : public QObject {
     auto page = std::make_unique<LogsPage>(&controller);
     page.reset();
     // Would reach a destroyed view if the connection outlived it.
-    controller.addLog(QStringLiteral("app"), QStringLiteral("after the page"));
+    testhooks::ControllerSteps::addLog(controller, QStringLiteral("app"), QStringLiteral("after the page"));
     LogsPage next(&controller);
     QVERIFY(findNamed<QPlainTextEdit>(&next, QStringLiteral("logs"))
                 ->toPlainText()

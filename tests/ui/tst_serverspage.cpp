@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "app/appcontroller.h"
+#include "app/testhooks_p.h"
 #include "controllerworld.h"
 #include "dialoganswerer.h"
 #include "firetimer.h"
@@ -22,6 +23,7 @@
 #include "ui/pages/serverlistmodel.h"
 #include "ui/pages/serverspage.h"
 #include "uitestmain.h"
+#include "waits.h"
 
 using namespace davad;
 using namespace davad::ui;
@@ -130,16 +132,16 @@ class ServersPageTest : public QObject {
     QCOMPARE(c.status(), ConnStatus::Disconnected);
 
     // A connection being made: activating the selected server only selects.
-    c.setStatus(ConnStatus::Connecting, {});
+    testhooks::ControllerSteps::setStatus(c, ConnStatus::Connecting, {});
     QSignalSpy connection(&c, &AppController::connectionChanged);
     p.page->onActivated(rowOf(p.list, u"b"_s, false));
     QCOMPARE(connection.count(), 0);
 
-    c.setStatus(ConnStatus::Error, u"сбой"_s);
+    testhooks::ControllerSteps::setStatus(c, ConnStatus::Error, u"сбой"_s);
     p.page->onActivated(rowOf(p.list, u"a"_s, false));
     QCOMPARE(c.selectedId(), u"a"_s);
     QVERIFY(c.status() != ConnStatus::Error);
-    c.disconnectNow();
+    testhooks::ControllerSteps::disconnectNow(c);
   }
 
   // Choosing another server while a connection waits to be made switches to
@@ -157,7 +159,7 @@ class ServersPageTest : public QObject {
     Page p(store);
     AppController& c = p.controller();
     QVERIFY(QFile::remove(p.world.coresDir() + u"/xray"_s));
-    c.setStatus(ConnStatus::Connecting, {});
+    testhooks::ControllerSteps::setStatus(c, ConnStatus::Connecting, {});
     c.clearLogs();
 
     MenuDriver menu;
@@ -172,6 +174,42 @@ class ServersPageTest : public QObject {
     QCOMPARE(c.status(), ConnStatus::Error);
     QCOMPARE(c.logLines().filter(u"Подключение: Beta · ядро xray"_s).size(), 1);
     QCOMPARE(c.logLines().filter(u"Не найдено ядро xray — переустановите приложение"_s).size(), 1);
+  }
+
+  // "Подключиться" always connects to the server, so on the one that is
+  // connected it remakes the connection; activating that row leaves it be.
+  // A server gone while its menu was open connects nothing.
+  void menuConnectRemakesTheRunningConnection() {
+    StoreDocument store = twoGroups();
+    store.settings.mode = connmode::proxy;
+    store.settings.mixedPort = test::freePort();
+    Page p(store);
+    AppController& c = p.controller();
+    c.connectSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(c.status(), ConnStatus::Connected, test::kWaitMs);
+    c.clearLogs();
+    QSignalSpy connection(&c, &AppController::connectionChanged);
+    p.page->onActivated(rowOf(p.list, u"a"_s, false));
+    QCOMPARE(connection.count(), 0);
+
+    QList<ConnStatus> statuses;
+    QObject watch;
+    QObject::connect(&c, &AppController::connectionChanged, &watch, [&] { statuses << c.status(); });
+    MenuDriver menu;
+    menu.next(u"Подключиться"_s);
+    p.page->showServerMenu(u"a"_s, QPoint(10, 10));
+    QVERIFY(menu.opened);
+    QTRY_COMPARE_WITH_TIMEOUT(c.status(), ConnStatus::Connected, test::kWaitMs);
+    QVERIFY(statuses.contains(ConnStatus::Disconnecting));
+    QCOMPARE(c.logLines().filter(u"Подключение: Alpha · ядро xray"_s).size(), 1);
+
+    testhooks::ControllerSteps::disconnectNow(c);
+    QTRY_COMPARE_WITH_TIMEOUT(c.status(), ConnStatus::Disconnected, test::kWaitMs);
+    menu.next(u"Подключиться"_s, [&] { c.removeProfile(u"m"_s); });
+    p.page->showServerMenu(u"m"_s, QPoint(10, 10));
+    QVERIFY(!c.profileById(u"m"_s));
+    QCOMPARE(c.status(), ConnStatus::Disconnected);
+    QCOMPARE(c.selectedId(), u"a"_s);
   }
 
   void serverMenuEntriesFollowTheServer() {

@@ -169,11 +169,11 @@ class SettingsPageTest : public QObject {
     m_world = std::make_unique<ControllerWorld>();
     uiState()->clear();
     m_patches.clear();
-    testhooks::setPatchObserver([this](const QJsonObject& patch) { m_patches.append(patch); });
+    ui::testhooks::setPatchObserver([this](const QJsonObject& patch) { m_patches.append(patch); });
   }
 
   void cleanup() {
-    testhooks::setPatchObserver({});
+    ui::testhooks::setPatchObserver({});
     m_page.reset();
     m_world.reset();
   }

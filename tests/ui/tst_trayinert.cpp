@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
+#include "app/testhooks_p.h"
 #include "controllerworld.h"
 #include "teststore.h"
 #include "ui/shell/trayhost.h"
@@ -45,8 +46,8 @@ class TrayInertTest : public QObject {
     tray.showError(u"x"_s);
     tray.showTrayHint();
     tray.notifyUpdate();
-    controller.setStatus(ConnStatus::Connecting, QString());
-    controller.setStatus(ConnStatus::Error, u"x"_s);
+    testhooks::ControllerSteps::setStatus(controller, ConnStatus::Connecting, QString());
+    testhooks::ControllerSteps::setStatus(controller, ConnStatus::Error, u"x"_s);
     tray.notifyConnection();
     Q_EMIT controller.subscriptionsChanged();
     QVERIFY(!ui::uiState()->contains(u"expiryNotice/sub1"_s));

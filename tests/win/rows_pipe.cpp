@@ -29,8 +29,8 @@ struct ServerView {
   SECURITY_IMPERSONATION_LEVEL level = SecurityAnonymous;
 };
 
-// Only the current user may open the pipe, as the single instance's server allows.
-std::wstring userOnlyDescriptor() {
+// The string form of the current user's SID.
+std::wstring userSid() {
   HANDLE token = nullptr;
   OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
   alignas(TOKEN_USER) unsigned char buffer[512];
@@ -39,25 +39,39 @@ std::wstring userOnlyDescriptor() {
   CloseHandle(token);
   wchar_t* sid = nullptr;
   ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &sid);
-  const std::wstring descriptor = L"D:P(A;;GA;;;" + std::wstring(sid ? sid : L"") + L")";
+  const std::wstring text = sid ? sid : L"";
   LocalFree(sid);
-  return descriptor;
+  return text;
+}
+
+// Only the current user may open the pipe, as the single instance's server
+// allows; with an owner ("SY", "BA" or a SID), the descriptor names it.
+std::wstring userOnlyDescriptor(const std::wstring& owner = {}) {
+  return (owner.empty() ? L"" : L"O:" + owner) + L"D:P(A;;GA;;;" + userSid() + L")";
+}
+
+// A service's pipe that lets the user read and write, but not add instances.
+std::wstring noNewInstancesDescriptor() {
+  return L"O:SYD:P(A;;0x12018b;;;" + userSid() + L")";
 }
 
 // Ends a server's wait for a client that never came.
 void unblockServer(const std::wstring& name) {
-  CloseHandle(CreateFileW((L"\\\\.\\pipe\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                          OPEN_EXISTING, 0, nullptr));
+  CloseHandle(
+      CreateFileW((L"\\\\.\\pipe\\" + name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
-HANDLE createServer(const std::wstring& name) {
+// An instance of the pipe `name`; an empty `descriptorText` gives it no
+// descriptor of its own.
+HANDLE createServer(const std::wstring& name, const std::wstring& descriptorText = userOnlyDescriptor()) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  ConvertStringSecurityDescriptorToSecurityDescriptorW(userOnlyDescriptor().c_str(), SDDL_REVISION_1,
-                                                       &descriptor, nullptr);
+  if (!descriptorText.empty())
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(descriptorText.c_str(), SDDL_REVISION_1, &descriptor,
+                                                         nullptr);
   SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-  const HANDLE server =
-      CreateNamedPipeW((L"\\\\.\\pipe\\" + name).c_str(), PIPE_ACCESS_DUPLEX,
-                       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, &attributes);
+  const HANDLE server = CreateNamedPipeW(
+      (L"\\\\.\\pipe\\" + name).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
+      PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, descriptor ? &attributes : nullptr);
   LocalFree(descriptor);
   return server;
 }
@@ -85,13 +99,18 @@ void serve(HANDLE server, ServerView* view) {
 }
 
 // The client handle is overlapped, as the socket that takes it over expects.
+// A transfer that does not end within 10 s is cancelled and fails.
 bool transfer(HANDLE pipe, bool write, char* data, DWORD size, DWORD* done) {
   OVERLAPPED overlapped{};
   overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   const BOOL started = write ? WriteFile(pipe, data, size, nullptr, &overlapped)
                              : ReadFile(pipe, data, size, nullptr, &overlapped);
-  const bool ok =
-      (started || GetLastError() == ERROR_IO_PENDING) && GetOverlappedResult(pipe, &overlapped, done, TRUE);
+  bool ok = started || GetLastError() == ERROR_IO_PENDING;
+  if (ok && WaitForSingleObject(overlapped.hEvent, 10000) != WAIT_OBJECT_0) {
+    CancelIoEx(pipe, &overlapped);
+    ok = false;
+  }
+  ok = GetOverlappedResult(pipe, &overlapped, done, TRUE) && ok;
   CloseHandle(overlapped.hEvent);
   return ok;
 }
@@ -100,12 +119,12 @@ struct Session {
   ServerView server;
   davad::os::PipeOpen client;
   std::string reply;
-  bool servedBySystem = true;
+  davad::os::PipeServer judged;
 };
 
-Session talk(const std::wstring& name) {
+Session talk(const std::wstring& name, const std::wstring& descriptor = userOnlyDescriptor()) {
   Session session;
-  const HANDLE server = createServer(name);
+  const HANDLE server = createServer(name, descriptor);
   if (server == INVALID_HANDLE_VALUE)
     return session;
   std::thread serving(serve, server, &session.server);
@@ -118,7 +137,7 @@ Session talk(const std::wstring& name) {
     char reply[16];
     if (transfer(pipe, false, reply, sizeof reply, &done))
       session.reply.assign(reply, done);
-    session.servedBySystem = identifyPipeServer(session.client.handle, kServiceName).system;
+    session.judged = identifyPipeServer(session.client.handle, kServiceName);
     CloseHandle(pipe);
   } else {
     unblockServer(name);
@@ -138,7 +157,8 @@ void clientsReachTheirServers(lane::Check& check) {
       continue;
     check.expect(session.server.received == "hello\n", shown + ": the server did not get what was written");
     check.expect(session.reply == "ok\n", shown + ": the client did not get the answer");
-    check.expect(!session.servedBySystem, shown + ": a server of the same user passed as the system");
+    check.expect(session.judged.verdict != davad::os::PipeVerdict::System,
+                 shown + ": a server of the same user passed as the system");
   }
 }
 
@@ -236,54 +256,87 @@ void idleReadIsPendingAtOnce(lane::Check& check) {
   CloseHandle(pipe);
 }
 
-// Wine runs everything as one ordinary user: the pipe's owner, the token
-// query and the service manager are played by the seams.
-void serverIdentityComesFromOwnerAndTokenOrService(lane::Check& check) {
-  using Owner = lane::seams::Owner;
+using davad::os::PipeVerdict;
+
+// The service manager's answer for the service, as a row plays it.
+struct Manager {
+  bool on;
+  DWORD state;
+  DWORD pid;
+  const wchar_t* account;
+};
+
+// A pipe's server is judged by the real owner of the pipe's descriptor and by
+// the service manager, which Wine cannot make report the lane as a service.
+void serverIsTheServiceProcessOnASystemPipe(lane::Check& check) {
   const DWORD self = GetCurrentProcessId();
+  const std::wstring user = userSid();
   struct Case {
     const char* what;
-    Owner owner;
-    bool everyoneSystem;
-    bool serviceManager;
-    DWORD servicePid;
-    const wchar_t* account;
-    bool system;
+    std::wstring owner;  // empty: the descriptor names none
+    Manager manager;
+    PipeVerdict verdict;
+    bool serving;
   };
+  const Manager service{true, SERVICE_RUNNING, self, L"LocalSystem"};
   const Case cases[] = {
-      {"a LocalSystem pipe whose server's token is LocalSystem", Owner::LocalSystem, true, false, 0, nullptr,
+      {"a LocalSystem pipe of the LocalSystem service's process", L"SY", service, PipeVerdict::System, true},
+      {"an Administrators pipe of the LocalSystem service's process", L"BA", service, PipeVerdict::System,
        true},
-      {"an Administrators pipe whose server's token is LocalSystem", Owner::Administrators, true, false, 0,
-       nullptr, true},
-      {"a user's pipe whose server's token is LocalSystem", Owner::Real, true, false, 0, nullptr, false},
-      {"a pipe of unknown owner whose server's token is LocalSystem", Owner::Unreadable, true, false, 0,
-       nullptr, false},
-      {"a LocalSystem pipe served by the same user", Owner::LocalSystem, false, false, 0, nullptr, false},
-      {"a LocalSystem pipe of the LocalSystem service's own process", Owner::LocalSystem, false, true, self,
-       L"LocalSystem", true},
-      {"a user's pipe of the LocalSystem service's own process", Owner::Real, false, true, self,
-       L"LocalSystem", false},
-      {"the service's process, account spelled .\\localsystem", Owner::LocalSystem, false, true, self,
-       L".\\localsystem", true},
-      {"a process other than the LocalSystem service's", Owner::LocalSystem, false, true, self + 4,
-       L"LocalSystem", false},
-      {"the service's process under another account", Owner::LocalSystem, false, true, self,
-       L"NT AUTHORITY\\LocalService", false},
-      {"a service the manager does not know", Owner::LocalSystem, false, true, self, L"", false},
+      {"the service's process, account spelled .\\localsystem",
+       L"SY",
+       {true, SERVICE_RUNNING, self, L".\\localsystem"},
+       PipeVerdict::System,
+       true},
+      {"a pipe the user owns, of the service's process", user, service, PipeVerdict::ForeignOwner, true},
+      {"a pipe of the user's default owner, of the service's process", L"", service,
+       PipeVerdict::ForeignOwner, true},
+      {"a LocalSystem pipe of another process than the service's",
+       L"SY",
+       {true, SERVICE_RUNNING, self + 4, L"LocalSystem"},
+       PipeVerdict::NotService,
+       false},
+      {"a LocalSystem pipe while the service is stopped",
+       L"SY",
+       {true, SERVICE_STOPPED, 0, L"LocalSystem"},
+       PipeVerdict::NotService,
+       false},
+      {"a LocalSystem pipe of the service's process while it stops",
+       L"SY",
+       {true, SERVICE_STOP_PENDING, self, L"LocalSystem"},
+       PipeVerdict::NotService,
+       false},
+      {"the service's process under another account",
+       L"SY",
+       {true, SERVICE_RUNNING, self, L"NT AUTHORITY\\LocalService"},
+       PipeVerdict::NotService,
+       true},
+      {"a service the manager does not know",
+       L"SY",
+       {true, SERVICE_RUNNING, self, L""},
+       PipeVerdict::NotService,
+       false},
+      {"a service Wine's own manager does not know",
+       L"SY",
+       {false, 0, 0, nullptr},
+       PipeVerdict::NotService,
+       false},
   };
   for (const Case& c : cases) {
-    lane::seams::setObjectOwner(c.owner);
-    lane::seams::setEveryoneSystem(c.everyoneSystem);
-    lane::seams::setServiceManager(c.serviceManager, c.servicePid, c.account);
-    const Session session = talk(L"VodevUVO.Service");
-    lane::seams::setObjectOwner(Owner::Real);
-    lane::seams::setEveryoneSystem(false);
-    lane::seams::setServiceManager(false, 0, nullptr);
+    lane::seams::setServiceManager(c.manager.on, c.manager.state, c.manager.pid, c.manager.account);
+    const Session session = talk(L"VodevUVO.Service", userOnlyDescriptor(c.owner));
+    lane::seams::setServiceManager(false);
     if (!check.expect(session.client.handle != 0,
                       std::string(c.what) + ": the client could not open the pipe"))
       continue;
-    check.expect(session.servedBySystem == c.system,
-                 std::string(c.what) + (c.system ? ": refused" : ": passed as the system"));
+    check.expect(session.judged.verdict == c.verdict,
+                 std::string(c.what) + ": judged " +
+                     std::to_string(static_cast<int>(session.judged.verdict)) + ", not " +
+                     std::to_string(static_cast<int>(c.verdict)));
+    check.expect(session.judged.pid == self, std::string(c.what) + ": the server's number is not the lane's");
+    check.expect(session.judged.serving == c.serving,
+                 std::string(c.what) + (c.serving ? ": its process not vouched for as the server"
+                                                  : ": its process vouched for as the server"));
   }
 }
 
@@ -296,7 +349,6 @@ struct EagerServer {
 
   std::wstring name;
 
-  explicit EagerServer(const std::wstring& pipeName) : EagerServer(pipeName, createServer(pipeName)) {}
   EagerServer(const std::wstring& pipeName, HANDLE held) : pipe(held), name(pipeName) {
     if (pipe == INVALID_HANDLE_VALUE)
       return;
@@ -342,35 +394,43 @@ davad::os::PipeOpen openWithGreetingUnread(lane::Check& check, const std::wstrin
 
 // The client judges the server on the fresh handle, while the greeting is
 // still unread in the pipe: a squatter is closed without a byte of it heard,
-// the service is read from its first byte.
+// the service is read from its first byte, also where its pipe's DACL grants
+// the user no more than reading and writing.
 void squatterIsRefusedBeforeItIsHeard(lane::Check& check) {
-  using Owner = lane::seams::Owner;
+  const DWORD self = GetCurrentProcessId();
   struct Case {
     const char* what;
-    Owner owner;
-    bool everyoneSystem;
+    std::wstring descriptor;
+    Manager manager;
     bool accepted;
   };
+  const Manager service{true, SERVICE_RUNNING, self, L"LocalSystem"};
   const Case cases[] = {
-      {"a squatter of the same user", Owner::Real, false, false},
-      {"a system process on a user's pipe", Owner::Real, true, false},
-      {"a system process on a pipe of unknown owner", Owner::Unreadable, true, false},
-      {"the service on its LocalSystem pipe", Owner::LocalSystem, true, true},
+      {"a squatter of the same user", userOnlyDescriptor(), {false, 0, 0, nullptr}, false},
+      {"a user's pipe under the service's number", userOnlyDescriptor(userSid()), service, false},
+      {"a LocalSystem pipe while the service is stopped",
+       userOnlyDescriptor(L"SY"),
+       {true, SERVICE_STOPPED, 0, L"LocalSystem"},
+       false},
+      {"a LocalSystem pipe under another number than the service's",
+       userOnlyDescriptor(L"SY"),
+       {true, SERVICE_RUNNING, self + 4, L"LocalSystem"},
+       false},
+      {"the service's own instance", userOnlyDescriptor(L"SY"), service, true},
+      {"the service's own instance, adding instances withheld", noNewInstancesDescriptor(), service, true},
   };
   const std::wstring name = L"VodevUVO.Service";
   for (const Case& c : cases) {
-    EagerServer server(name);
-    lane::seams::setObjectOwner(c.owner);
-    lane::seams::setEveryoneSystem(c.everyoneSystem);
+    EagerServer server(name, createServer(name, c.descriptor));
+    lane::seams::setServiceManager(c.manager.on, c.manager.state, c.manager.pid, c.manager.account);
     const davad::os::PipeOpen open = openWithGreetingUnread(check, name, c.what);
-    lane::seams::setObjectOwner(Owner::Real);
-    lane::seams::setEveryoneSystem(false);
+    lane::seams::setServiceManager(false);
     const HANDLE pipe = reinterpret_cast<HANDLE>(open.handle);
     if (!c.accepted) {
       check.expect(open.handle == 0, std::string(c.what) + ": its pipe was kept");
-      check.expect(open.refused && open.refused->pid == GetCurrentProcessId(),
-                   std::string(c.what) + ": the refusal does not name its process");
-    } else if (check.expect(open.handle != 0 && !open.refused, std::string(c.what) + ": refused")) {
+      check.expect(open.refused.has_value(), std::string(c.what) + ": not reported as refused");
+    } else if (check.expect(open.handle != 0 && !open.refused,
+                            std::string(c.what) + ": refused, error " + std::to_string(open.error))) {
       char first[64];
       DWORD read = 0;
       const bool got = transfer(pipe, false, first, sizeof first, &read);
@@ -382,42 +442,58 @@ void squatterIsRefusedBeforeItIsHeard(lane::Check& check) {
   }
 }
 
-// What a program of the user leaves as an object's owner: neither LocalSystem
-// nor the Administrators group (Wine names the user's primary group).
-bool ownedByUser(HANDLE object) {
+// Whether LocalSystem owns the object, as the system reports it.
+bool ownedByLocalSystem(HANDLE object) {
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
                       &descriptor) != ERROR_SUCCESS)
     return false;
-  const bool user = owner && !IsWellKnownSid(owner, WinLocalSystemSid) &&
-                    !IsWellKnownSid(owner, WinBuiltinAdministratorsSid);
+  const bool system = owner && IsWellKnownSid(owner, WinLocalSystemSid);
   LocalFree(descriptor);
-  return user;
+  return system;
 }
 
-// A program of the user creates the instance, hands it to another and exits:
-// the system still names the creator as the server. Once Windows gives that
-// number to a system process (played here by the service manager, which says
-// the LocalSystem service runs under it) only the pipe's owner, the user,
-// tells the squatter apart.
-void handedOnInstanceIsJudgedByItsOwner(lane::Check& check) {
+// A program of the user adds an instance to the service's LocalSystem-owned
+// pipe, hands it to another and exits. The instance reports the name's owner,
+// LocalSystem, and the system still names the creator as its server; once
+// Windows gives that number to a system process (played here: Wine runs
+// everything as one user), only the service manager's number tells the
+// squatter apart. The lane holds both the service's instance and the one
+// handed to it; the service's is busy with a client, so the added one answers.
+void addedInstanceHandedOnIsRefused(lane::Check& check) {
   const std::wstring name = L"VodevUVO.Service";
+  const HANDLE first = createServer(name, userOnlyDescriptor(L"SY"));
+  const HANDLE occupant =
+      CreateFileW((L"\\\\.\\pipe\\" + name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (!check.expect(first != INVALID_HANDLE_VALUE && occupant != INVALID_HANDLE_VALUE,
+                    "the service's instance could not be made busy")) {
+    CloseHandle(occupant);
+    CloseHandle(first);
+    return;
+  }
   unsigned long creator = 0;
   const std::optional<unsigned long> handed = lane::runChild(
       L"hand-pipe " + std::to_wstring(GetCurrentProcessId()) + L" " + name, 10000, 0, &creator);
-  if (!check.expect(handed && *handed != 0, "the creator could not hand its instance over"))
-    return;
-  EagerServer holder(name, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(*handed)));
-  check.expect(ownedByUser(holder.pipe), "the handed instance is not owned by the user");
-  lane::seams::setServiceManager(true, creator, L"LocalSystem");
-  const davad::os::PipeOpen open = openWithGreetingUnread(check, name, "the handed instance");
-  lane::seams::setServiceManager(false, 0, nullptr);
-  check.expect(open.handle == 0, "the handed instance was kept");
-  check.expect(open.refused && open.refused->pid == creator && creator != GetCurrentProcessId(),
-               "the refusal does not name the creator's number");
-  if (open.handle != 0)
-    CloseHandle(reinterpret_cast<HANDLE>(open.handle));
+  if (check.expect(handed && *handed != 0, "the creator could not hand its instance over")) {
+    EagerServer holder(name, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(*handed)));
+    check.expect(ownedByLocalSystem(holder.pipe), "the added instance does not report LocalSystem as owner");
+    lane::seams::setServiceManager(true, SERVICE_RUNNING, GetCurrentProcessId(), L"LocalSystem");
+    lane::seams::setReusedBySystem(creator);
+    const davad::os::PipeOpen open = openWithGreetingUnread(check, name, "the added instance");
+    lane::seams::setReusedBySystem(0);
+    lane::seams::setServiceManager(false);
+    check.expect(open.handle == 0, "the added instance was kept");
+    check.expect(open.refused && open.refused->verdict == PipeVerdict::NotService,
+                 "not refused as another process than the service's");
+    check.expect(open.refused && open.refused->pid == creator && creator != GetCurrentProcessId(),
+                 "the refusal does not give the creator's number");
+    check.expect(open.refused && !open.refused->serving, "the creator's number vouched for as the server");
+    if (open.handle != 0)
+      CloseHandle(reinterpret_cast<HANDLE>(open.handle));
+  }
+  CloseHandle(occupant);
+  CloseHandle(first);
 }
 
 const bool registered = lane::addRows({
@@ -426,19 +502,21 @@ const bool registered = lane::addRows({
     {"pipe: a missing pipe fails at once", missingPipeFailsAtOnce},
     {"pipe: the client opens overlapped, for identification only", clientAsksForOverlappedIdentification},
     {"pipe: a read of an idle pipe is pending at once", idleReadIsPendingAtOnce},
-    {"pipe: the pipe's owner, then the server's token or its service's account decides",
-     serverIdentityComesFromOwnerAndTokenOrService},
+    {"pipe: the pipe's owner and the service manager's process decide",
+     serverIsTheServiceProcessOnASystemPipe},
     {"pipe: a squatter is refused before a byte of it is read", squatterIsRefusedBeforeItIsHeard},
-    {"pipe: an instance handed on by its creator is judged by its owner", handedOnInstanceIsJudgedByItsOwner},
+    {"pipe: an instance added to the service's name and handed on is refused",
+     addedInstanceHandedOnIsRefused},
 });
 
 }  // namespace
 
 namespace lane {
 
-// The creator's part of the hand-off row, run as a child of the lane.
+// The creator's part of the hand-off row, run as a child of the lane: it adds
+// an instance with no descriptor of its own.
 unsigned long handPipeInstance(unsigned long holder, const std::wstring& name) {
-  const HANDLE instance = createServer(name);
+  const HANDLE instance = createServer(name, L"");
   const HANDLE process = OpenProcess(PROCESS_DUP_HANDLE, FALSE, holder);
   HANDLE handed = nullptr;
   const bool ok = instance != INVALID_HANDLE_VALUE && process &&

@@ -1,7 +1,6 @@
 #include "seams.h"
 
 #include <aclapi.h>
-#include <sddl.h>
 #include <shellapi.h>
 
 #include <atomic>
@@ -30,11 +29,13 @@ DWORD g_unreadAtIdentity = 0;
 int g_identityQueries = 0;
 DWORD g_unreadAtOwnerQuery = 0;
 int g_ownerQueries = 0;
-Owner g_owner = Owner::Real;
-bool g_everyoneSystem = false;
 bool g_serviceManager = false;
+DWORD g_serviceState = 0;
 DWORD g_servicePid = 0;
 std::wstring g_serviceAccount;
+DWORD g_reusedBySystem = 0;
+HANDLE g_reusedProcess = nullptr;
+HANDLE g_reusedToken = nullptr;
 Releases g_releases;
 const void* g_watched = nullptr;
 std::size_t g_watchedSize = 0;
@@ -61,13 +62,58 @@ BOOL WINAPI shellExecuteEx(SHELLEXECUTEINFOW* info) {
   return system(info);
 }
 
+using GetSecurityInfoFunction = DWORD(WINAPI*)(HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*,
+                                               PACL*, PACL*, PSECURITY_DESCRIPTOR*);
+GetSecurityInfoFunction systemGetSecurityInfo() {
+  static const auto system = real<GetSecurityInfoFunction>(L"advapi32.dll", "GetSecurityInfo");
+  return system;
+}
+
+// Whether the pipe's own descriptor grants this process every right in
+// `access`, as Windows checks when a client opens a pipe.
+bool pipeGrants(HANDLE pipe, DWORD access) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  constexpr SECURITY_INFORMATION kParts =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  if (systemGetSecurityInfo()(pipe, SE_KERNEL_OBJECT, kParts, nullptr, nullptr, nullptr, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
+    return false;
+  HANDLE token = nullptr;
+  HANDLE identity = nullptr;
+  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+  MapGenericMask(&access, &mapping);
+  PRIVILEGE_SET privileges{};
+  DWORD privilegesSize = sizeof privileges;
+  DWORD granted = 0;
+  BOOL allowed = FALSE;
+  const bool checked =
+      OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &token) &&
+      DuplicateToken(token, SecurityIdentification, &identity) &&
+      AccessCheck(descriptor, identity, access, &mapping, &privileges, &privilegesSize, &granted, &allowed);
+  if (identity)
+    CloseHandle(identity);
+  if (token)
+    CloseHandle(token);
+  LocalFree(descriptor);
+  return checked && allowed;
+}
+
 HANDLE WINAPI createFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                          DWORD disposition, DWORD flags, HANDLE templateFile) {
-  if (path && std::wcsncmp(path, L"\\\\.\\pipe\\", 9) == 0)
+  const bool pipe = path && std::wcsncmp(path, L"\\\\.\\pipe\\", 9) == 0;
+  if (pipe)
     g_pipeOpenFlags = flags;
   using Function = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
   static const auto system = real<Function>(L"kernel32.dll", "CreateFileW");
-  return system(path, access, share, security, disposition, flags, templateFile);
+  // Wine opens a pipe whatever its DACL says: the open is made with the
+  // right to read the descriptor too, and judged against it afterwards.
+  const HANDLE opened =
+      system(path, pipe ? access | READ_CONTROL : access, share, security, disposition, flags, templateFile);
+  if (!pipe || opened == INVALID_HANDLE_VALUE || pipeGrants(opened, access))
+    return opened;
+  CloseHandle(opened);
+  SetLastError(ERROR_ACCESS_DENIED);
+  return INVALID_HANDLE_VALUE;
 }
 
 // The bytes waiting unread in a pipe, once its server has written (when awaited).
@@ -93,36 +139,30 @@ DWORD WINAPI getSecurityInfo(HANDLE object, SE_OBJECT_TYPE type, SECURITY_INFORM
                              PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor) {
   ++g_ownerQueries;
   g_unreadAtOwnerQuery = unreadBytes(object);
-  if (g_owner == Owner::Unreadable)
-    return ERROR_ACCESS_DENIED;
-  if (g_owner != Owner::Real) {
-    // Allocated by the system as the real answer is, for the caller's LocalFree.
-    const wchar_t* text = g_owner == Owner::LocalSystem ? L"O:SY" : L"O:BA";
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text, SDDL_REVISION_1, descriptor, nullptr))
-      return GetLastError();
-    BOOL defaulted = FALSE;
-    GetSecurityDescriptorOwner(*descriptor, owner, &defaulted);
-    return ERROR_SUCCESS;
-  }
-  using Function = DWORD(WINAPI*)(HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*, PACL*, PACL*,
-                                  PSECURITY_DESCRIPTOR*);
-  static const auto system = real<Function>(L"advapi32.dll", "GetSecurityInfo");
-  return system(object, type, wanted, owner, group, dacl, sacl, descriptor);
+  return systemGetSecurityInfo()(object, type, wanted, owner, group, dacl, sacl, descriptor);
 }
 
 HANDLE WINAPI openProcess(DWORD access, BOOL inherit, DWORD pid) {
-  // The lane serves its own pipes: even its own token is out of reach then.
-  if (g_serviceManager) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return nullptr;
-  }
   static const auto system = real<HANDLE(WINAPI*)(DWORD, BOOL, DWORD)>(L"kernel32.dll", "OpenProcess");
-  return system(access, inherit, pid);
+  if (g_reusedBySystem == 0 || pid != g_reusedBySystem)
+    return system(access, inherit, pid);
+  // A live process stands in for the one that took the number over.
+  const HANDLE process = system(access, inherit, GetCurrentProcessId());
+  g_reusedProcess = process;
+  return process;
+}
+
+BOOL WINAPI openProcessToken(HANDLE process, DWORD access, PHANDLE token) {
+  static const auto system = real<BOOL(WINAPI*)(HANDLE, DWORD, PHANDLE)>(L"advapi32.dll", "OpenProcessToken");
+  const BOOL opened = system(process, access, token);
+  if (opened && g_reusedBySystem != 0 && process == g_reusedProcess)
+    g_reusedToken = *token;
+  return opened;
 }
 
 BOOL WINAPI getTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer, DWORD size,
                                 PDWORD needed) {
-  if (g_everyoneSystem && kind == TokenUser) {
+  if (g_reusedBySystem != 0 && token == g_reusedToken && kind == TokenUser) {
     auto* user = static_cast<TOKEN_USER*>(buffer);
     DWORD sidSize = SECURITY_MAX_SID_SIZE;
     *needed = sizeof(TOKEN_USER) + sidSize;
@@ -170,7 +210,7 @@ BOOL WINAPI queryStatus(SC_HANDLE service, SC_STATUS_TYPE level, LPBYTE buffer, 
       return FALSE;
     auto* status = reinterpret_cast<SERVICE_STATUS_PROCESS*>(buffer);
     *status = {};
-    status->dwCurrentState = SERVICE_RUNNING;
+    status->dwCurrentState = g_serviceState;
     status->dwProcessId = g_servicePid;
     return TRUE;
   }
@@ -279,18 +319,17 @@ int ownerQueries() {
   return g_ownerQueries;
 }
 
-void setObjectOwner(Owner owner) {
-  g_owner = owner;
-}
-
-void setEveryoneSystem(bool on) {
-  g_everyoneSystem = on;
-}
-
-void setServiceManager(bool on, DWORD servicePid, const wchar_t* account) {
+void setServiceManager(bool on, DWORD state, DWORD pid, const wchar_t* account) {
   g_serviceManager = on;
-  g_servicePid = servicePid;
+  g_serviceState = state;
+  g_servicePid = pid;
   g_serviceAccount = account ? account : L"";
+}
+
+void setReusedBySystem(DWORD pid) {
+  g_reusedBySystem = pid;
+  g_reusedProcess = nullptr;
+  g_reusedToken = nullptr;
 }
 
 void resetReleases() {
@@ -325,6 +364,7 @@ DWORD(WINAPI* __imp_GetSecurityInfo)
 (HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*, PACL*, PACL*,
  PSECURITY_DESCRIPTOR*) = lane::seams::getSecurityInfo;
 HANDLE(WINAPI* __imp_OpenProcess)(DWORD, BOOL, DWORD) = lane::seams::openProcess;
+BOOL(WINAPI* __imp_OpenProcessToken)(HANDLE, DWORD, PHANDLE) = lane::seams::openProcessToken;
 BOOL(WINAPI* __imp_GetTokenInformation)
 (HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD) = lane::seams::getTokenInformation;
 SC_HANDLE(WINAPI* __imp_OpenSCManagerW)(LPCWSTR, LPCWSTR, DWORD) = lane::seams::openManager;

@@ -37,7 +37,9 @@ int activeAddressRegistrations();
 // The mask of the latest shell start; the start itself goes through to the system.
 ULONG lastShellExecuteMask();
 
-// The flags of the latest CreateFileW on a path below "\\.\pipe\".
+// The flags of the latest CreateFileW on a path below "\\.\pipe\". Such
+// an open is refused, as Windows refuses it and Wine does not, when the pipe's
+// DACL withholds a right that was asked for.
 DWORD lastPipeOpenFlags();
 
 // Identifying a pipe's server: the bytes its server had written and nobody
@@ -50,19 +52,16 @@ int identityQueries();
 DWORD bytesUnreadAtOwnerQuery();
 int ownerQueries();
 
-// Who owns a kernel object, as GetSecurityInfo reports it: Wine makes every
-// object's owner the one user it runs as.
-enum class Owner { Real, LocalSystem, Administrators, Unreadable };
-void setObjectOwner(Owner owner);
+// The service manager as the rows play it: while on, it knows the service
+// "VodevUVOService" in `state` under process `pid`, configured to start as
+// `account` (empty: it knows no such service). Off, the calls go to Wine's own
+// manager, which knows no such service.
+void setServiceManager(bool on, DWORD state = SERVICE_RUNNING, DWORD pid = 0,
+                       const wchar_t* account = nullptr);
 
-// Token queries answer that every process runs as LocalSystem.
-void setEveryoneSystem(bool on);
-
-// Other processes cannot be opened, as for a client without the rights to
-// read a service's token; the service manager then answers for the service
-// with the process id and start account given here (empty account: the
-// manager knows no such service).
-void setServiceManager(bool on, DWORD servicePid, const wchar_t* account);
+// The process number `pid` now belongs to a system process: opening it gives
+// a live process whose token says LocalSystem. 0 turns it off.
+void setReusedBySystem(DWORD pid);
 
 // What LocalFree released since the last reset: blocks whose every byte was
 // zero, and blocks that still held something.

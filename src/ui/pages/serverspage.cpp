@@ -259,8 +259,7 @@ void ServersPage::showServerMenu(const QString& id, const QPoint& globalPos) {
   if (!chosen)
     return;
   if (chosen == connectAction) {
-    if (!m_controller->selectProfile(id))
-      m_controller->connectSelected();
+    m_controller->connectServer(id);
   } else if (chosen == ping) {
     m_controller->ping({id});
   } else if (chosen == copyKey) {

@@ -11,12 +11,12 @@
 
 namespace davad::test {
 
-ControllerWorld::ControllerWorld()
-    : m_dataDir(qEnvironmentVariable("DAVAD_DATA_DIR")),
-      m_coresDir(m_dataDir + QStringLiteral("/cores")),
-      m_servicePipe(qEnvironmentVariable("DAVAD_SERVICE_PIPE")),
-      m_simRoot(qEnvironmentVariable("DAVAD_SIM_ROOT")) {
+ControllerWorld::ControllerWorld() {
   prepareEnvironment();
+  m_dataDir = assignedPath("DAVAD_DATA_DIR");
+  m_coresDir = m_dataDir + QStringLiteral("/cores");
+  m_servicePipe = assignedPath("DAVAD_SERVICE_PIPE");
+  m_simRoot = assignedPath("DAVAD_SIM_ROOT");
   platform::testhooks::setProgramFilePath(m_dataDir + QStringLiteral("/davad"));
   QVERIFY(installFakeCores(m_coresDir));
 }

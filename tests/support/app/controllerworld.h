@@ -12,7 +12,8 @@
 namespace davad::test {
 
 // The surroundings of one controller test, inside the folders the test
-// registration assigned to it, emptied anew for each world: the data folder,
+// registration assigned to it (or, run by hand, temporary ones of the run;
+// never the current folder), emptied anew for each world: the data folder,
 // a cores folder with the fake core under both cores' names (the controller
 // finds it beside its program path, which the world points into the data
 // folder), the service pipe nobody serves until startService, the stand-in

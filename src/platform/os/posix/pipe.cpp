@@ -13,13 +13,16 @@
 
 namespace davad::os {
 
+// The stand-in has no service manager: the peer's user plays the service's
+// identity, and its number, that of the socket's creator, is never vouched for.
 PipeServer identifyPipeServer(std::intptr_t pipe, const std::wstring&) {
   ucred credentials{};
   socklen_t size = sizeof credentials;
   if (getsockopt(static_cast<int>(pipe), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
       size != sizeof credentials || credentials.pid <= 0)
     return {};
-  return {static_cast<std::uint32_t>(credentials.pid), credentials.uid == sim::systemUid()};
+  const auto pid = static_cast<std::uint32_t>(credentials.pid);
+  return {pid, credentials.uid == sim::systemUid() ? PipeVerdict::System : PipeVerdict::NotService, false};
 }
 
 // The stand-in never waits: a local socket whose backlog is full counts as busy.
@@ -40,7 +43,7 @@ PipeOpen openPipeClient(const std::wstring& name, std::uint32_t, const std::wstr
   }
   if (!systemService.empty()) {
     const PipeServer server = identifyPipeServer(fd, systemService);
-    if (!server.system) {
+    if (server.verdict != PipeVerdict::System) {
       close(fd);
       return {0, 0, server};
     }

@@ -12,15 +12,6 @@ namespace davad::os {
 
 namespace {
 
-// Closes a handle of the process or token APIs when it goes out of scope.
-struct Handle {
-  HANDLE value = nullptr;
-  ~Handle() {
-    if (value)
-      CloseHandle(value);
-  }
-};
-
 // Closes a service-manager handle when it goes out of scope.
 struct ServiceHandle {
   SC_HANDLE value = nullptr;
@@ -30,26 +21,10 @@ struct ServiceHandle {
   }
 };
 
-enum class TokenCheck { System, NotSystem, Unreadable };
-
-TokenCheck checkProcessToken(DWORD pid) {
-  Handle process{OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)};
-  if (!process.value)
-    return TokenCheck::Unreadable;
-  Handle token;
-  if (!OpenProcessToken(process.value, TOKEN_QUERY, &token.value))
-    return TokenCheck::Unreadable;
-  alignas(TOKEN_USER) unsigned char buffer[512];
-  DWORD size = 0;
-  if (!GetTokenInformation(token.value, TokenUser, buffer, sizeof buffer, &size))
-    return TokenCheck::NotSystem;
-  const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer);
-  return IsWellKnownSid(user->User.Sid, WinLocalSystemSid) ? TokenCheck::System : TokenCheck::NotSystem;
-}
-
-// The pipe object's owner, unlike the server's process number, stays with the
-// instance whoever holds it now, and an unelevated token can make neither of
-// these its owner.
+// Whether LocalSystem or the Administrators group owns the pipe object, owners
+// an unelevated program cannot give its pipes. The owner belongs to the name,
+// not to the instance: an instance that a user's program adds to the
+// service's name reports the service's owner, so this alone proves nothing.
 bool ownedBySystem(HANDLE pipe) {
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -62,29 +37,34 @@ bool ownedBySystem(HANDLE pipe) {
   return system;
 }
 
-// The service manager answers for a server whose token a restricted client may not open.
-bool serviceRunsAsSystem(DWORD pid, const std::wstring& serviceName) {
+// The running service's process as the service manager reports it.
+struct ServiceProcess {
+  DWORD pid = 0;        // 0 when the service is not running or cannot be asked
+  bool system = false;  // it is configured to run as LocalSystem
+};
+
+ServiceProcess serviceProcess(const std::wstring& serviceName) {
   ServiceHandle manager{OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT)};
   if (!manager.value)
-    return false;
+    return {};
   ServiceHandle service{
       OpenServiceW(manager.value, serviceName.c_str(), SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS)};
   if (!service.value)
-    return false;
+    return {};
   SERVICE_STATUS_PROCESS status{};
   DWORD needed = 0;
   if (!QueryServiceStatusEx(service.value, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status),
                             sizeof status, &needed) ||
-      status.dwProcessId != pid)
-    return false;
+      status.dwCurrentState != SERVICE_RUNNING || status.dwProcessId == 0)
+    return {};
   alignas(QUERY_SERVICE_CONFIGW) unsigned char buffer[8192];
   auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer);
   if (!QueryServiceConfigW(service.value, config, sizeof buffer, &needed))
-    return false;
+    return {status.dwProcessId, false};
   const wchar_t* account = config->lpServiceStartName;
-  if (!account || !*account)
-    return false;
-  return _wcsicmp(account, L"LocalSystem") == 0 || _wcsicmp(account, L".\\LocalSystem") == 0;
+  const bool system =
+      account && (_wcsicmp(account, L"LocalSystem") == 0 || _wcsicmp(account, L".\\LocalSystem") == 0);
+  return {status.dwProcessId, system};
 }
 
 PipeOpen openPipe(const std::wstring& name, std::uint32_t busyWaitMs) {
@@ -92,9 +72,12 @@ PipeOpen openPipe(const std::wstring& name, std::uint32_t busyWaitMs) {
   // Without these flags a server that took the name could impersonate the
   // user at full level, before the client ever checks who it is.
   constexpr DWORD kFlags = FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+  // Only what the client uses (READ_CONTROL for the owner): GENERIC_WRITE
+  // would also ask to create instances, which a service may rightly withhold.
+  constexpr DWORD kAccess = FILE_READ_DATA | FILE_WRITE_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES |
+                            SYNCHRONIZE | READ_CONTROL;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const HANDLE pipe =
-        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
+    const HANDLE pipe = CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
     if (pipe != INVALID_HANDLE_VALUE)
       return {reinterpret_cast<std::intptr_t>(pipe), 0, std::nullopt};
     const DWORD error = GetLastError();
@@ -112,18 +95,15 @@ PipeServer identifyPipeServer(std::intptr_t pipe, const std::wstring& serviceNam
   if (!GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(pipe), &pid) || pid == 0)
     return {};
   // The number names the instance's creator, which may have handed it on and
-  // exited, leaving its number to be reused by a system process.
+  // exited, its number then free for any process; only the service's
+  // running process cannot have lost its own number.
+  const ServiceProcess service = serviceProcess(serviceName);
+  const bool serving = service.pid == pid;
   if (!ownedBySystem(reinterpret_cast<HANDLE>(pipe)))
-    return {pid, false};
-  switch (checkProcessToken(pid)) {
-    case TokenCheck::System:
-      return {pid, true};
-    case TokenCheck::NotSystem:
-      return {pid, false};
-    case TokenCheck::Unreadable:
-      break;
-  }
-  return {pid, serviceRunsAsSystem(pid, serviceName)};
+    return {pid, PipeVerdict::ForeignOwner, serving};
+  if (!serving || !service.system)
+    return {pid, PipeVerdict::NotService, serving};
+  return {pid, PipeVerdict::System, true};
 }
 
 PipeOpen openPipeClient(const std::wstring& name, std::uint32_t busyWaitMs,
@@ -134,7 +114,7 @@ PipeOpen openPipeClient(const std::wstring& name, std::uint32_t busyWaitMs,
   // Nothing has read from the handle yet: whatever the server already wrote
   // is still in the pipe, and goes with it when it is refused.
   const PipeServer server = identifyPipeServer(open.handle, systemService);
-  if (server.system)
+  if (server.verdict == PipeVerdict::System)
     return open;
   CloseHandle(reinterpret_cast<HANDLE>(open.handle));
   return {0, 0, server};
