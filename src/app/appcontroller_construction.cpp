@@ -7,6 +7,7 @@
 
 #include "app/appcontroller.h"
 #include "app/datadir.h"
+#include "model/datafolder.h"
 #include "platform/adapters.h"
 #include "platform/deviceidentity.h"
 #include "platform/elevation.h"
@@ -111,14 +112,14 @@ AppController::AppController(QObject* parent)
       Q_EMIT notice(m_updater->lastCheckText(), m_updater->outcome() == Updater::Failed);
   });
 
-  m_installer = new UpdateInstaller(QDir(m_dataDir).filePath(QStringLiteral("updates")), this);
+  m_installer = new UpdateInstaller(QDir(m_dataDir).filePath(datafolder::kUpdatesFolder), this);
   // Connected before the start-up code connects its own quit, so the marker is written first.
   connect(m_installer, &UpdateInstaller::quitRequested, this, &AppController::writeResumeMarker);
   m_installer->proxyProvider = [this] { return requestProxy(); };
   connect(m_installer, &UpdateInstaller::logLine, this,
           [this](const QString& text) { addLog(QStringLiteral("app"), text); });
 
-  m_localBackend = new LocalBackend(m_coresDir, QDir(m_dataDir).filePath(QStringLiteral("run")), this);
+  m_localBackend = new LocalBackend(m_coresDir, QDir(m_dataDir).filePath(datafolder::kRunFolder), this);
   m_serviceBackend = new ServiceBackend(m_coresDir, this);
   wireBackend(m_localBackend);
   wireBackend(m_serviceBackend);
@@ -134,7 +135,7 @@ AppController::AppController(QObject* parent)
   createTimers(TimerStage::SystemEvents);
 
   m_delayTester = new DelayTester(
-      m_coresDir, QDir(m_dataDir).filePath(QStringLiteral("run")),
+      m_coresDir, QDir(m_dataDir).filePath(datafolder::kRunFolder),
       [this](const QString& id, int port) { return buildProbe(id, port); }, this);
   m_delayTester->interfaceProvider = [] { return platform::bypassInterface(); };
   connect(m_delayTester, &DelayTester::result, this, &AppController::onProbeResult);

@@ -3,6 +3,7 @@
 
 #include "app/appcontroller.h"
 #include "app/resumemarker.h"
+#include "model/datafolder.h"
 #include "platform/direntry.h"
 #include "platform/persistentstate.h"
 #include "platform/regularfile.h"
@@ -14,7 +15,7 @@ namespace davad {
 namespace {
 
 QString markerPath(const QString& dataDir) {
-  return QDir(dataDir).filePath(QStringLiteral("resume-after-update"));
+  return QDir(dataDir).filePath(datafolder::kResumeMarker);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/appcontroller.h"
 #include "app/storedocument.h"
+#include "model/datafolder.h"
 #include "model/util_ids.h"
 #include "platform/protecteddata.h"
 #include "platform/regularfile.h"
@@ -20,7 +21,7 @@ const QString kApp = QStringLiteral("app");
 constexpr qint64 kStoreLimit = qint64(256) << 20;
 
 QString storePath(const QString& dataDir) {
-  return QDir(dataDir).filePath(QStringLiteral("store.dat"));
+  return QDir(dataDir).filePath(datafolder::kStore);
 }
 
 }  // namespace

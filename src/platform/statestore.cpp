@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "model/datafolder.h"
 #include "platform/os/crash.h"
 #include "platform/persistentstate.h"
 
@@ -44,7 +45,7 @@ void takeOverOlderState(SettingsFile& store) {
 SettingsFile* openStore() {
   const QString dir = stateDirPath();
   QDir().mkpath(dir);
-  const QString path = QDir(dir).filePath(u"state.ini"_s);
+  const QString path = QDir(dir).filePath(datafolder::kPlatformState);
   const bool fresh = !QFileInfo::exists(path);
   auto* store = new SettingsFile(path);
   noteIfUnreadable(*store);

@@ -1,5 +1,6 @@
 #include "update/updateinstaller.h"
 
+#include "model/datafolder.h"
 #include "model/textcut.h"
 #include "platform/direntry.h"
 #include "update/download_p.h"
@@ -128,7 +129,7 @@ void UpdateInstaller::setState(State state, const QString& text) {
 void UpdateInstaller::cleanDirectory(const QString& keep) const {
   const QDir dir(m_dir);
   // Only our own folder: a mistaken path must never empty someone else's.
-  if (!dir.exists() || dir.dirName() != u"updates"_s)
+  if (!dir.exists() || dir.dirName() != datafolder::kUpdatesFolder)
     return;
   // System entries too: on Windows files marked so, here also pipes, sockets,
   // devices and dangling links; nothing planted beside the installer may stay.

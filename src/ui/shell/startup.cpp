@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app/datadir.h"
+#include "model/datafolder.h"
 #include "platform/crashrestore.h"
 #include "platform/instancelock.h"
 #include "platform/shellsupport.h"
@@ -41,11 +42,11 @@ constexpr int kAnswerWaitMs = 5000;
 constexpr unsigned long kRetryPauseMs = 200;
 
 QString lockPath(const QString& dir) {
-  return QDir(dir).filePath(QStringLiteral("instance.lock"));
+  return QDir(dir).filePath(datafolder::kInstanceLock);
 }
 
 QString pipePath(const QString& dir) {
-  return QDir(dir).filePath(QStringLiteral("instance.pipe"));
+  return QDir(dir).filePath(datafolder::kInstancePipe);
 }
 
 // Created with its parents; returned as given, not normalised.

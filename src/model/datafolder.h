@@ -1,0 +1,36 @@
+#pragma once
+
+// The entries the client keeps in its data folder. Every one of them is
+// reached through the platform layer's bounded road: regular files only,
+// read with a size bound, written whole by rename, moved or removed as
+// entries and never through a link.
+
+#include <QLatin1StringView>
+
+#include <array>
+
+namespace davad::datafolder {
+
+inline constexpr QLatin1StringView kStore{"store.dat"};
+inline constexpr QLatin1StringView kViewState{"ui.ini"};
+inline constexpr QLatin1StringView kPlatformState{"state.ini"};
+inline constexpr QLatin1StringView kInstanceLock{"instance.lock"};
+inline constexpr QLatin1StringView kInstancePipe{"instance.pipe"};
+inline constexpr QLatin1StringView kResumeMarker{"resume-after-update"};
+// The cores' configurations and the probes' folders.
+inline constexpr QLatin1StringView kRunFolder{"run"};
+// The downloaded installer.
+inline constexpr QLatin1StringView kUpdatesFolder{"updates"};
+
+struct Entry {
+  QLatin1StringView name;
+  bool folder;
+};
+
+inline constexpr std::array kEntries{
+    Entry{kStore, false},        Entry{kViewState, false},    Entry{kPlatformState, false},
+    Entry{kInstanceLock, false}, Entry{kInstancePipe, false}, Entry{kResumeMarker, false},
+    Entry{kRunFolder, true},     Entry{kUpdatesFolder, true},
+};
+
+}  // namespace davad::datafolder
