@@ -29,55 +29,16 @@ bool removeEntry(const QString& path) {
 
 }  // namespace
 
-// The client started on a data folder whose "instance.lock" or
-// "instance.pipe" is damaged, and a second start beside a running instance
-// that cannot be reached: each start runs, or says why it does not.
-class InstanceFilesTest : public QObject {
+// A second start beside a running instance that cannot be reached says so
+// and fails. Damaged entries of the data folder are tried in
+// tst_datafolder.
+class SilentInstanceTest : public QObject {
   Q_OBJECT
 
   static ClientProcess client() { return ClientProcess(QStringLiteral(DAVAD_CLIENT_EXE)); }
 
-  // Starts the client and asks it to quit; the store it leaves behind.
-  static QByteArray storeOfOneRun() {
-    ClientProcess first = client();
-    if (!first.startInstance() || client().run({u"--quit"_s}).exitCode != 0 || first.waitForExit() != 0)
-      return {};
-    return contentOf(dataPath(u"store.dat"_s));
-  }
-
-  // An instance starts over `kind` at `entry`, takes a second start's
-  // request and quits when asked, and its store stays as it was.
-  static void verifyStartsOver(const QString& entry, const QString& kind) {
-    const QByteArray store = storeOfOneRun();
-    QVERIFY(!store.isEmpty());
-    QVERIFY(removeEntry(dataPath(entry)));
-    QVERIFY(placeEntry(kind, dataPath(entry)));
-    ClientProcess started = client();
-    QVERIFY(started.startInstance());
-    QCOMPARE(client().run({}).exitCode, 0);
-    QCOMPARE(contentOf(dataPath(u"store.dat"_s)), store);
-    QVERIFY(!QFileInfo::exists(dataPath(u"store.dat.bad"_s)));
-    QCOMPARE(client().run({u"--quit"_s}).exitCode, 0);
-    QCOMPARE(started.waitForExit(), 0);
-  }
-
  private Q_SLOTS:
   void init() { prepareEnvironment(); }
-
-  // No lock file's content or kind holds every start up: the system's lock
-  // went with whoever held it, and what is no file is moved aside.
-  void damagedLockIsTakenOver_data() { addKindRows(damagedEntryKinds()); }
-  void damagedLockIsTakenOver() {
-    QFETCH(QString, kind);
-    verifyStartsOver(u"instance.lock"_s, kind);
-  }
-
-  // The hand-over file is replaced, never written through or waited on.
-  void damagedPipeFileIsReplaced_data() { addKindRows(damagedEntryKinds()); }
-  void damagedPipeFileIsReplaced() {
-    QFETCH(QString, kind);
-    verifyStartsOver(u"instance.pipe"_s, kind);
-  }
 
   // An instance that holds the lock but takes no request is said to be there
   // and silent, once a starting one would have answered; the start fails
@@ -122,5 +83,5 @@ class InstanceFilesTest : public QObject {
   }
 };
 
-DAVAD_UI_TEST_MAIN(InstanceFilesTest)
-#include "tst_instancefiles.moc"
+DAVAD_UI_TEST_MAIN(SilentInstanceTest)
+#include "tst_silentinstance.moc"

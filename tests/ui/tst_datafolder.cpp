@@ -1,0 +1,173 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "clientprocess.h"
+#include "damagedentry.h"
+#include "model/datafolder.h"
+#include "testmain.h"
+#include "uitestmain.h"
+
+using namespace davad::test;
+using namespace Qt::StringLiterals;
+namespace datafolder = davad::datafolder;
+
+namespace {
+
+// What stands at a name, without following a link or reading a pipe: enough
+// to tell whether an entry is still the one that was placed there.
+QString entryState(const QString& path) {
+  const QFileInfo entry(path);
+  if (entry.isSymLink())
+    return u"link to "_s + entry.symLinkTarget();
+  if (entry.isDir())
+    return u"folder of "_s + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u',');
+  if (entry.isFile()) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? u"file of "_s + QString::fromLatin1(file.readAll().toHex())
+                                          : u"unreadable file"_s;
+  }
+  return entry.exists() ? u"special"_s : QString();
+}
+
+QProcessEnvironment environmentFor(const QString& dataDir) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(u"DAVAD_DATA_DIR"_s, dataDir);
+  return environment;
+}
+
+// One entry damaged in a data folder of its own, beside a folder outside it
+// that a link may lead to, and the client running on it.
+struct Case {
+  explicit Case(QLatin1StringView name)
+      : entry(name), data(root.filePath(u"data"_s)), started(QStringLiteral(DAVAD_CLIENT_EXE)) {
+    started.setEnvironment(environmentFor(data));
+  }
+  QString path() const { return data + u'/' + entry; }
+  QString storePath() const { return data + u'/' + datafolder::kStore; }
+  QString outside() const { return root.filePath(u"outside"_s); }
+
+  QTemporaryDir root;
+  QString entry;
+  QString data;
+  ClientProcess started;
+  QString placed, store, target, outsideState;
+  bool heldSomething = false;
+};
+
+// Starts one more client on each case's folder, side by side; what did not
+// end with 0.
+QStringList runSideBySide(const std::vector<Case*>& cases, const QStringList& arguments) {
+  std::vector<std::unique_ptr<ClientProcess>> clients;
+  for (const Case* one : cases) {
+    clients.push_back(std::make_unique<ClientProcess>(QStringLiteral(DAVAD_CLIENT_EXE)));
+    clients.back()->setEnvironment(environmentFor(one->data));
+    clients.back()->start(arguments);
+  }
+  QStringList problems;
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    if (clients[i]->waitForExit() != 0)
+      problems << cases[i]->entry + u": a start with \""_s + arguments.join(u' ') +
+                      u"\" did not end with 0"_s;
+  }
+  return problems;
+}
+
+}  // namespace
+
+// Every entry of the data folder, damaged in each way a disk, a crash or a
+// planted entry leaves it, through a real start, a second start and --quit:
+// nothing hangs, the client starts, the store is kept and no link's target
+// is written.
+class DataFolderTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_seed;
+  QStringList m_seedFiles;
+
+ private Q_SLOTS:
+  // One run on an empty folder leaves the files a user's folder holds.
+  void initTestCase() {
+    prepareEnvironment();
+    QVERIFY(m_seed.isValid());
+    const QProcessEnvironment environment = environmentFor(m_seed.path());
+    ClientProcess started(QStringLiteral(DAVAD_CLIENT_EXE));
+    started.setEnvironment(environment);
+    QVERIFY(started.startInstance());
+    ClientProcess quit(QStringLiteral(DAVAD_CLIENT_EXE));
+    quit.setEnvironment(environment);
+    QCOMPARE(quit.run({u"--quit"_s}).exitCode, 0);
+    QCOMPARE(started.waitForExit(), 0);
+    m_seedFiles = {datafolder::kStore, datafolder::kViewState};
+    for (const QString& name : std::as_const(m_seedFiles))
+      QVERIFY2(QFileInfo(m_seed.filePath(name)).isFile(), qPrintable(name));
+  }
+
+  // A row per kind of damage, each entry of the table in a data folder of its
+  // own, the clients of one row side by side. A link to a folder outside may
+  // lead a folder's cleaning or writing astray.
+  void damagedEntryStartsAndKeepsTheStore_data() {
+    addKindRows(damagedEntryKinds() << EntryKind{"link to a folder outside", u"link:../outside"_s});
+  }
+
+  void damagedEntryStartsAndKeepsTheStore() {
+    QFETCH(QString, kind);
+    std::vector<std::unique_ptr<Case>> cases;
+    for (const datafolder::Entry& entry : datafolder::kEntries) {
+      cases.push_back(std::make_unique<Case>(entry.name));
+      Case& one = *cases.back();
+      QVERIFY(one.root.isValid());
+      QVERIFY(QDir().mkpath(one.data) && QDir().mkpath(one.outside()));
+      QVERIFY(placeEntry(u"{}"_s, one.outside() + u"/held.json"_s));
+      for (const QString& name : std::as_const(m_seedFiles)) {
+        if (name != one.entry)
+          QVERIFY(QFile::copy(m_seed.filePath(name), one.data + u'/' + name));
+      }
+      QVERIFY2(placeEntry(kind, one.path()), qPrintable(one.entry));
+      one.placed = entryState(one.path());
+      one.heldSomething = QFileInfo::exists(one.path());
+      one.store = entryState(one.storePath());
+      // The store linked to itself leads nowhere but to its own name.
+      if (kind.startsWith(u"link:"_s) && kind.mid(5) != one.entry)
+        one.target = one.data + u'/' + kind.mid(5);
+      one.outsideState = entryState(one.target) + entryState(one.outside() + u"/held.json"_s);
+    }
+
+    for (auto& one : cases)
+      one->started.start();
+    QStringList problems;
+    std::vector<Case*> running;
+    for (auto& one : cases) {
+      if (one->started.waitUntilRunning())
+        running.push_back(one.get());
+      else
+        problems << one->entry + u": the start did not run"_s;
+    }
+    problems << runSideBySide(running, {}) << runSideBySide(running, {u"--quit"_s});
+    for (Case* one : running) {
+      if (one->started.waitForExit() != 0)
+        problems << one->entry + u": the instance did not end with 0 on --quit"_s;
+    }
+
+    for (auto& one : cases) {
+      if (entryState(one->target) + entryState(one->outside() + u"/held.json"_s) != one->outsideState)
+        problems << one->entry + u": written where its link leads"_s;
+      if (one->entry != datafolder::kStore) {
+        if (entryState(one->storePath()) != one->store)
+          problems << one->entry + u": the store changed"_s;
+        continue;
+      }
+      // A damaged store stays where it was, or is set aside whole.
+      const QString now = entryState(one->path());
+      const QString setAside = entryState(one->path() + u".bad"_s);
+      if (one->heldSomething && now != one->placed && setAside != one->placed)
+        problems << one->entry + u": lost, now "_s + now + u", set aside "_s + setAside;
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
+  }
+};
+
+DAVAD_UI_TEST_MAIN(DataFolderTest)
+#include "tst_datafolder.moc"
