@@ -10,7 +10,9 @@ between src/ layers, by the table src/layers.txt that CMake also links by), os
 (Q_OS_ and _WIN32 only in src/platform), gui (Qt Gui, Widgets and Svg headers
 only in src/ui), private (a header ending in _p.h is included only from its
 own folder of src/; tests may look inside), slots (no slot deletes the sender
-or context of its own connection).
+or context of its own connection), files (outside src/platform no file is
+opened by QFile, QSaveFile, QLockFile, QSettings, QTemporaryFile, standard
+streams or fopen, but for the named reads of FILE_ACCESS_ALLOWED).
 """
 
 import argparse
@@ -228,8 +230,35 @@ def check_slots(root):
     return findings
 
 
+# Opening a file, or copying or renaming one (which copies where it cannot
+# rename): only the platform layer does that, on its bounded road. Checking
+# for, and removing, an entry opens nothing.
+FILE_ACCESS = re.compile(r"\b(?:QSaveFile|QLockFile|QSettings|QTemporaryFile|std::[io]?fstream|fopen|freopen)\b"
+                         r"|\bQFile\b(?!::(?:exists|remove|encodeName|decodeName)\b)")
+# Reads that stay off the road, each with its reason.
+FILE_ACCESS_ALLOWED = {
+    "src/runtime/corehash.cpp": "the shipped cores are hashed where they lie, in pieces, "
+                                "whatever their size; they are not in the data folder",
+}
+
+
+def check_files(root):
+    findings = []
+    for rel, path in source_files(root, ("src",)):
+        if rel.startswith(os.path.join("src", "platform") + os.sep) or rel in FILE_ACCESS_ALLOWED:
+            continue
+        with open(path, encoding="utf-8") as f:
+            text = blanked(f.read())
+        for number, line in enumerate(text.splitlines(), start=1):
+            m = None if INCLUDE.match(line) else FILE_ACCESS.search(line)
+            if m:
+                findings.append(f"{rel}:{number}: {m[0]} opens a file outside src/platform: read with "
+                                "platform::readRegularFile, write with platform::replaceFile")
+    return findings
+
+
 CHECKS = {"format": check_format, "layers": check_layers, "os": check_os, "gui": check_gui,
-          "private": check_private, "slots": check_slots}
+          "private": check_private, "slots": check_slots, "files": check_files}
 
 
 def run_checks(root, names):
@@ -268,6 +297,13 @@ PLANTED = [
     ("slots", "src/app/reply.cpp",
      "void f(QNetworkReply* reply) {\n  connect(reply, &QNetworkReply::finished, [reply] { delete reply; });\n}\n",
      "src/app/reply.cpp:2: a slot deletes reply"),
+    ("files", "src/ui/shell/write.cpp",
+     '#include <QFile>\n\nvoid f() {\n  QFile file(u"instance.pipe"_s);\n  file.open(QIODevice::WriteOnly);\n}\n',
+     "src/ui/shell/write.cpp:4: QFile opens a file outside src/platform"),
+    ("files", "src/app/marker.cpp", "bool f(const QString& a, const QString& b) {\n  return QFile::copy(a, b);\n}\n",
+     "src/app/marker.cpp:2: QFile opens a file outside src/platform"),
+    ("files", "src/update/stream.cpp", "#include <fstream>\nstd::ofstream out(\"x\");\n",
+     "src/update/stream.cpp:2: std::ofstream opens a file outside src/platform"),
 ]
 CLEAN = {
     "src/model/clean.cpp": "int clean() {\n  return 1;\n}\n",
@@ -275,6 +311,10 @@ CLEAN = {
     "src/ui/paint.cpp": '#include <QtGui/QColor>\n\n#include "app/appcontroller.h"\n',
     "src/runtime/ok.cpp": '#include "platform/os/process.h"\n#include "sanitize/sanitize.h"\n',
     "src/ui/pages/own.cpp": '#include "ui/pages/pageparts_p.h"\n',
+    "src/platform/io.cpp": "#include <QSaveFile>\nQSaveFile file(path);\n",
+    "src/app/entries.cpp": "// QFile file(path) is not opened here\n"
+                           "bool f(const QString& p) {\n  return QFile::exists(p) && QFile::remove(p);\n}\n",
+    "src/runtime/corehash.cpp": "QFile file(path);\n",
     "tests/sanitize/tst_inside.cpp": '#include "sanitize/guards_p.h"\n',
     "src/ui/later.cpp": "void f(QObject* a, QObject* b) {\n  connect(a, &A::done, this, [b] { delete b; });\n"
                         "  connect(a, &A::done, a, [a] { a->deleteLater(); });\n}\n",
