@@ -45,6 +45,16 @@ class FileTest : public QObject {
     return args.open(QIODevice::ReadOnly) ? QString::fromUtf8(args.readAll()) : QString();
   }
 
+  // The store at `other`, and at `path` what `kind` names: nothing, a file,
+  // a pipe or a link to the store. False when that failed.
+  static bool placeBesideTheStore(const QString& kind, const QString& path, const QString& other) {
+    if (!test::placeEntry(u"servers"_s, other))
+      return false;
+    if (kind == u"link"_s)
+      return QFile::link(other, path);
+    return kind.isEmpty() || test::placeEntry(kind, path);
+  }
+
  private Q_SLOTS:
   void init() {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -133,11 +143,7 @@ class FileTest : public QObject {
     QFETCH(QString, kind);
     const QString path = m_dir->path() + u"/main-sing-box.json"_s;
     const QString other = m_dir->path() + u"/store.dat"_s;
-    QVERIFY(test::placeEntry(u"servers"_s, other));
-    if (kind == u"link"_s)
-      QVERIFY(QFile::link(other, path));
-    else if (!kind.isEmpty())
-      QVERIFY(test::placeEntry(kind, path));
+    QVERIFY(placeBesideTheStore(kind, path, other));
     const mode_t before = umask(0);
     platform::NewFile file;
     const bool opened = file.open(path);
@@ -170,11 +176,7 @@ class FileTest : public QObject {
     QFETCH(QString, kind);
     const QString path = m_dir->path() + u"/resume-after-update"_s;
     const QString other = m_dir->path() + u"/store.dat"_s;
-    QVERIFY(test::placeEntry(u"servers"_s, other));
-    if (kind == u"link"_s)
-      QVERIFY(QFile::link(other, path));
-    else if (!kind.isEmpty())
-      QVERIFY(test::placeEntry(kind, path));
+    QVERIFY(placeBesideTheStore(kind, path, other));
     const mode_t before = umask(0);
     const bool replaced = platform::replaceFile(path, "1765000000000");
     umask(before);

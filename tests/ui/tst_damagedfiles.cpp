@@ -26,16 +26,9 @@ QByteArray contentOf(const QString& path) {
 class DamagedFilesTest : public QObject {
   Q_OBJECT
 
-  // Starts the client, asks it to quit, and waits for its end.
   static void startAndQuit(
       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    ClientProcess started(QStringLiteral(DAVAD_CLIENT_EXE));
-    started.setEnvironment(environment);
-    QVERIFY(started.startInstance());
-    ClientProcess quit(QStringLiteral(DAVAD_CLIENT_EXE));
-    quit.setEnvironment(environment);
-    QCOMPARE(quit.run({u"--quit"_s}).exitCode, 0);
-    QCOMPARE(started.waitForExit(), 0);
+    davad::test::startAndQuit(QStringLiteral(DAVAD_CLIENT_EXE), environment);
   }
 
   static void verifySetAside(const QString& path) {

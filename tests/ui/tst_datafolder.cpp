@@ -92,14 +92,8 @@ class DataFolderTest : public QObject {
   void initTestCase() {
     prepareEnvironment();
     QVERIFY(m_seed.isValid());
-    const QProcessEnvironment environment = environmentFor(m_seed.path());
-    ClientProcess started(QStringLiteral(DAVAD_CLIENT_EXE));
-    started.setEnvironment(environment);
-    QVERIFY(started.startInstance());
-    ClientProcess quit(QStringLiteral(DAVAD_CLIENT_EXE));
-    quit.setEnvironment(environment);
-    QCOMPARE(quit.run({u"--quit"_s}).exitCode, 0);
-    QCOMPARE(started.waitForExit(), 0);
+    startAndQuit(QStringLiteral(DAVAD_CLIENT_EXE), environmentFor(m_seed.path()));
+    QVERIFY(!QTest::currentTestFailed());
     m_seedFiles = {datafolder::kStore, datafolder::kViewState};
     for (const QString& name : std::as_const(m_seedFiles))
       QVERIFY2(QFileInfo(m_seed.filePath(name)).isFile(), qPrintable(name));

@@ -78,6 +78,16 @@ QByteArray ClientProcess::output() {
   return m_output;
 }
 
+void startAndQuit(const QString& program, const QProcessEnvironment& environment) {
+  ClientProcess started(program);
+  started.setEnvironment(environment);
+  QVERIFY(started.startInstance());
+  ClientProcess quit(program);
+  quit.setEnvironment(environment);
+  QCOMPARE(quit.run({QStringLiteral("--quit")}).exitCode, 0);
+  QCOMPARE(started.waitForExit(), 0);
+}
+
 QString instanceServerName(const QString& dataDir) {
   // A test may have left a pipe or a device there.
   const std::optional<QByteArray> name =

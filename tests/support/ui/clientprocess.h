@@ -47,6 +47,11 @@ class ClientProcess {
   QByteArray m_output;
 };
 
+// Starts `program` as the running instance, asks it to quit with a second
+// start and waits for its end; each step must end with 0.
+void startAndQuit(const QString& program,
+                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
 // The server name in the data folder's "instance.pipe"; empty when none.
 QString instanceServerName(const QString& dataDir);
 // True when a local server of that name accepts connections.
