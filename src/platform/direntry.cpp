@@ -17,7 +17,7 @@ bool isLink(const QFileInfo& entry) {
   return entry.isSymLink() || entry.isJunction();
 }
 
-bool isRealFolder(const QFileInfo& entry) {
+bool isFolder(const QFileInfo& entry) {
   return entry.isDir() && !isLink(entry);
 }
 
@@ -34,7 +34,7 @@ OwnFolder ownFolder(const QString& base, const QString& path, bool make) {
   for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
     current = QDir(current).filePath(part);
     const QFileInfo entry(current);
-    if (isRealFolder(entry))
+    if (isFolder(entry))
       continue;
     if (isPresent(entry))
       return {OwnFolder::Blocked, current};
@@ -42,7 +42,7 @@ OwnFolder ownFolder(const QString& base, const QString& path, bool make) {
       return {OwnFolder::Missing, current};
     // mkdir makes nothing through a link planted meanwhile; one made by
     // another start meanwhile counts as made.
-    if (!QDir().mkdir(current) && !isRealFolder(QFileInfo(current)))
+    if (!QDir().mkdir(current) && !isFolder(QFileInfo(current)))
       return {isPresent(QFileInfo(current)) ? OwnFolder::Blocked : OwnFolder::NotMade, current};
   }
   return {OwnFolder::Ready, {}};
@@ -50,18 +50,30 @@ OwnFolder ownFolder(const QString& base, const QString& path, bool make) {
 
 }  // namespace
 
+bool entryPresent(const QString& path) {
+  return isPresent(QFileInfo(path));
+}
+
+bool isLinkEntry(const QString& path) {
+  return isLink(QFileInfo(path));
+}
+
+bool isRealFolder(const QString& path) {
+  return isFolder(QFileInfo(path));
+}
+
 bool removeEntry(const QString& path) {
   const QFileInfo entry(path);
   if (!isPresent(entry))
     return true;
-  if (isRealFolder(entry))
+  if (isFolder(entry))
     return false;
   return os::removeEntry(nativePath(path)) == 0;
 }
 
 bool removeTree(const QString& path) {
   const QFileInfo top(path);
-  if (!isRealFolder(top))
+  if (!isFolder(top))
     return removeEntry(path);
   const QFileInfoList entries =
       QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -81,6 +93,11 @@ OwnFolder inspectOwnFolder(const QString& base, const QString& path) {
 
 OwnFolder makeOwnFolder(const QString& base, const QString& path) {
   return ownFolder(base, path, true);
+}
+
+QString blockedFolderText(const OwnFolder& folder) {
+  return QStringLiteral("на месте папки %1 лежит файл или ссылка — удалите или переименуйте его")
+      .arg(QDir::toNativeSeparators(folder.entry));
 }
 
 }  // namespace davad::platform

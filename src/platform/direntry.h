@@ -7,6 +7,13 @@ namespace davad::platform {
 // Entries of the client's own folders, handled as entries: a link is removed
 // or moved itself, never followed to what it names.
 
+// An entry of any kind stands at `path`, a link to nothing included.
+bool entryPresent(const QString& path);
+// A symbolic link or a junction stands at `path`, whatever it names.
+bool isLinkEntry(const QString& path);
+// A folder itself stands at `path`, not a link to one.
+bool isRealFolder(const QString& path);
+
 // Removes the entry at `path` unless it is a real folder: a file, a pipe, a
 // link of any kind. True when no such entry is left there.
 bool removeEntry(const QString& path);
@@ -30,5 +37,8 @@ struct OwnFolder {
 OwnFolder inspectOwnFolder(const QString& base, const QString& path);
 // Makes the missing folders.
 OwnFolder makeOwnFolder(const QString& base, const QString& path);
+// Why such a folder is blocked, for the user: "на месте папки <entry> лежит
+// файл или ссылка — удалите или переименуйте его".
+QString blockedFolderText(const OwnFolder& folder);
 
 }  // namespace davad::platform

@@ -9,31 +9,40 @@
 
 namespace davad::platform {
 
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit) {
+namespace {
+
+// Opens `path` as a regular file of at most `limit` bytes and hands it to
+// `read`, which returns nullopt when reading failed; nullopt too when the
+// file is no regular one or is larger.
+template <typename Read>
+std::optional<QByteArray> withRegularFile(const QString& path, qint64 limit, Read read) {
   const os::OpenedFile file = os::openRegularRead(QDir::toNativeSeparators(path).toStdWString());
   if (file.handle == 0)
     return std::nullopt;
-  std::optional<QByteArray> bytes;
-  if (file.size <= static_cast<std::uint64_t>(limit)) {
+  std::optional<QByteArray> result;
+  if (file.size <= static_cast<std::uint64_t>(limit))
+    result = read(file);
+  os::closeFile(file.handle);
+  return result;
+}
+
+}  // namespace
+
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit) {
+  return withRegularFile(path, limit, [](const os::OpenedFile& file) -> std::optional<QByteArray> {
     // Read rather than mapped: a mapping faults when another process cuts
     // the file short underneath it.
-    bytes.emplace(static_cast<qsizetype>(file.size), Qt::Uninitialized);
-    const std::int64_t read = os::readFile(file.handle, bytes->data(), bytes->size());
+    QByteArray bytes(static_cast<qsizetype>(file.size), Qt::Uninitialized);
+    const std::int64_t read = os::readFile(file.handle, bytes.data(), bytes.size());
     if (read < 0)
-      bytes.reset();
-    else
-      bytes->truncate(static_cast<qsizetype>(read));
-  }
-  os::closeFile(file.handle);
-  return bytes;
+      return std::nullopt;
+    bytes.truncate(static_cast<qsizetype>(read));
+    return bytes;
+  });
 }
 
 std::optional<QByteArray> regularFileSha256(const QString& path, qint64 limit) {
-  const os::OpenedFile file = os::openRegularRead(QDir::toNativeSeparators(path).toStdWString());
-  if (file.handle == 0)
-    return std::nullopt;
-  std::optional<QByteArray> digest;
-  if (file.size <= static_cast<std::uint64_t>(limit)) {
+  return withRegularFile(path, limit, [](const os::OpenedFile& file) -> std::optional<QByteArray> {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray piece(qsizetype(1) << 16, Qt::Uninitialized);
     // Up to the length at the opening, as a whole read would take.
@@ -44,11 +53,10 @@ std::optional<QByteArray> regularFileSha256(const QString& path, qint64 limit) {
       hash.addData(QByteArrayView(piece.constData(), static_cast<qsizetype>(read)));
       left -= read;
     }
-    if (read >= 0)
-      digest = hash.result();
-  }
-  os::closeFile(file.handle);
-  return digest;
+    if (read < 0)
+      return std::nullopt;
+    return hash.result();
+  });
 }
 
 }  // namespace davad::platform

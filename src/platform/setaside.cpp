@@ -15,10 +15,6 @@ namespace {
 
 constexpr qsizetype kKeptGenerations = 5;
 
-bool isPresent(const QFileInfo& entry) {
-  return entry.exists() || entry.isSymLink();
-}
-
 // An older set-aside file, named after the time of its last write.
 QString generationName(const QString& badPath) {
   // A link to nothing has no time of its own to give.
@@ -29,7 +25,7 @@ QString generationName(const QString& badPath) {
   do {
     name = badPath + u'-' + when.toString(u"yyyyMMdd-HHmmss"_s);
     when = when.addSecs(1);
-  } while (isPresent(QFileInfo(name)));
+  } while (entryPresent(name));
   return name;
 }
 
@@ -52,9 +48,8 @@ void dropOldGenerations(const QString& badPath) {
 
 QString setAside(const QString& path) {
   const QString bad = path + u".bad"_s;
-  const QFileInfo older(bad);
   // A folder there stays, and so does the file: it cannot take its place.
-  if (isPresent(older) && !(older.isDir() && !older.isSymLink())) {
+  if (entryPresent(bad) && !isRealFolder(bad)) {
     if (!moveEntry(bad, generationName(bad)))
       return {};
     dropOldGenerations(bad);

@@ -1,9 +1,9 @@
 #include "platform/settingsfile.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 
+#include "platform/direntry.h"
 #include "platform/regularfile.h"
 #include "platform/replacefile.h"
 #include "platform/setaside.h"
@@ -103,8 +103,7 @@ bool SettingsFile::sync() {
 }
 
 std::optional<QVariantMap> readSettingsFile(const QString& path) {
-  const QFileInfo entry(path);
-  if (!entry.exists() && !entry.isSymLink())
+  if (!entryPresent(path))
     return QVariantMap();
   const std::optional<QByteArray> text = readRegularFile(path, kSettingsMaxBytes);
   QVariantMap values;

@@ -89,9 +89,7 @@ void CoreRunner::start(const QList<ProcSpec>& processes) {
   }
   const platform::OwnFolder work = platform::makeOwnFolder(baseDir(), m_options.workDir);
   if (work.state == platform::OwnFolder::Blocked) {
-    refuseStart(
-        u"Не удалось создать рабочий каталог: на месте папки %1 лежит файл или ссылка — удалите или "
-        u"переименуйте его"_s.arg(QDir::toNativeSeparators(work.entry)));
+    refuseStart(u"Не удалось создать рабочий каталог: "_s + platform::blockedFolderText(work));
     return;
   }
   if (work.state != platform::OwnFolder::Ready) {

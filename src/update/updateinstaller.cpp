@@ -88,9 +88,7 @@ void UpdateInstaller::start(const update::Release& release, bool autoLaunch) {
   // the clean-up below, into another folder.
   const platform::OwnFolder folder = platform::makeOwnFolder(QFileInfo(m_dir).absolutePath(), m_dir);
   if (folder.state == platform::OwnFolder::Blocked) {
-    fail(u"Не удалось обновить: нет доступа к папке загрузок"_s,
-         u"на месте папки %1 лежит файл или ссылка — удалите или переименуйте его"_s.arg(
-             QDir::toNativeSeparators(folder.entry)));
+    fail(u"Не удалось обновить: нет доступа к папке загрузок"_s, platform::blockedFolderText(folder));
     return;
   }
   if (folder.state != platform::OwnFolder::Ready) {
@@ -102,7 +100,7 @@ void UpdateInstaller::start(const update::Release& release, bool autoLaunch) {
 
   const QString target = QDir(m_dir).filePath(name);
   // Only a file of our own download counts, never what a link there names.
-  if (!QFileInfo(target).isSymLink() && update::fileSha256(target) == release.sha256.toLower()) {
+  if (!platform::isLinkEntry(target) && update::fileSha256(target) == release.sha256.toLower()) {
     m_readyPath = target;
     log(u"Обновление: %1 уже скачан и проверен"_s.arg(name));
     verified();

@@ -24,10 +24,9 @@ bool VerifiedFile::open(const QString& finalPath, QString* error) {
   m_path = finalPath;
   m_written = 0;
   m_hash.reset();
-  m_partPath = finalPath + u".part"_s;
-  if (!m_file.open(m_partPath)) {
-    *error =
-        u"не удалось создать файл %1: %2"_s.arg(QDir::toNativeSeparators(m_partPath), m_file.errorString());
+  if (!m_file.open(finalPath + u".part"_s)) {
+    *error = u"не удалось создать файл %1: %2"_s.arg(QDir::toNativeSeparators(m_file.path()),
+                                                     m_file.errorString());
     return false;
   }
   return true;
@@ -65,17 +64,17 @@ bool VerifiedFile::finish(const QString& expectedSha256, qint64 expectedSize, QS
                   error);
   platform::removeEntry(m_path);
   // After the move nothing is left at the part file's name, so discard never reaches the installer.
-  if (!platform::moveEntry(m_partPath, m_path))
+  if (!platform::moveEntry(m_file.path(), m_path))
     return failed(u"не удалось переименовать проверенный файл в %1"_s.arg(QDir::toNativeSeparators(m_path)),
                   error);
   return true;
 }
 
 void VerifiedFile::discard() {
-  if (m_partPath.isEmpty())
+  if (m_file.path().isEmpty())
     return;
   m_file.close();
-  platform::removeEntry(m_partPath);
+  platform::removeEntry(m_file.path());
 }
 
 bool VerifiedFile::failed(const QString& reason, QString* error) {

@@ -33,7 +33,6 @@ class VerifiedFile {
   bool failed(const QString& reason, QString* error);
 
   QString m_path;
-  QString m_partPath;
   platform::NewFile m_file;
   QCryptographicHash m_hash{QCryptographicHash::Sha256};
   qint64 m_written = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "model/util_ids.h"
+#include "platform/direntry.h"
 #include "platform/localsocket.h"
 #include "platform/regularfile.h"
 #include "platform/replacefile.h"
@@ -68,8 +69,7 @@ QString newInstanceServerName() {
 }
 
 HandOverResult handOver(const QString& pipeFile, bool quit, const QString& link) {
-  const QFileInfo entry(pipeFile);
-  if (!entry.exists() && !entry.isSymLink())
+  if (!platform::entryPresent(pipeFile))
     return HandOverResult::NoPipeFile;
   const std::optional<QByteArray> bytes = platform::readRegularFile(pipeFile, kPipeFileLimit);
   const QString name = bytes ? QString::fromLatin1(*bytes).trimmed() : QString();

@@ -30,21 +30,15 @@ constexpr std::uint32_t kErrorCancelled = 1223;
 }  // namespace
 
 HeldFile openSharedRead(const std::wstring& path) {
-  // Not blocking: a pipe planted at the name would wait for a writer.
-  const int fd = open(utf8::fromWide(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0)
-    return {0, static_cast<std::uint32_t>(errno)};
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return {0, static_cast<std::uint32_t>(EINVAL)};
-  }
-  if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+  const OpenedFile file = openRegularRead(path);
+  if (file.handle == 0)
+    return {0, file.error};
+  if (flock(static_cast<int>(file.handle - 1), LOCK_SH | LOCK_NB) != 0) {
     const int error = errno;
-    close(fd);
+    closeFile(file.handle);
     return {0, static_cast<std::uint32_t>(error)};
   }
-  return {static_cast<FileHandle>(fd) + 1, 0};
+  return {file.handle, 0};
 }
 
 OpenedFile openRegularRead(const std::wstring& path) {

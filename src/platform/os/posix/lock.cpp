@@ -71,18 +71,9 @@ FileLock lockFile(const std::wstring& path) {
 
 bool writeLockedFile(FileHandle handle, const std::string& bytes) {
   const int fd = static_cast<int>(handle - 1);
-  if (ftruncate(fd, 0) != 0)
+  if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
     return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (wrote < 0 && errno == EINTR)
-      continue;
-    if (wrote <= 0)
-      return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
+  return writeFile(handle, bytes.data(), static_cast<std::int64_t>(bytes.size())) == 0;
 }
 
 void unlockFile(FileHandle handle, const std::wstring& path) {

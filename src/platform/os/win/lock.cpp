@@ -46,9 +46,7 @@ bool writeLockedFile(FileHandle handle, const std::string& bytes) {
   LARGE_INTEGER start{};
   if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
     return false;
-  DWORD wrote = 0;
-  return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) &&
-         wrote == bytes.size();
+  return writeFile(handle, bytes.data(), static_cast<std::int64_t>(bytes.size())) == 0;
 }
 
 void unlockFile(FileHandle handle, const std::wstring& path) {
