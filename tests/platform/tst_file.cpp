@@ -149,10 +149,7 @@ class FileTest : public QObject {
     const bool opened = file.open(path);
     umask(before);
     QVERIFY2(opened, qPrintable(file.errorString()));
-    struct stat info {};
-    QCOMPARE(lstat(QFile::encodeName(path).constData(), &info), 0);
-    QVERIFY(S_ISREG(info.st_mode));
-    QCOMPARE(info.st_mode & 0777, 0600u);
+    QCOMPARE(test::ownerOnlyFileFault(path), QString());
     QVERIFY(file.write("secret") && file.sync());
     file.close();
     QCOMPARE(platform::readRegularFile(path, 100), std::optional<QByteArray>("secret"));
@@ -181,10 +178,7 @@ class FileTest : public QObject {
     const bool replaced = platform::replaceFile(path, "1765000000000");
     umask(before);
     QVERIFY(replaced);
-    struct stat info {};
-    QCOMPARE(lstat(QFile::encodeName(path).constData(), &info), 0);
-    QVERIFY(S_ISREG(info.st_mode));
-    QCOMPARE(info.st_mode & 0777, 0600u);
+    QCOMPARE(test::ownerOnlyFileFault(path), QString());
     QCOMPARE(platform::readRegularFile(path, 100), std::optional<QByteArray>("1765000000000"));
     QCOMPARE(platform::readRegularFile(other, 100), std::optional<QByteArray>("servers"));
     QCOMPARE(QDir(m_dir->path())

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -108,9 +106,7 @@ class CoreRunnerTest : public QObject {
                QJsonDocument(config).toJson(QJsonDocument::Compact));
       QCOMPARE(rec.value(u"mode"_s).toInt(), 0600);
     }
-    struct stat info {};
-    QCOMPARE(stat(QFile::encodeName(mainFile).constData(), &info), 0);
-    QCOMPARE(info.st_mode & 0777, 0600u);
+    QCOMPARE(test::ownerOnlyFileFault(mainFile), QString());
 
     QCOMPARE(log.at(0), QVariantList({u"app"_s, u"Запуск sing-box (front)"_s}));
     QCOMPARE(log.last(), QVariantList({u"app"_s, u"Запуск xray (main)"_s}));
@@ -389,10 +385,7 @@ class CoreRunnerTest : public QObject {
     runner.start({{CoreKind::SingBox, u"main"_s, singboxConfig(port), port}});
     QVERIFY(started.wait(kWaitMs));
     QCOMPARE(record(u"main"_s, u"sing-box"_s).value(u"mode"_s).toInt(), 0600);
-    struct stat info {};
-    QCOMPARE(lstat(QFile::encodeName(config).constData(), &info), 0);
-    QVERIFY(S_ISREG(info.st_mode));
-    QCOMPARE(info.st_mode & 0777, 0600u);
+    QCOMPARE(test::ownerOnlyFileFault(config), QString());
     QFile stored(store);
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll(), "servers"_ba);

@@ -151,6 +151,13 @@ std::wstring freshFolder(const std::wstring& name) {
   return folder;
 }
 
+void writeWholeFile(const std::wstring& path, const std::string& bytes) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
 std::wstring ownPath() {
   wchar_t path[MAX_PATH];
   const DWORD size = GetModuleFileNameW(nullptr, path, MAX_PATH);

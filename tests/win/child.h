@@ -41,6 +41,8 @@ std::vector<std::wstring> readRecording(const std::wstring& file, unsigned timeo
 
 // A fresh folder in the temporary directory, with spaces in its name.
 std::wstring freshFolder(const std::wstring& name);
+// Creates or overwrites the file `path` with `bytes`.
+void writeWholeFile(const std::wstring& path, const std::string& bytes);
 
 std::wstring ownPath();
 

@@ -19,10 +19,7 @@ HANDLE openFor(const std::wstring& path, DWORD access) {
 // The installer is checked while held: nobody may change it in between.
 void heldFileKeepsWritersOut(lane::Check& check) {
   const std::wstring path = lane::freshFolder(L"held") + L"\\setup.exe";
-  const HANDLE created = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(created, "MZ", 2, &written, nullptr);
-  CloseHandle(created);
+  lane::writeWholeFile(path, "MZ");
 
   const davad::os::HeldFile held = davad::os::openSharedRead(path);
   if (!check.expect(held.handle != 0, "could not hold the file, error " + std::to_string(held.error)))
@@ -50,10 +47,7 @@ void heldFileKeepsWritersOut(lane::Check& check) {
 void onlyRegularFilesAreRead(lane::Check& check) {
   const std::wstring folder = lane::freshFolder(L"regular");
   const std::wstring path = folder + L"\\store.dat";
-  const HANDLE created = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(created, "stored", 6, &written, nullptr);
-  CloseHandle(created);
+  lane::writeWholeFile(path, "stored");
 
   const davad::os::OpenedFile file = davad::os::openRegularRead(path);
   if (check.expect(file.handle != 0 && file.size == 6,

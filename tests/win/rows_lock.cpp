@@ -27,10 +27,7 @@ std::string readAll(const std::wstring& path) {
 // delete the file; released, the file is gone and the lock free.
 void oneHolderAtATime(lane::Check& check) {
   const std::wstring path = lane::freshFolder(L"lock") + L"\\instance.lock";
-  const HANDLE stale = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(stale, "not a process id", 16, &written, nullptr);
-  CloseHandle(stale);
+  lane::writeWholeFile(path, "not a process id");
 
   const davad::os::FileLock first = davad::os::lockFile(path);
   if (!check.expect(first.state == davad::os::LockState::Taken,

@@ -58,4 +58,15 @@ void addKindRows(const QList<EntryKind>& kinds) {
     QTest::addRow("%s", entry.name) << entry.kind;
 }
 
+QString ownerOnlyFileFault(const QString& path) {
+  struct stat info {};
+  if (lstat(QFile::encodeName(path).constData(), &info) != 0)
+    return u"nothing at the name"_s;
+  if (!S_ISREG(info.st_mode))
+    return u"no regular file at the name"_s;
+  if ((info.st_mode & 0777) != 0600)
+    return u"mode %1, not 600"_s.arg(info.st_mode & 0777, 0, 8);
+  return {};
+}
+
 }  // namespace davad::test

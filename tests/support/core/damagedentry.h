@@ -30,4 +30,8 @@ QList<EntryKind> damagedEntryKinds();
 // A data column "kind" with a row for each of `kinds`.
 void addKindRows(const QList<EntryKind>& kinds);
 
+// Empty when `path` itself (not what a link there names) is a regular file
+// its owner alone may read and write; else what it is instead.
+QString ownerOnlyFileFault(const QString& path);
+
 }  // namespace davad::test
