@@ -6,9 +6,9 @@
 #include <QTimer>
 
 #include "app/appcontroller.h"
-#include "app/datadir.h"
 #include "model/datafolder.h"
 #include "platform/adapters.h"
+#include "platform/datadir.h"
 #include "platform/deviceidentity.h"
 #include "platform/elevation.h"
 #include "platform/programpath.h"
@@ -91,7 +91,7 @@ void AppController::createTimers(TimerStage stage) {
 
 AppController::AppController(QObject* parent)
     : QObject(parent), m_versionCancel(std::make_shared<std::atomic<bool>>(false)) {
-  m_dataDir = dataDirectory();
+  m_dataDir = platform::dataDirectory();
   QDir().mkpath(m_dataDir);
   m_coresDir = QDir(platform::programDirPath()).filePath(QStringLiteral("cores"));
   m_deviceInfo = platform::deviceInfo();

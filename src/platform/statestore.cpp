@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include "model/datafolder.h"
+#include "platform/datadir.h"
 #include "platform/os/crash.h"
 #include "platform/persistentstate.h"
 
@@ -18,7 +18,7 @@ QString g_stateDirOverride;
 QList<UnreadableState> g_unreadable;
 
 QString stateDirPath() {
-  return g_stateDirOverride.isEmpty() ? dataDirPath() : g_stateDirOverride;
+  return g_stateDirOverride.isEmpty() ? dataDirectory() : g_stateDirOverride;
 }
 
 bool isSameFile(const QString& a, const QString& b) {
@@ -74,11 +74,6 @@ std::recursive_mutex& storeLock() {
 
 void setStateDirOverride(const QString& dir) {
   g_stateDirOverride = dir;
-}
-
-QString dataDirPath() {
-  const QString dir = qEnvironmentVariable("DAVAD_DATA_DIR");
-  return dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : dir;
 }
 
 }  // namespace davad::platform

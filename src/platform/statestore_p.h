@@ -21,7 +21,4 @@ std::recursive_mutex& storeLock();
 // folder). Only a call before the store's first use has any effect.
 void setStateDirOverride(const QString& dir);
 
-// The per-user application data folder, or "DAVAD_DATA_DIR" when that is not empty.
-QString dataDirPath();
-
 }  // namespace davad::platform

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "platform/datadir.h"
 #include "platform/os/crash.h"
 #include "platform/os/inet.h"
 #include "platform/programpath.h"
@@ -37,7 +38,7 @@ void reach(testhooks::ProxyStep step) {
 QString restoreCommand() {
   QString command = u"\"%1\" --restore-proxy"_s.arg(QDir::toNativeSeparators(programFilePath()));
   if (qEnvironmentVariableIsSet("DAVAD_DATA_DIR"))
-    command += u" \"%1\""_s.arg(QDir::toNativeSeparators(QDir(dataDirPath()).absolutePath()));
+    command += u" \"%1\""_s.arg(QDir::toNativeSeparators(QDir(dataDirectory()).absolutePath()));
   return command;
 }
 

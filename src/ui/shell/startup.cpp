@@ -10,9 +10,9 @@
 #include <QThread>
 #include <cstdio>
 
-#include "app/datadir.h"
 #include "model/datafolder.h"
 #include "platform/crashrestore.h"
+#include "platform/datadir.h"
 #include "platform/instancelock.h"
 #include "platform/shellsupport.h"
 #include "platform/systemproxy.h"
@@ -51,7 +51,7 @@ QString pipePath(const QString& dir) {
 
 // Created with its parents; returned as given, not normalised.
 QString preparedDataDirectory() {
-  const QString dir = dataDirectory();
+  const QString dir = platform::dataDirectory();
   QDir().mkpath(dir);
   return dir;
 }

@@ -1,5 +1,6 @@
 #include "ui/theme/uistate.h"
 #include "model/datafolder.h"
+#include "platform/datadir.h"
 
 #include <QDir>
 
@@ -7,7 +8,7 @@ namespace davad::ui {
 
 platform::SettingsFile* uiState() {
   static platform::SettingsFile* const store = [] {
-    const QString dataDir = qEnvironmentVariable("DAVAD_DATA_DIR");
+    const QString dataDir = platform::namedDataDirectory();
     return new platform::SettingsFile(dataDir.isEmpty() ? platform::perUserSettingsPath(QStringLiteral("ui"))
                                                         : QDir(dataDir).filePath(datafolder::kViewState),
                                       platform::SettingsFile::Writes::OnEveryChange);

@@ -1,9 +1,9 @@
 #include <QStandardPaths>
 
-#include "app/datadir.h"
+#include "platform/datadir.h"
 #include "testmain.h"
 
-using namespace davad;
+using namespace davad::platform;
 using namespace Qt::StringLiterals;
 
 class DataDirTest : public QObject {
@@ -17,12 +17,14 @@ class DataDirTest : public QObject {
   void environmentWinsWhenNotEmpty() {
     qputenv("DAVAD_DATA_DIR", "/tmp/davad data");
     QCOMPARE(dataDirectory(), u"/tmp/davad data"_s);
+    QCOMPARE(namedDataDirectory(), u"/tmp/davad data"_s);
   }
 
   void emptyOrMissingMeansTheUserLocation() {
     const QString standard = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     qputenv("DAVAD_DATA_DIR", "");
     QCOMPARE(dataDirectory(), standard);
+    QCOMPARE(namedDataDirectory(), QString());
     qunsetenv("DAVAD_DATA_DIR");
     QCOMPARE(dataDirectory(), standard);
   }
