@@ -2,15 +2,42 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include "platform/direntry.h"
 #include "platform/newfile.h"
 
 namespace davad::platform {
 
+namespace {
+
+constexpr QLatin1StringView kTemporaryMark{".new-"};
+constexpr qsizetype kTemporaryDigits = 8;
+
+bool isLowerHex(QStringView text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
+
+}  // namespace
+
+QString temporaryPathFor(const QString& path) {
+  return path + kTemporaryMark +
+         QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(kTemporaryDigits, u'0');
+}
+
+bool isTemporaryName(QStringView name, const QString& of) {
+  const qsizetype suffix = kTemporaryMark.size() + kTemporaryDigits;
+  if (name.size() <= suffix || (!of.isEmpty() && name.size() != of.size() + suffix))
+    return false;
+  const QStringView base = name.first(name.size() - suffix);
+  return (of.isEmpty() || base == of) && name.sliced(base.size()).startsWith(kTemporaryMark) &&
+         isLowerHex(name.last(kTemporaryDigits));
+}
+
 bool replaceFile(const QString& path, QByteArrayView bytes) {
   // A name of its own per write: two writers never share a half-written file.
-  const QString temporary =
-      path + QStringLiteral(".new-%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+  const QString temporary = temporaryPathFor(path);
   NewFile file;
   const bool written = file.open(temporary) && file.write(bytes) && file.sync();
   file.close();

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 namespace davad::platform {
 
@@ -12,5 +13,15 @@ namespace davad::platform {
 // its creation, before the first byte. False when a step failed; the name
 // then holds what it held.
 bool replaceFile(const QString& path, QByteArrayView bytes);
+
+// The name a write by rename puts the new content at first: `path` with
+// ".new-" and eight random lower-case hexadecimal digits added, a name of its
+// own per write. Every write by rename in the client's folders takes its
+// temporary from here, so that a start knows what a crash between the write
+// and the rename left behind.
+QString temporaryPathFor(const QString& path);
+// Whether the file name `name` is one temporaryPathFor makes for the file
+// named `of`, or, with `of` empty, for any name.
+bool isTemporaryName(QStringView name, const QString& of = {});
 
 }  // namespace davad::platform

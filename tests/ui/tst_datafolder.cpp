@@ -32,6 +32,31 @@ QString entryState(const QString& path) {
   return entry.exists() ? u"special"_s : QString();
 }
 
+// Not a kind placeEntry knows: the entry stays as it is, and beside a file
+// (inside a folder, and a folder within it) lies what a crash between the
+// write of a new content and its rename leaves, a link to the folder outside
+// among them.
+const QString kLeftover = u"leftover temporary"_s;
+
+// The leftovers placed for the entry at `path`; empty when that failed.
+QStringList placeLeftovers(const QString& path, bool folder) {
+  const QList<std::pair<QString, QString>> leftovers =
+      folder
+          ? QList<std::pair<QString, QString>>{{u"/main-sing-box.json.new-0123abcd"_s, u"{\"secret\": 1}"_s},
+                                               {u"/probe-0/probe-xray.json.new-89abcdef"_s, u"{}"_s},
+                                               {u"/main-xray.json.new-4567cdef"_s,
+                                                u"link:../../outside/held.json"_s}}
+          : QList<std::pair<QString, QString>>{{u".new-0123abcd"_s, u"{\"secret\": 1}"_s},
+                                               {u".new-4567cdef"_s, u"link:../outside/held.json"_s}};
+  QStringList placed;
+  for (const auto& [suffix, kind] : leftovers) {
+    placed << path + suffix;
+    if (!QDir().mkpath(QFileInfo(placed.last()).path()) || !placeEntry(kind, placed.last()))
+      return {};
+  }
+  return placed;
+}
+
 QProcessEnvironment environmentFor(const QString& dataDir) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(u"DAVAD_DATA_DIR"_s, dataDir);
@@ -54,6 +79,7 @@ struct Case {
   QString data;
   ClientProcess started;
   QString placed, store, target, outsideState;
+  QStringList leftovers;
   bool heldSomething = false;
 };
 
@@ -103,7 +129,8 @@ class DataFolderTest : public QObject {
   // own, the clients of one row side by side. A link to a folder outside may
   // lead a folder's cleaning or writing astray.
   void damagedEntryStartsAndKeepsTheStore_data() {
-    addKindRows(damagedEntryKinds() << EntryKind{"link to a folder outside", u"link:../outside"_s});
+    addKindRows(damagedEntryKinds() << EntryKind{"link to a folder outside", u"link:../outside"_s}
+                                    << EntryKind{"a leftover temporary", kLeftover});
   }
 
   void damagedEntryStartsAndKeepsTheStore() {
@@ -119,7 +146,10 @@ class DataFolderTest : public QObject {
         if (name != one.entry)
           QVERIFY(QFile::copy(m_seed.filePath(name), one.data + u'/' + name));
       }
-      QVERIFY2(placeEntry(kind, one.path()), qPrintable(one.entry));
+      if (kind == kLeftover)
+        one.leftovers = placeLeftovers(one.path(), entry.folder);
+      QVERIFY2(kind == kLeftover ? !one.leftovers.isEmpty() : placeEntry(kind, one.path()),
+               qPrintable(one.entry));
       one.placed = entryState(one.path());
       one.heldSomething = QFileInfo::exists(one.path());
       one.store = entryState(one.storePath());
@@ -146,6 +176,10 @@ class DataFolderTest : public QObject {
     }
 
     for (auto& one : cases) {
+      for (const QString& leftover : std::as_const(one->leftovers)) {
+        if (QFileInfo(leftover).exists() || QFileInfo(leftover).isSymLink())
+          problems << one->entry + u": "_s + QFileInfo(leftover).fileName() + u" survived the start"_s;
+      }
       if (entryState(one->target) + entryState(one->outside() + u"/held.json"_s) != one->outsideState)
         problems << one->entry + u": written where its link leads"_s;
       if (one->entry != datafolder::kStore) {

@@ -14,6 +14,7 @@
 #include "platform/crashrestore.h"
 #include "platform/datadir.h"
 #include "platform/instancelock.h"
+#include "platform/leftovers.h"
 #include "platform/shellsupport.h"
 #include "platform/systemproxy.h"
 #include "platform/terminationsignals.h"
@@ -26,6 +27,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/logo.h"
 #include "ui/theme/translation.h"
+#include "ui/theme/uistate.h"
 #include "ui/widgets/seethrough.h"
 
 namespace davad::ui {
@@ -201,6 +203,9 @@ int qMain(int argc, char** argv) {
   }
   if (quit)
     return 0;
+  // Only now: until the lock is held, another instance may be mid-write.
+  platform::removeLeftoverTemporaries(dir);
+  platform::removeTemporariesOf(uiState()->fileName());
   InstanceServer server;
   server.start(pipePath(dir));
 
