@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
+
 class QCoreApplication;
 
 namespace davad {
 
-// Quits `app` through its event loop when the system asks the process to end,
-// so the usual shut-down runs. Nothing to do on Windows.
-void quitOnTerminationSignals(QCoreApplication& app);
+// Calls `quit` on `app`'s event loop when the system asks the process to end,
+// so the caller's one way of quitting runs, with its usual shut-down. Nothing
+// to do on Windows.
+void quitOnTerminationSignals(QCoreApplication& app, std::function<void()> quit);
 
 }  // namespace davad

@@ -135,7 +135,9 @@ int reportSilentInstance(QApplication& app, HandOverResult result, const QString
 
 void setUpProcess(QApplication& app) {
   platform::installCrashHandler();
-  quitOnTerminationSignals(app);
+  // The shell's own way: QCoreApplication::quit would let a window that
+  // hides to the tray refuse it.
+  quitOnTerminationSignals(app, &quitApplication);
   if (!theme::installQtTranslation(app))
     qWarning("Qt's Russian texts are missing from the resources; dialogs show English buttons");
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -76,7 +76,7 @@ int crashWhileBusy(const QStringList& args) {
 }
 
 int serve(QCoreApplication& app, const QStringList& args) {
-  davad::quitOnTerminationSignals(app);
+  davad::quitOnTerminationSignals(app, &QCoreApplication::quit);
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { clearSystemProxy(ProxyClear::IfOurs); });
   setSystemProxy(args.value(0).toInt());
   std::puts("ready");
