@@ -149,6 +149,38 @@ check_left_as_found() {
   fi
 }
 
+# The client's default mixed port, 127.0.0.1:2080, stays taken while the
+# suite runs, by a listener of its own unless another program has it already:
+# a test that leans on the default then fails on every machine, not only on
+# one where something else listens there. Prints what holds it.
+DEFAULT_PORT=2080
+hold_default_port() {
+  local state
+  exec {port_holder}< <(exec python3 -u -c '
+import signal, socket, sys
+s = socket.socket()
+try:
+    s.bind(("127.0.0.1", int(sys.argv[1])))
+    s.listen()
+except OSError:
+    print("taken by another program", flush=True)
+    sys.exit(0)
+print("held by this run", flush=True)
+signal.pause()
+' "$DEFAULT_PORT")
+  port_holder_pid=$!
+  trap release_default_port EXIT
+  read -r -u "$port_holder" state
+  echo "== 127.0.0.1:$DEFAULT_PORT $state"
+}
+
+release_default_port() {
+  [ -n "${port_holder_pid:-}" ] || return 0
+  kill "$port_holder_pid" 2>/dev/null || true
+  exec {port_holder}<&-
+  port_holder_pid=
+}
+
 run_benchmarks() {
   for b in build/bench/bench/bench_*; do
     [ -f "$b" ] && [ -x "$b" ] && "$b"
@@ -178,7 +210,9 @@ case "${1:-}" in
     build_with_gcc
     matrix=$PWD/build/test/core-matrix
     rm -rf "$matrix"
+    hold_default_port
     DAVAD_CORE_MATRIX_DIR=$matrix ctest --test-dir build/test --output-on-failure -j "$JOBS"
+    release_default_port
     check_core_matrix "$matrix"
     run_fuzzers
     run_windows_lane

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "app/appcontroller.h"
+#include "freeport.h"
 #include "shelldriver.h"
 #include "testmain.h"
 #include "ui/pages/adddialog.h"
@@ -69,7 +70,8 @@ void drive() {
       {u"imported server"_s, [] { return runningShell()->controller().profiles().size() == 1; },
        [] {
          AppController& controller = runningShell()->controller();
-         controller.updateSettings(QJsonObject{{u"mode"_s, u"proxy"_s}});
+         // Never the default port: another program on this machine may hold it.
+         controller.updateSettings(QJsonObject{{u"mode"_s, u"proxy"_s}, {u"mixedPort"_s, freePort()}});
          controller.selectProfile(controller.profiles().first().id);
          controller.toggleConnection();
          // The import left the servers page in front; the status is on the home page.

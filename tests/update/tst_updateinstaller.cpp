@@ -206,7 +206,7 @@ class UpdateInstallerTest : public QObject {
     m_site->setResponse(kInstallerPath, stalled);
     UpdateInstaller installer(updatesDir());
     installer.start(release(), true);
-    QTRY_COMPARE(m_site->requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->requests().size(), 1, kWaitMs);
     QCOMPARE(installer.state(), UpdateInstaller::Downloading);
 
     QSignalSpy changed(&installer, &UpdateInstaller::changed);

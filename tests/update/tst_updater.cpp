@@ -367,7 +367,7 @@ class UpdaterTest : public QObject {
     QTimer* watchdog = test::namedTimer(updater, u"updateWatchdog"_s);
     QVERIFY(watchdog->isActive());
     QCOMPARE(watchdog->interval(), 20000);
-    QTRY_COMPARE(m_site->requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->requests().size(), 1, kWaitMs);
     watchdog->setInterval(50);
     QVERIFY(finished.wait(kWaitMs));
     QCOMPARE(updater.outcome(), Updater::Failed);
@@ -381,7 +381,7 @@ class UpdaterTest : public QObject {
     m_site->setResponse(kManifestPath, stalled);
     auto* updater = new Updater;
     updater->check(true);
-    QTRY_COMPARE(m_site->requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->requests().size(), 1, kWaitMs);
     int emitted = 0;
     connect(updater, &Updater::checkingChanged, this, [&] { ++emitted; });
     connect(updater, &Updater::finished, this, [&] { ++emitted; });
@@ -475,7 +475,7 @@ class UpdaterTest : public QObject {
     QSignalSpy finished(&updater, &Updater::finished);
     updater.check(true);
     timer->start(0);
-    QTRY_COMPARE(timer->interval(), 12 * 60 * 60 * 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(timer->interval(), 12 * 60 * 60 * 1000, kWaitMs);
     QVERIFY(finished.wait(kWaitMs));
     QCOMPARE(finished.first().at(0).toBool(), true);
     QCOMPARE(manifestRequests(), 1);

@@ -176,13 +176,16 @@ void serverMayOnlyIdentifyTheClient(lane::Check& check) {
   check.expect(false, "the server got the client's token at level " + std::to_string(session.server.level));
 }
 
+// Told to wait a minute for a busy pipe, the client must not wait for one
+// that does not exist: an answer within half of that is no wait at all.
 void missingPipeFailsAtOnce(lane::Check& check) {
+  constexpr DWORD kBusyWaitMs = 60000;
   const DWORD start = GetTickCount();
-  const davad::os::PipeOpen open = openPipeClient(L"VodevUVO.Missing", 1000);
+  const davad::os::PipeOpen open = openPipeClient(L"VodevUVO.Missing", kBusyWaitMs);
   check.expect(open.handle == 0, "a missing pipe opened");
   check.expect(open.error == ERROR_FILE_NOT_FOUND,
                "error " + std::to_string(open.error) + " for a missing pipe");
-  check.expect(GetTickCount() - start < 900, "waited for a pipe that does not exist");
+  check.expect(GetTickCount() - start < kBusyWaitMs / 2, "waited for a pipe that does not exist");
 }
 
 // The client end is overlapped (the socket that takes it over reads it from
