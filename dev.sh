@@ -132,19 +132,27 @@ tree_state() {
   done
 }
 
+# The names directly in /: a test that takes the root for its folder (a program
+# placed at "/davad" looks for "/cores") writes there.
+root_state() {
+  ls -A /
+}
+
 # A test run by hand or by the suite must leave the checkout and / alone: the
-# tree as tree_state saw it before the run, and no /cores unless one was there.
+# tree as tree_state saw it before the run, and the names in / as root_state did.
 check_left_as_found() {
-  local before=$1 cores_before=$2 after
-  echo "== the suite left the tree and / as it found them"
+  local before=$1 root_before=$2 after
+  echo "== the suite left the tree and the names in / as it found them"
   after=$(tree_state)
   if [ "$after" != "$before" ]; then
     echo "The test run changed the working tree:" >&2
     diff <(echo "$before") <(echo "$after") >&2 || true
     return 1
   fi
-  if [ "$cores_before" = no ] && [ -e /cores ]; then
-    echo "The test run created /cores" >&2
+  after=$(root_state)
+  if [ "$after" != "$root_before" ]; then
+    echo "The test run changed the names in /:" >&2
+    diff <(echo "$root_before") <(echo "$after") >&2 || true
     return 1
   fi
 }
@@ -201,8 +209,7 @@ case "${1:-}" in
     ;;
   test)
     tree_before=$(tree_state)
-    cores_before=no
-    [ -e /cores ] && cores_before=yes
+    root_before=$(root_state)
     ensure_packages
     fetch_resources
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
@@ -218,7 +225,7 @@ case "${1:-}" in
     run_windows_lane
     echo "== tree checks"
     python3 tools/checks.py
-    check_left_as_found "$tree_before" "$cores_before"
+    check_left_as_found "$tree_before" "$root_before"
     ;;
   bench)
     ensure_packages

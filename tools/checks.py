@@ -235,6 +235,10 @@ def check_slots(root):
 # for, and removing, an entry opens nothing.
 FILE_ACCESS = re.compile(r"\b(?:QSaveFile|QLockFile|QSettings|QTemporaryFile|std::[io]?fstream|fopen|freopen)\b"
                          r"|\bQFile\b(?!::(?:exists|remove|encodeName|decodeName)\b)")
+# The road, as src/model/datafolder.h and the README's Data section tell it.
+FILE_ROAD = ("read with platform/regularfile.h, write with platform/replacefile.h, create with "
+             "platform/newfile.h, remove or move with platform/direntry.h, set aside with "
+             "platform/setaside.h; a settings file with platform/settingsfile.h")
 # Reads that stay off the road, each with its reason.
 FILE_ACCESS_ALLOWED = {
     "src/runtime/corehash.cpp": "the shipped cores are hashed where they lie, in pieces, "
@@ -252,8 +256,7 @@ def check_files(root):
         for number, line in enumerate(text.splitlines(), start=1):
             m = None if INCLUDE.match(line) else FILE_ACCESS.search(line)
             if m:
-                findings.append(f"{rel}:{number}: {m[0]} opens a file outside src/platform: read with "
-                                "platform::readRegularFile, write with platform::replaceFile")
+                findings.append(f"{rel}:{number}: {m[0]} opens a file outside src/platform: {FILE_ROAD}")
     return findings
 
 

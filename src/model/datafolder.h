@@ -1,9 +1,22 @@
 #pragma once
 
-// The entries the client keeps in its data folder. Every one of them is
-// reached through the platform layer's bounded road: regular files only,
-// read with a size bound, written whole by rename, moved or removed as
-// entries and never through a link.
+// The entries the client keeps in its data folder, which platform/datadir.h
+// decides. "ui.ini" lies there only when DAVAD_DATA_DIR names the folder;
+// otherwise it is the per-user settings file of the application "ui"
+// (platform::perUserSettingsPath: ~/.config/VodevUVO/ui.ini here,
+// %APPDATA%\VodevUVO\ui.ini on Windows).
+//
+// Every entry is reached through the platform layer's bounded road: regular
+// files only, read with a size bound, written whole by rename, moved or
+// removed as entries and never through a link. A new kept file joins this
+// table and takes the same road:
+//   read       platform/regularfile.h   readRegularFile
+//   write      platform/replacefile.h   replaceFile (its temporaries are
+//                                       cleared at start, platform/leftovers.h)
+//   create     platform/newfile.h       NewFile, its owner's alone from the start
+//   remove     platform/direntry.h      removeEntry, moveEntry, removeTree
+//   set aside  platform/setaside.h      setAside, to "<file>.bad"
+// and a settings file all of these at once through platform/settingsfile.h.
 
 #include <QLatin1StringView>
 
