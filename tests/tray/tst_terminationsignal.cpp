@@ -5,6 +5,7 @@
 
 #include "app/appcontroller.h"
 #include "app/storedocument.h"
+#include "capture.h"
 #include "platform/protecteddata.h"
 #include "platform/regularfile.h"
 #include "platform/replacefile.h"
@@ -46,6 +47,7 @@ void drive() {
        [] { runningShell()->controller().toggleConnection(); }},
       {u"Connected"_s, [] { return runningShell()->controller().status() == ConnStatus::Connected; },
        [] {
+         savePng(capture(runningShell()->window()), u"connected-before-sigterm"_s);
          // Saved only by the quit itself: the store's own save comes later.
          runningShell()->controller().updateSettings(QJsonObject{{u"startMinimized"_s, true}});
          std::raise(SIGTERM);
