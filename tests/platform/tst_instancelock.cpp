@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <memory>
 
 #include "damagedentry.h"
@@ -118,9 +120,11 @@ class InstanceLockTest : public QObject {
     QCOMPARE(contentOf(lockPath()), lines);
   }
 
+  // The system's reason goes with the failure, for the start to tell.
   void missingFolderFails() {
     platform::InstanceLock lock(path(u"gone/instance.lock"_s));
     QCOMPARE(lock.tryLock(), State::Failed);
+    QCOMPARE(lock.errorText(), qt_error_string(ENOENT));
   }
 
   // A folder at the name that cannot be moved, as one is already set aside,

@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <cerrno>
+
 #include "clientprocess.h"
 #include "platform/systemproxy.h"
 #include "testmain.h"
@@ -185,8 +187,9 @@ class StartupTest : public QObject {
 
     QCOMPARE(started.exitCode, 1);
     // The toolkit may warn about its runtime folder before.
-    QVERIFY2(started.err.endsWith(u"\nНе удалось открыть папку данных %1: нет доступа\n"_s.arg(dir).toUtf8()),
-             started.err.constData());
+    const QString said =
+        u"\nНе удалось открыть папку данных %1: нет доступа (%2)\n"_s.arg(dir, qt_error_string(EACCES));
+    QVERIFY2(started.err.endsWith(said.toUtf8()), started.err.constData());
     QCOMPARE(quit.exitCode, 0);
     QVERIFY2(!quit.err.contains(kFolderFailure), quit.err.constData());
     QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList());
