@@ -73,6 +73,10 @@ int restoreProxy(char* program, const QString& dir) {
   platform::InstanceLock lock(lockPath(dir.isEmpty() ? preparedDataDirectory() : dir));
   if (lock.tryLock() != LockState::Taken)
     return 0;
+  if (const QString fault = platform::standInFolderFault(); !fault.isEmpty()) {
+    std::fputs(qPrintable(fault + u'\n'), stderr);
+    return 1;
+  }
   return platform::restoreProxyAndExit(dir);
 }
 
@@ -205,6 +209,9 @@ int qMain(int argc, char** argv) {
   }
   if (quit)
     return 0;
+  // Nothing of the instance is kept where another user could reach it.
+  if (const QString fault = platform::standInFolderFault(); !fault.isEmpty())
+    return reportFailedStart(app, fault);
   InstanceServer server;
   server.start(pipePath(dir));
 
