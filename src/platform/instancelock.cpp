@@ -57,12 +57,17 @@ InstanceLock::State InstanceLock::tryLock() {
     setAside(m_path);
     lock = os::lockFile(native);
   }
+  m_error = lock.error;
   if (lock.state == os::LockState::Taken) {
     m_handle = lock.handle;
     // Only an older build reads the lines; the lock holds without them.
     os::writeLockedFile(m_handle, ownerLines());
   }
   return stateOf(lock.state);
+}
+
+QString InstanceLock::errorText() const {
+  return m_error == 0 ? QString() : qt_error_string(static_cast<int>(m_error));
 }
 
 }  // namespace davad::platform

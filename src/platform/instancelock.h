@@ -30,10 +30,14 @@ class InstanceLock {
   // Takes the lock when it is free, without waiting. A folder, a pipe, a
   // device or a link at the name is set aside first (never followed or read).
   State tryLock();
+  // The system's own words for why the latest try was denied or failed;
+  // empty when it gave no reason.
+  QString errorText() const;
 
  private:
   QString m_path;
   os::FileHandle m_handle = 0;
+  std::uint32_t m_error = 0;
 };
 
 }  // namespace davad::platform

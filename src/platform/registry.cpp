@@ -6,7 +6,12 @@
 #ifdef Q_OS_WIN
 #include "platform/os/registry.h"
 #else
+#include <QFileInfo>
+
+#include "platform/direntry.h"
 #include "platform/os/sim.h"
+#include "platform/setaside.h"
+#include "platform/settingsformat.h"
 #endif
 
 using namespace Qt::StringLiterals;
@@ -42,6 +47,31 @@ QByteArray registryBinary(const QString& key, const QString& name) {
 
 namespace {
 
+// What the toolkit must not meet at a key's file or its lock file: it would
+// write through a link, wait on a pipe and read a large file whole. A folder
+// there only makes the key fail.
+bool unfitKeyFile(const QString& path) {
+  if (isLinkEntry(path))
+    return true;
+  const QFileInfo entry(path);
+  return entry.exists() && !entry.isDir() && (!entry.isFile() || entry.size() > kSettingsMaxBytes);
+}
+
+// Moves whatever would lead the toolkit astray out of the way of the key's
+// file `path` below `root`: a link in place of a folder on the way, and an
+// unfit key or lock file.
+void settleKeyFile(const QString& root, const QString& path) {
+  for (qsizetype slash = path.indexOf(QLatin1Char('/'), root.size() + 1); slash >= 0;
+       slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
+    if (isLinkEntry(path.left(slash)))
+      setAside(path.left(slash));
+  }
+  for (const QString& file : {path, path + ".lock"_L1}) {
+    if (unfitKeyFile(file))
+      setAside(file);
+  }
+}
+
 QString simKeyFile(const QString& key) {
   // Only plain names become path segments, so a key can never point outside the root.
   QStringList segments;
@@ -50,7 +80,10 @@ QString simKeyFile(const QString& key) {
       segments << part;
   }
   const QString root = QString::fromStdString(os::sim::root());
-  return root + "/registry/"_L1 + segments.join(QLatin1Char('/')) + ".ini"_L1;
+  const QString path = root + u'/' + QLatin1StringView(os::sim::kRegistry.data(), os::sim::kRegistry.size()) +
+                       u'/' + segments.join(QLatin1Char('/')) + ".ini"_L1;
+  settleKeyFile(root, path);
+  return path;
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ void trimWorkingSet();
 // a share.
 bool isNetworkPath(const QString& path);
 
+// Why the folder that stands in for the system's services (systems other than
+// Windows) cannot hold their state, for the user; empty where it can.
+QString standInFolderFault();
+
 // A dark title bar and frame in the colour 0xRRGGBB for the native window `window`.
 void setDarkTitleBar(quintptr window, int rgb);
 

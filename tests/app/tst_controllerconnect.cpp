@@ -319,7 +319,7 @@ class ControllerConnectTest : public QObject {
     const QByteArray pipe = qgetenv("DAVAD_SERVICE_PIPE");
     const auto restorePipe = qScopeGuard([&] { qputenv("DAVAD_SERVICE_PIPE", pipe); });
     qunsetenv("DAVAD_SERVICE_PIPE");
-    QDir(qEnvironmentVariable("DAVAD_SIM_ROOT")).mkpath(u"services/VodevUVOService"_s);
+    os::sim::setServiceInstalled("VodevUVOService", true);
     const QString waiting = u"Ожидание службы Davad VPN…"_s;
 
     controller.connectSelected();

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <memory>
 
 #include "damagedentry.h"
@@ -98,9 +100,31 @@ class InstanceLockTest : public QObject {
     QCOMPARE(second.tryLock(), State::Taken);
   }
 
+  // A second name given to a held lock file, or taken away again, leaves
+  // the file with its holder: the next start finds an instance running and
+  // neither sets the file aside nor writes to it.
+  void heldFileWithASecondNameStaysHeld() {
+    platform::InstanceLock first(lockPath());
+    QCOMPARE(first.tryLock(), State::Taken);
+    const QByteArray lines = contentOf(lockPath());
+    const QString other = path(u"other"_s);
+    QCOMPARE(::link(QFile::encodeName(lockPath()).constData(), QFile::encodeName(other).constData()), 0);
+    platform::InstanceLock second(lockPath());
+    QCOMPARE(second.tryLock(), State::Held);
+    QVERIFY(!QFileInfo::exists(lockPath() + u".bad"_s));
+    QCOMPARE(contentOf(other), lines);
+    QCOMPARE(contentOf(lockPath()), lines);
+
+    QVERIFY(QFile::remove(other));
+    QCOMPARE(second.tryLock(), State::Held);
+    QCOMPARE(contentOf(lockPath()), lines);
+  }
+
+  // The system's reason goes with the failure, for the start to tell.
   void missingFolderFails() {
     platform::InstanceLock lock(path(u"gone/instance.lock"_s));
     QCOMPARE(lock.tryLock(), State::Failed);
+    QCOMPARE(lock.errorText(), qt_error_string(ENOENT));
   }
 
   // A folder at the name that cannot be moved, as one is already set aside,

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "damagedentry.h"
 #include "platform/os/simcontrol.h"
 #include "platform/programpath.h"
 #include "platform/registry.h"
@@ -43,6 +44,44 @@ class Registry : public QObject {
   void keyCannotLeaveTheRoot() {
     platform::registry(uR"(HKEY_CURRENT_USER\..\..\escape)"_s)->setValue(u"x"_s, 1);
     QVERIFY(QFileInfo::exists(m_root.path() + u"/registry/HKEY_CURRENT_USER/escape.ini"_s));
+  }
+
+  // The toolkit reads a key's file whole, writes through a link at its name
+  // and waits on a pipe there or at its lock file: such an entry, and a link
+  // in place of a folder on the way, is set aside and the key starts empty.
+  void damagedKeyFileIsSetAside_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("kind");
+    const QString file = u"registry/HKEY_CURRENT_USER/Software/Probe.ini"_s;
+    const QString outside = m_root.path() + u"/../outside"_s;
+    QTest::newRow("pipe at the file") << file << u"pipe"_s;
+    QTest::newRow("pipe at its lock file") << file + u".lock"_s << u"pipe"_s;
+    QTest::newRow("link to an endless device") << file << u"/dev/zero"_s;
+    QTest::newRow("link to a file outside") << file << u"link:"_s + outside + u"/held.json"_s;
+    QTest::newRow("link to a folder outside on the way")
+        << u"registry/HKEY_CURRENT_USER"_s << u"link:"_s + outside;
+    QTest::newRow("file past the bound") << file << QString(1 << 20, u'#') + u"\n"_s;
+  }
+  void damagedKeyFileIsSetAside() {
+    QFETCH(QString, entry);
+    QFETCH(QString, kind);
+    const QString outside = m_root.path() + u"/../outside"_s;
+    QVERIFY(QDir(m_root.filePath(u"registry"_s)).removeRecursively() && QDir(outside).removeRecursively());
+    QVERIFY(QDir().mkpath(outside) && QDir(m_root).mkpath(QFileInfo(entry).path()));
+    QVERIFY(test::placeEntry(u"{}"_s, outside + u"/held.json"_s));
+    QVERIFY(test::placeEntry(kind, m_root.filePath(entry)));
+
+    const QString key = u"HKEY_CURRENT_USER\\Software\\Probe"_s;
+    QVERIFY(!platform::registry(key)->contains(u"x"_s));
+    platform::registry(key)->setValue(u"x"_s, 1);
+    QCOMPARE(platform::registry(key)->value(u"x"_s).toInt(), 1);
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{u"held.json"_s});
+    QFile held(outside + u"/held.json"_s);
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(held.readAll(), "{}"_ba);
+    const QFileInfo setAside(m_root.filePath(entry) + u".bad"_s);
+    QVERIFY(setAside.exists() || setAside.isSymLink());
   }
 
   void flagsAreMarkerFiles() {

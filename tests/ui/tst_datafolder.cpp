@@ -7,6 +7,7 @@
 #include "clientprocess.h"
 #include "damagedentry.h"
 #include "model/datafolder.h"
+#include "platform/os/sim.h"
 #include "testmain.h"
 #include "uitestmain.h"
 
@@ -57,26 +58,51 @@ QStringList placeLeftovers(const QString& path, bool folder) {
   return placed;
 }
 
-QProcessEnvironment environmentFor(const QString& dataDir) {
+QProcessEnvironment environmentFor(const QString& dataDir, const QString& simRoot = {}) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(u"DAVAD_DATA_DIR"_s, dataDir);
+  if (!simRoot.isEmpty())
+    environment.insert(u"DAVAD_SIM_ROOT"_s, simRoot);
   return environment;
 }
 
-// One entry damaged in a data folder of its own, beside a folder outside it
-// that a link may lead to, and the client running on it.
+// An entry the client keeps: in the data folder, or in the stand-in's folder.
+struct KeptEntry {
+  QString name;
+  bool standIn;
+  bool folder;
+};
+
+QList<KeptEntry> keptEntries() {
+  QList<KeptEntry> entries;
+  for (const datafolder::Entry& entry : datafolder::kEntries)
+    entries.append({entry.name, false, entry.folder});
+  for (const davad::os::sim::Entry& entry : davad::os::sim::kEntries)
+    entries.append({QString::fromLatin1(entry.name.data(), qsizetype(entry.name.size())), true, entry.folder});
+  return entries;
+}
+
+// One entry damaged in a data folder and a stand-in folder of its own,
+// beside a folder outside them that a link may lead to, and the client
+// running on them.
 struct Case {
-  explicit Case(QLatin1StringView name)
-      : entry(name), data(root.filePath(u"data"_s)), started(QStringLiteral(DAVAD_CLIENT_EXE)) {
-    started.setEnvironment(environmentFor(data));
+  explicit Case(const KeptEntry& kept)
+      : entry(kept.name),
+        data(root.filePath(u"data"_s)),
+        sim(root.filePath(u"sim"_s)),
+        folder(kept.standIn ? sim : data),
+        started(QStringLiteral(DAVAD_CLIENT_EXE)) {
+    started.setEnvironment(environmentFor(data, sim));
   }
-  QString path() const { return data + u'/' + entry; }
+  QString path() const { return folder + u'/' + entry; }
   QString storePath() const { return data + u'/' + datafolder::kStore; }
   QString outside() const { return root.filePath(u"outside"_s); }
 
   QTemporaryDir root;
   QString entry;
   QString data;
+  QString sim;
+  QString folder;  // the one that holds the entry
   ClientProcess started;
   QString placed, store, target, outsideState;
   QStringList leftovers;
@@ -89,7 +115,7 @@ QStringList runSideBySide(const std::vector<Case*>& cases, const QStringList& ar
   std::vector<std::unique_ptr<ClientProcess>> clients;
   for (const Case* one : cases) {
     clients.push_back(std::make_unique<ClientProcess>(QStringLiteral(DAVAD_CLIENT_EXE)));
-    clients.back()->setEnvironment(environmentFor(one->data));
+    clients.back()->setEnvironment(environmentFor(one->data, one->sim));
     clients.back()->start(arguments);
   }
   QStringList problems;
@@ -103,10 +129,10 @@ QStringList runSideBySide(const std::vector<Case*>& cases, const QStringList& ar
 
 }  // namespace
 
-// Every entry of the data folder, damaged in each way a disk, a crash or a
-// planted entry leaves it, through a real start, a second start and --quit:
-// nothing hangs, the client starts, the store is kept and no link's target
-// is written.
+// Every entry of the data folder and of the stand-in's folder, damaged in
+// each way a disk, a crash or a planted entry leaves it, through a real
+// start, a second start and --quit: nothing hangs, the client starts, the
+// store is kept and no link's target is written.
 class DataFolderTest : public QObject {
   Q_OBJECT
 
@@ -136,11 +162,16 @@ class DataFolderTest : public QObject {
   void damagedEntryStartsAndKeepsTheStore() {
     QFETCH(QString, kind);
     std::vector<std::unique_ptr<Case>> cases;
-    for (const datafolder::Entry& entry : datafolder::kEntries) {
-      cases.push_back(std::make_unique<Case>(entry.name));
+    for (const KeptEntry& entry : keptEntries()) {
+      // The start clears what a crash left in the data folder; the stand-in
+      // writes nothing by rename.
+      if (kind == kLeftover && entry.standIn)
+        continue;
+      cases.push_back(std::make_unique<Case>(entry));
       Case& one = *cases.back();
       QVERIFY(one.root.isValid());
       QVERIFY(QDir().mkpath(one.data) && QDir().mkpath(one.outside()));
+      QVERIFY(QDir().mkdir(one.sim, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
       QVERIFY(placeEntry(u"{}"_s, one.outside() + u"/held.json"_s));
       for (const QString& name : std::as_const(m_seedFiles)) {
         if (name != one.entry)
@@ -155,7 +186,7 @@ class DataFolderTest : public QObject {
       one.store = entryState(one.storePath());
       // The store linked to itself leads nowhere but to its own name.
       if (kind.startsWith(u"link:"_s) && kind.mid(5) != one.entry)
-        one.target = one.data + u'/' + kind.mid(5);
+        one.target = one.folder + u'/' + kind.mid(5);
       one.outsideState = entryState(one.target) + entryState(one.outside() + u"/held.json"_s);
     }
 

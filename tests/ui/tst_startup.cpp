@@ -4,7 +4,13 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "clientprocess.h"
+#include "damagedentry.h"
 #include "platform/systemproxy.h"
 #include "testmain.h"
 #include "uitestmain.h"
@@ -185,8 +191,9 @@ class StartupTest : public QObject {
 
     QCOMPARE(started.exitCode, 1);
     // The toolkit may warn about its runtime folder before.
-    QVERIFY2(started.err.endsWith(u"\nНе удалось открыть папку данных %1: нет доступа\n"_s.arg(dir).toUtf8()),
-             started.err.constData());
+    const QString said =
+        u"\nНе удалось открыть папку данных %1: нет доступа (%2)\n"_s.arg(dir, qt_error_string(EACCES));
+    QVERIFY2(started.err.endsWith(said.toUtf8()), started.err.constData());
     QCOMPARE(quit.exitCode, 0);
     QVERIFY2(!quit.err.contains(kFolderFailure), quit.err.constData());
     QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList());
@@ -209,6 +216,62 @@ class StartupTest : public QObject {
     QVERIFY2(!shown.err.contains(kFolderFailure), shown.err.constData());
     QCOMPARE(quit.exitCode, 0);
     QCOMPARE(first.waitForExit(), 0);
+  }
+
+  // The stand-in's folder takes every write of the stand-in: anything but a
+  // folder of the user's own, closed to others, is said as such, and nothing
+  // is written there or where a link leads; a quit has nothing to end.
+  void unfitStandInFolderIsReported_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to a folder") << u"link:outside"_s << u"на её месте ссылка"_s;
+    QTest::newRow("dangling link") << u"link:missing"_s << u"на её месте ссылка"_s;
+    QTest::newRow("file") << u"not a folder"_s << u"на её месте лежит не папка"_s;
+    QTest::newRow("pipe") << u"pipe"_s << u"на её месте лежит не папка"_s;
+    QTest::newRow("another user's folder") << u"foreign"_s << u"она принадлежит другому пользователю"_s;
+    QTest::newRow("folder open to others")
+        << u"open"_s << u"она открыта не только владельцу (права должны быть 700)"_s;
+  }
+  void unfitStandInFolderIsReported() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString root = scratch.filePath(u"sim"_s);
+    const QString outside = scratch.filePath(u"outside"_s);
+    QVERIFY(QDir().mkpath(outside));
+    if (kind == u"foreign"_s || kind == u"open"_s) {
+      QVERIFY(QDir().mkdir(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+      if (kind == u"open"_s)
+        QVERIFY(QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther));
+      else if (geteuid() != 0)
+        QSKIP("only root can give a folder to another user");
+      else
+        QCOMPARE(chown(QFile::encodeName(root).constData(), 65534, 65534), 0);
+    } else {
+      QVERIFY(placeEntry(kind, root));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DAVAD_SIM_ROOT"_s, root);
+    ClientProcess started = client();
+    started.setEnvironment(environment);
+    const ClientProcess::Result result = started.run({});
+    const ClientProcess::Result quit = started.run({u"--quit"_s});
+    const ClientProcess::Result restore = started.run({u"--restore-proxy"_s});
+
+    QCOMPARE(result.exitCode, 1);
+    const QString said =
+        u"Папка %1, где хранится состояние заменителя служб Windows, не подходит: %2. Удалите "
+        u"или переименуйте её и запустите программу снова.\n"_s.arg(root, reason);
+    QVERIFY2(result.err.endsWith(said.toUtf8()), result.err.constData());
+    QCOMPARE(quit.exitCode, 0);
+    QCOMPARE(restore.exitCode, 1);
+    QVERIFY2(restore.err.endsWith(said.toUtf8()), restore.err.constData());
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+    if (QFileInfo(root).isDir() && !QFileInfo(root).isSymLink())
+      QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+    QVERIFY(!QFileInfo::exists(dataPath(u"instance.lock"_s)));
   }
 
   void lockOfAKilledInstanceIsTakenOver() {

@@ -56,9 +56,58 @@ void folderIsNotAFile(lane::Check& check) {
   check.expect((GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) != 0, "the folder was touched");
 }
 
+// A lock file nobody holds that has a second name may be another of the
+// client's files: refused, and the other name keeps its content.
+void hardLinkedFileIsRefused(lane::Check& check) {
+  const std::wstring folder = lane::freshFolder(L"locklinked");
+  const std::wstring path = folder + L"\\instance.lock";
+  const std::wstring other = folder + L"\\store.dat";
+  DeleteFileW(path.c_str());
+  lane::writeWholeFile(other, "the user's servers");
+  if (!check.expect(CreateHardLinkW(path.c_str(), other.c_str(), nullptr),
+                    "the second name could not be made, error " + std::to_string(GetLastError())))
+    return;
+  const davad::os::FileLock lock = davad::os::lockFile(path);
+  check.expect(lock.state == davad::os::LockState::NotAFile, "a file of two names was not refused");
+  // Taken, the lock would get its holder's lines.
+  if (lock.state == davad::os::LockState::Taken)
+    davad::os::writeLockedFile(lock.handle, "42\n");
+  davad::os::unlockFile(lock.handle, path);
+  check.expect(readAll(other) == "the user's servers", "the other name now holds \"" + readAll(other) + "\"");
+}
+
+// A second name given to a held lock file leaves it with its holder: the
+// next start finds it held under either name, and its lines stay.
+void heldFileWithASecondNameStaysHeld(lane::Check& check) {
+  const std::wstring folder = lane::freshFolder(L"lockheldlinked");
+  const std::wstring path = folder + L"\\instance.lock";
+  const std::wstring other = folder + L"\\other";
+  DeleteFileW(other.c_str());
+  const davad::os::FileLock first = davad::os::lockFile(path);
+  if (!check.expect(first.state == davad::os::LockState::Taken, "the lock was not taken"))
+    return;
+  davad::os::writeLockedFile(first.handle, "42\n");
+  // Windows may refuse the name while the holder shares no writing.
+  const bool linked = CreateHardLinkW(other.c_str(), path.c_str(), nullptr);
+  for (const std::wstring& name : {path, other}) {
+    if (name == other && !linked)
+      continue;
+    const davad::os::FileLock second = davad::os::lockFile(name);
+    check.expect(
+        second.state == davad::os::LockState::Held,
+        lane::narrow(name) + " was not found held, state " + std::to_string(static_cast<int>(second.state)));
+    if (second.state == davad::os::LockState::Taken)
+      davad::os::unlockFile(second.handle, name);
+  }
+  check.expect(readAll(path) == "42\n", "the holder's lines are now \"" + readAll(path) + "\"");
+  davad::os::unlockFile(first.handle, path);
+}
+
 const bool registered = lane::addRows({
     {"lock: one holder at a time, released with its file", oneHolderAtATime},
     {"lock: a folder at the name is refused", folderIsNotAFile},
+    {"lock: a hard-linked lock file nobody holds is refused", hardLinkedFileIsRefused},
+    {"lock: a held lock file given a second name stays held", heldFileWithASecondNameStaysHeld},
 });
 
 }  // namespace

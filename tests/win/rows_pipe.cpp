@@ -267,7 +267,13 @@ struct Manager {
   DWORD state;
   DWORD pid;
   const wchar_t* account;
+  bool configFails = false;
 };
+
+void playServiceManager(const Manager& manager) {
+  lane::seams::setServiceManager(manager.on, manager.state, manager.pid, manager.account,
+                                 manager.configFails);
+}
 
 // A pipe's server is judged by the real owner of the pipe's descriptor and by
 // the service manager, which Wine cannot make report the lane as a service.
@@ -280,6 +286,7 @@ void serverIsTheServiceProcessOnASystemPipe(lane::Check& check) {
     Manager manager;
     PipeVerdict verdict;
     bool serving;
+    bool ownerUnreadable = false;
   };
   const Manager service{true, SERVICE_RUNNING, self, L"LocalSystem"};
   const Case cases[] = {
@@ -324,10 +331,20 @@ void serverIsTheServiceProcessOnASystemPipe(lane::Check& check) {
        {false, 0, 0, nullptr},
        PipeVerdict::NotService,
        false},
+      // What the system will not tell is never taken as what it would.
+      {"the service's process, its configuration unreadable",
+       L"SY",
+       {true, SERVICE_RUNNING, self, L"LocalSystem", true},
+       PipeVerdict::NotService,
+       true},
+      {"a LocalSystem pipe of the service's process, its owner unreadable", L"SY", service,
+       PipeVerdict::ForeignOwner, true, true},
   };
   for (const Case& c : cases) {
-    lane::seams::setServiceManager(c.manager.on, c.manager.state, c.manager.pid, c.manager.account);
+    playServiceManager(c.manager);
+    lane::seams::setOwnerQueryFails(c.ownerUnreadable);
     const Session session = talk(L"VodevUVO.Service", userOnlyDescriptor(c.owner));
+    lane::seams::setOwnerQueryFails(false);
     lane::seams::setServiceManager(false);
     if (!check.expect(session.client.handle != 0,
                       std::string(c.what) + ": the client could not open the pipe"))
@@ -425,7 +442,7 @@ void squatterIsRefusedBeforeItIsHeard(lane::Check& check) {
   const std::wstring name = L"VodevUVO.Service";
   for (const Case& c : cases) {
     EagerServer server(name, createServer(name, c.descriptor));
-    lane::seams::setServiceManager(c.manager.on, c.manager.state, c.manager.pid, c.manager.account);
+    playServiceManager(c.manager);
     const davad::os::PipeOpen open = openWithGreetingUnread(check, name, c.what);
     lane::seams::setServiceManager(false);
     const HANDLE pipe = reinterpret_cast<HANDLE>(open.handle);

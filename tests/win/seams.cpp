@@ -33,6 +33,10 @@ bool g_serviceManager = false;
 DWORD g_serviceState = 0;
 DWORD g_servicePid = 0;
 std::wstring g_serviceAccount;
+bool g_configFails = false;
+// The rights the service's stand-in handle was opened with.
+DWORD g_serviceRights = 0;
+bool g_ownerQueryFails = false;
 DWORD g_reusedBySystem = 0;
 HANDLE g_reusedProcess = nullptr;
 HANDLE g_reusedToken = nullptr;
@@ -139,6 +143,8 @@ DWORD WINAPI getSecurityInfo(HANDLE object, SE_OBJECT_TYPE type, SECURITY_INFORM
                              PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor) {
   ++g_ownerQueries;
   g_unreadAtOwnerQuery = unreadBytes(object);
+  if (g_ownerQueryFails)
+    return ERROR_ACCESS_DENIED;
   return systemGetSecurityInfo()(object, type, wanted, owner, group, dacl, sacl, descriptor);
 }
 
@@ -190,12 +196,30 @@ SC_HANDLE WINAPI openManager(LPCWSTR machine, LPCWSTR database, DWORD access) {
   return system(machine, database, access);
 }
 
+// Whether the service's handle was opened with every right in `needed`; if
+// not, the call fails as the system's does.
+bool granted(DWORD needed) {
+  if ((g_serviceRights & needed) == needed)
+    return true;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return false;
+}
+
 SC_HANDLE WINAPI openService(SC_HANDLE manager, LPCWSTR name, DWORD access) {
   if (manager == kManager) {
     if (g_serviceAccount.empty() || std::wcscmp(name, L"VodevUVOService") != 0) {
       SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
       return nullptr;
     }
+    // The generic rights as the service manager maps them.
+    GENERIC_MAPPING mapping{STANDARD_RIGHTS_READ | SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS |
+                                SERVICE_INTERROGATE | SERVICE_ENUMERATE_DEPENDENTS,
+                            STANDARD_RIGHTS_WRITE | SERVICE_CHANGE_CONFIG,
+                            STANDARD_RIGHTS_EXECUTE | SERVICE_START | SERVICE_STOP | SERVICE_PAUSE_CONTINUE |
+                                SERVICE_USER_DEFINED_CONTROL,
+                            SERVICE_ALL_ACCESS};
+    MapGenericMask(&access, &mapping);
+    g_serviceRights = access;
     return kService;
   }
   static const auto system =
@@ -206,7 +230,7 @@ SC_HANDLE WINAPI openService(SC_HANDLE manager, LPCWSTR name, DWORD access) {
 BOOL WINAPI queryStatus(SC_HANDLE service, SC_STATUS_TYPE level, LPBYTE buffer, DWORD size, LPDWORD needed) {
   if (service == kService) {
     *needed = sizeof(SERVICE_STATUS_PROCESS);
-    if (level != SC_STATUS_PROCESS_INFO || size < *needed)
+    if (!granted(SERVICE_QUERY_STATUS) || level != SC_STATUS_PROCESS_INFO || size < *needed)
       return FALSE;
     auto* status = reinterpret_cast<SERVICE_STATUS_PROCESS*>(buffer);
     *status = {};
@@ -221,6 +245,12 @@ BOOL WINAPI queryStatus(SC_HANDLE service, SC_STATUS_TYPE level, LPBYTE buffer, 
 
 BOOL WINAPI queryConfig(SC_HANDLE service, LPQUERY_SERVICE_CONFIGW config, DWORD size, LPDWORD needed) {
   if (service == kService) {
+    if (!granted(SERVICE_QUERY_CONFIG))
+      return FALSE;
+    if (g_configFails) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return FALSE;
+    }
     const std::size_t bytes = (g_serviceAccount.size() + 1) * sizeof(wchar_t);
     *needed = static_cast<DWORD>(sizeof(QUERY_SERVICE_CONFIGW) + bytes);
     if (size < *needed) {
@@ -319,11 +349,17 @@ int ownerQueries() {
   return g_ownerQueries;
 }
 
-void setServiceManager(bool on, DWORD state, DWORD pid, const wchar_t* account) {
+void setServiceManager(bool on, DWORD state, DWORD pid, const wchar_t* account, bool configFails) {
   g_serviceManager = on;
   g_serviceState = state;
   g_servicePid = pid;
   g_serviceAccount = account ? account : L"";
+  g_configFails = configFails;
+  g_serviceRights = 0;
+}
+
+void setOwnerQueryFails(bool on) {
+  g_ownerQueryFails = on;
 }
 
 void setReusedBySystem(DWORD pid) {

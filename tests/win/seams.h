@@ -54,10 +54,15 @@ int ownerQueries();
 
 // The service manager as the rows play it: while on, it knows the service
 // "VodevUVOService" in `state` under process `pid`, configured to start as
-// `account` (empty: it knows no such service). Off, the calls go to Wine's own
-// manager, which knows no such service.
+// `account` (empty: it knows no such service); with `configFails` it cannot
+// give the configuration. Like the system, it answers a question about the
+// service only where the service was opened with the right for it. Off, the
+// calls go to Wine's own manager, which knows no such service.
 void setServiceManager(bool on, DWORD state = SERVICE_RUNNING, DWORD pid = 0,
-                       const wchar_t* account = nullptr);
+                       const wchar_t* account = nullptr, bool configFails = false);
+
+// While on, the question for a pipe's owner (GetSecurityInfo) fails.
+void setOwnerQueryFails(bool on);
 
 // The process number `pid` now belongs to a system process: opening it gives
 // a live process whose token says LocalSystem. 0 turns it off.

@@ -10,7 +10,7 @@ namespace davad::os {
 enum class LockState {
   Taken,     // the lock is the caller's until unlockFile or the process's end
   Held,      // another open of the file holds it
-  NotAFile,  // the name holds a folder, a pipe, a device, a link or a file of several names
+  NotAFile,  // the name holds a folder, a pipe, a device, a link, or a file of several names nobody holds
   Denied,    // the system refused access to the file or its folder
   Failed,    // any other failure (a missing folder among them)
 };
@@ -26,7 +26,8 @@ struct FileLock {
 // lets go of the lock when its process ends, however it ends, so whatever a
 // dead holder left in the file never holds a start up. A link is never
 // followed and a pipe never waited on; whatever else the name holds is
-// refused untouched.
+// refused untouched. A file some process holds is never refused: that it has
+// other names is judged only once its lock was free.
 FileLock lockFile(const std::wstring& path);
 // Replaces the content of the locked file with `bytes`; false when that failed.
 bool writeLockedFile(FileHandle handle, const std::string& bytes);

@@ -75,18 +75,25 @@ int restoreProxy(char* program, const QString& dir) {
   platform::InstanceLock lock(lockPath(dir.isEmpty() ? preparedDataDirectory() : dir));
   if (lock.tryLock() != LockState::Taken)
     return 0;
+  if (const QString fault = platform::standInFolderFault(); !fault.isEmpty()) {
+    std::fputs(qPrintable(fault + u'\n'), stderr);
+    return 1;
+  }
   return platform::restoreProxyAndExit(dir);
 }
 
-// Why "instance.lock" could not be taken, when no other instance holds it.
-QString lockFailureReason(LockState state, const QString& dir) {
+// Why "instance.lock" could not be taken, when no other instance holds it,
+// with the system's own reason where it gave one.
+QString lockFailureReason(const platform::InstanceLock& lock, LockState state, const QString& dir) {
+  QString reason = QStringLiteral("в ней не удалось создать файл instance.lock");
   if (state == LockState::Denied)
-    return QStringLiteral("нет доступа");
-  if (state == LockState::NotAFile)
-    return QStringLiteral("instance.lock в ней — не файл, и его не удалось переместить");
-  if (!QFileInfo(dir).isDir())
-    return QStringLiteral("папку не удалось создать");
-  return QStringLiteral("в ней не удалось создать файл instance.lock");
+    reason = QStringLiteral("нет доступа");
+  else if (state == LockState::NotAFile)
+    reason = QStringLiteral("instance.lock в ней — не файл, и его не удалось переместить");
+  else if (!QFileInfo(dir).isDir())
+    reason = QStringLiteral("папку не удалось создать");
+  const QString system = lock.errorText();
+  return system.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, system);
 }
 
 QString silenceReason(HandOverResult result, const QString& pipeFile) {
@@ -121,9 +128,10 @@ int reportFailedStart(QApplication& app, const QString& text) {
 }
 
 // A folder no instance can run in.
-int reportUnusableDataFolder(QApplication& app, const QString& dir, LockState state) {
+int reportUnusableDataFolder(QApplication& app, const QString& dir, const platform::InstanceLock& lock,
+                             LockState state) {
   return reportFailedStart(app, QStringLiteral("Не удалось открыть папку данных %1: %2")
-                                    .arg(QDir::toNativeSeparators(dir), lockFailureReason(state, dir)));
+                                    .arg(QDir::toNativeSeparators(dir), lockFailureReason(lock, state, dir)));
 }
 
 // An instance holds the lock but takes no request.
@@ -195,7 +203,7 @@ int qMain(int argc, char** argv) {
     // Only a lock another instance holds means one runs; where none can
     // hold it, there is no instance to quit either.
     if (state != LockState::Held)
-      return quit ? 0 : reportUnusableDataFolder(app, dir, state);
+      return quit ? 0 : reportUnusableDataFolder(app, dir, lock, state);
     const HandOverResult result = handOver(pipePath(dir), quit, line.startLink);
     if (result == HandOverResult::Delivered)
       return 0;
@@ -205,6 +213,9 @@ int qMain(int argc, char** argv) {
   }
   if (quit)
     return 0;
+  // Nothing of the instance is kept where another user could reach it.
+  if (const QString fault = platform::standInFolderFault(); !fault.isEmpty())
+    return reportFailedStart(app, fault);
   // Only now: until the lock is held, another instance may be mid-write.
   platform::removeLeftoverTemporaries(dir);
   platform::removeTemporariesOf(uiState()->fileName());

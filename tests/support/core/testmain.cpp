@@ -37,6 +37,8 @@ void emptyFolder(const char* variable) {
     return;
   QDir(dir).removeRecursively();
   QDir().mkpath(dir);
+  // The client keeps its state in folders of the user's alone.
+  QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 }  // namespace

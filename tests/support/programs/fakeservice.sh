@@ -10,8 +10,9 @@ echo "$$ $*" >>"$self.args"
 code=$(cat "$self.exit" 2>/dev/null || echo 0)
 if [ "$code" = 0 ]; then
   services=${DAVAD_SIM_ROOT:-${TMPDIR:-/tmp}/davad-sim-$(id -u)}/services
+  # The stand-in keeps its folders to the user alone.
   case "$1" in
-    --install) mkdir -p "$services" && : >"$services/VodevUVOService" ;;
+    --install) (umask 077 && mkdir -p "$services") && : >"$services/VodevUVOService" ;;
     --uninstall) rm -f "$services/VodevUVOService" ;;
   esac
 fi

@@ -1,13 +1,12 @@
 #include "platform/os/dpapi.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "platform/os/posix/simfile_p.h"
 #include "platform/os/simcontrol.h"
 
 // The stand-in seals bytes into a tagged envelope bound to the user id, with a
@@ -20,18 +19,8 @@ constexpr unsigned char kTag[] = {'S', 'I', 'M', 'D', 'P', 'A', 'P', 'I'};
 constexpr std::size_t kUidSize = 4;
 constexpr std::size_t kDigestSize = 8;
 
-std::string protectionUidPath() {
-  return sim::root() + "/protection-uid";
-}
-
 std::uint32_t protectionUid() {
-  std::uint32_t uid = getuid();
-  if (FILE* file = std::fopen(protectionUidPath().c_str(), "r")) {
-    if (std::fscanf(file, "%u", &uid) != 1)
-      uid = getuid();
-    std::fclose(file);
-  }
-  return uid;
+  return sim::readNumber(sim::kProtectionUid).value_or(getuid());
 }
 
 constexpr std::uint64_t kDigestStart = 14695981039346656037ull;
@@ -97,15 +86,7 @@ bool unprotectForUser(std::span<const unsigned char> sealed, const OpenedReader&
 }
 
 void sim::setProtectionUid(std::optional<std::uint32_t> uid) {
-  if (!uid) {
-    std::remove(protectionUidPath().c_str());
-    return;
-  }
-  mkdir(sim::root().c_str(), 0700);
-  if (FILE* file = std::fopen(protectionUidPath().c_str(), "w")) {
-    std::fprintf(file, "%u\n", *uid);
-    std::fclose(file);
-  }
+  writeNumber(kProtectionUid, uid);
 }
 
 }  // namespace davad::os

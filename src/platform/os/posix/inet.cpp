@@ -1,37 +1,20 @@
 #include "platform/os/inet.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
-
+#include "platform/os/posix/simfile_p.h"
 #include "platform/os/simcontrol.h"
 
 namespace davad::os {
 
-namespace {
-
-std::string announcementLogPath() {
-  return sim::root() + "/proxy-announcements.log";
-}
-
-}  // namespace
-
 void announceProxySettingsChanged() {
-  mkdir(sim::root().c_str(), 0700);
-  std::ofstream log(announcementLogPath(), std::ios::app);
-  log << "settings-changed\nrefresh\n";
+  sim::appendToFile(sim::kProxyAnnouncements, "settings-changed\nrefresh\n");
 }
 
 std::vector<std::string> sim::proxyAnnouncements() {
-  std::vector<std::string> lines;
-  std::ifstream log(announcementLogPath());
-  for (std::string line; std::getline(log, line);)
-    lines.push_back(line);
-  return lines;
+  return readLines(kProxyAnnouncements);
 }
 
 void sim::clearProxyAnnouncements() {
-  std::remove(announcementLogPath().c_str());
+  removeFile(kProxyAnnouncements);
 }
 
 }  // namespace davad::os

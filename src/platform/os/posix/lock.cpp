@@ -19,9 +19,12 @@ namespace {
 // opened the file before then finds another file at the name and tries again.
 constexpr int kAttempts = 8;
 
-// A file with a second name may be another of the client's files.
-bool isLockable(const struct stat& info) {
-  return S_ISREG(info.st_mode) && info.st_nlink <= 1;
+// A file of several names may be another of the client's files. Judged only
+// once its lock is taken: a file some live process holds is the running
+// instance's, whatever names it was given since.
+bool hasOtherNames(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) != 0 || info.st_nlink > 1;
 }
 
 bool sameFile(const struct stat& one, const struct stat& other) {
@@ -42,7 +45,7 @@ FileLock lockFile(const std::wstring& path) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     // Looked at before opening: opening a device may already act on it.
     struct stat entry {};
-    if (lstat(name.c_str(), &entry) == 0 && !isLockable(entry))
+    if (lstat(name.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode))
       return {LockState::NotAFile, 0, 0};
     const int fd =
         open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
@@ -50,7 +53,7 @@ FileLock lockFile(const std::wstring& path) {
       return refused(errno);
     // The name may have changed between the look and the open.
     struct stat opened {};
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink > 1) {
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
       close(fd);
       return {LockState::NotAFile, 0, 0};
     }
@@ -62,9 +65,15 @@ FileLock lockFile(const std::wstring& path) {
       return {LockState::Failed, 0, static_cast<std::uint32_t>(error)};
     }
     struct stat now {};
-    if (lstat(name.c_str(), &now) == 0 && sameFile(now, opened))
-      return {LockState::Taken, static_cast<FileHandle>(fd) + 1, 0};
-    close(fd);
+    if (lstat(name.c_str(), &now) != 0 || !sameFile(now, opened)) {
+      close(fd);
+      continue;
+    }
+    if (hasOtherNames(fd)) {
+      close(fd);
+      return {LockState::NotAFile, 0, 0};
+    }
+    return {LockState::Taken, static_cast<FileHandle>(fd) + 1, 0};
   }
   return {LockState::Failed, 0, static_cast<std::uint32_t>(EAGAIN)};
 }

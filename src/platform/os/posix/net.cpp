@@ -1,14 +1,11 @@
 #include "platform/os/net.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
+#include "platform/os/posix/simfile_p.h"
 #include "platform/os/posix/utf8_p.h"
 #include "platform/os/simcontrol.h"
 
@@ -19,14 +16,6 @@
 namespace davad::os {
 
 namespace {
-
-std::string adaptersPath() {
-  return sim::root() + "/adapters.tsv";
-}
-
-std::string bestInterfacePath() {
-  return sim::root() + "/best-interface";
-}
 
 std::optional<Adapter> parseAdapter(const std::string& line) {
   std::vector<std::string> fields;
@@ -99,8 +88,7 @@ void deliverOnOtherThread(Deliver deliver) {
 
 std::vector<Adapter> adapters() {
   std::vector<Adapter> table;
-  std::ifstream file(adaptersPath());
-  for (std::string line; std::getline(file, line);) {
+  for (const std::string& line : sim::readLines(sim::kAdapters)) {
     if (auto adapter = parseAdapter(line))
       table.push_back(std::move(*adapter));
   }
@@ -108,11 +96,7 @@ std::vector<Adapter> adapters() {
 }
 
 std::optional<std::uint32_t> bestInterfaceIndex() {
-  std::ifstream file(bestInterfacePath());
-  std::uint32_t index = 0;
-  if (file >> index)
-    return index;
-  return std::nullopt;
+  return sim::readNumber(sim::kBestInterface);
 }
 
 Subscription subscribePowerEvents(PowerCallback callback, void* context) {
@@ -134,21 +118,16 @@ void unsubscribeAddressChanges(Subscription subscription) {
 namespace sim {
 
 void setAdapters(const std::vector<Adapter>& table) {
-  mkdir(root().c_str(), 0700);
-  std::ofstream file(adaptersPath(), std::ios::trunc);
+  std::ostringstream file;
   for (const Adapter& a : table) {
     file << a.index << '\t' << a.type << '\t' << a.up << '\t' << a.hasGateway << '\t' << a.metric << '\t'
          << utf8::fromWide(a.description) << '\t' << utf8::fromWide(a.friendlyName) << '\n';
   }
+  replaceFile(kAdapters, file.str());
 }
 
 void setBestInterface(std::optional<std::uint32_t> index) {
-  if (!index) {
-    std::remove(bestInterfacePath().c_str());
-    return;
-  }
-  mkdir(root().c_str(), 0700);
-  std::ofstream(bestInterfacePath(), std::ios::trunc) << *index << '\n';
+  writeNumber(kBestInterface, index);
 }
 
 std::size_t subscriptionCount() {

@@ -1,11 +1,10 @@
 #include "platform/os/service.h"
 
-#include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <vector>
 
+#include "platform/os/posix/simfile_p.h"
 #include "platform/os/posix/spawn_p.h"
 #include "platform/os/posix/utf8_p.h"
 #include "platform/os/simcontrol.h"
@@ -20,8 +19,8 @@ namespace {
 
 constexpr std::uint32_t kErrorCancelled = 1223;
 
-std::string servicePath(std::string_view name) {
-  return sim::root() + "/services/" + std::string(name);
+std::string serviceMarker(std::string_view name) {
+  return std::string(sim::kServices) + '/' + std::string(name);
 }
 
 // A child is reaped once only: after that its pid may belong to another process.
@@ -37,8 +36,7 @@ bool processIsElevated() {
 }
 
 bool serviceExists(const std::wstring& name) {
-  struct stat info {};
-  return stat(servicePath(utf8::fromWide(name)).c_str(), &info) == 0;
+  return sim::hasFile(serviceMarker(utf8::fromWide(name)));
 }
 
 ElevatedStart startElevated(const std::wstring& file, const std::wstring& parameters) {
@@ -79,15 +77,10 @@ void closeProcess(ProcessHandle process) {
 }
 
 void sim::setServiceInstalled(std::string_view name, bool installed) {
-  const std::string path = servicePath(name);
-  if (!installed) {
-    std::remove(path.c_str());
-    return;
-  }
-  mkdir(root().c_str(), 0700);
-  mkdir((root() + "/services").c_str(), 0700);
-  if (FILE* file = std::fopen(path.c_str(), "w"))
-    std::fclose(file);
+  if (installed)
+    replaceFile(serviceMarker(name), {});
+  else
+    removeFile(serviceMarker(name));
 }
 
 }  // namespace davad::os

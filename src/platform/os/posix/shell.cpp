@@ -1,15 +1,13 @@
 #include "platform/os/shell.h"
 
-#include <sys/stat.h>
-
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "platform/os/posix/simfile_p.h"
 #include "platform/os/simcontrol.h"
 
 // The stand-in records each request in the root's "shell.log", one line each.
@@ -17,14 +15,8 @@ namespace davad::os {
 
 namespace {
 
-std::string shellLogPath() {
-  return sim::root() + "/shell.log";
-}
-
 void record(const std::string& line) {
-  mkdir(sim::root().c_str(), 0700);
-  std::ofstream log(shellLogPath(), std::ios::app);
-  log << line << '\n';
+  sim::appendToFile(sim::kShellLog, line + '\n');
 }
 
 }  // namespace
@@ -53,15 +45,11 @@ void setDarkTitleBar(std::uintptr_t window, std::uint32_t rgb) {
 }
 
 std::vector<std::string> sim::shellRequests() {
-  std::vector<std::string> lines;
-  std::ifstream log(shellLogPath());
-  for (std::string line; std::getline(log, line);)
-    lines.push_back(line);
-  return lines;
+  return readLines(kShellLog);
 }
 
 void sim::clearShellRequests() {
-  std::remove(shellLogPath().c_str());
+  removeFile(kShellLog);
 }
 
 }  // namespace davad::os

@@ -1,26 +1,17 @@
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/os/posix/simfile_p.h"
 #include "platform/os/simcontrol.h"
 
 namespace davad::os::sim {
 
 namespace {
 
-std::string flagPath(std::string_view name) {
-  return root() + "/flags/" + std::string(name);
-}
-
-std::string systemUidPath() {
-  return root() + "/system-uid";
-}
-
-void makeFolder(const std::string& path) {
-  mkdir(path.c_str(), 0700);
+std::string flagName(std::string_view name) {
+  return std::string(kFlags) + '/' + std::string(name);
 }
 
 }  // namespace
@@ -34,38 +25,22 @@ std::string root() {
 }
 
 bool flag(std::string_view name) {
-  struct stat info {};
-  return stat(flagPath(name).c_str(), &info) == 0;
+  return hasFile(flagName(name));
 }
 
 std::uint32_t systemUid() {
-  std::uint32_t uid = 0;
-  if (FILE* file = std::fopen(systemUidPath().c_str(), "r")) {
-    if (std::fscanf(file, "%u", &uid) != 1)
-      uid = 0;
-    std::fclose(file);
-  }
-  return uid;
+  return readNumber(kSystemUid).value_or(0);
 }
 
 void setSystemUid(std::uint32_t uid) {
-  makeFolder(root());
-  if (FILE* file = std::fopen(systemUidPath().c_str(), "w")) {
-    std::fprintf(file, "%u\n", uid);
-    std::fclose(file);
-  }
+  writeNumber(kSystemUid, uid);
 }
 
 void setFlag(std::string_view name, bool on) {
-  const std::string path = flagPath(name);
-  if (!on) {
-    std::remove(path.c_str());
-    return;
-  }
-  makeFolder(root());
-  makeFolder(root() + "/flags");
-  if (FILE* file = std::fopen(path.c_str(), "w"))
-    std::fclose(file);
+  if (on)
+    replaceFile(flagName(name), {});
+  else
+    removeFile(flagName(name));
 }
 
 }  // namespace davad::os::sim

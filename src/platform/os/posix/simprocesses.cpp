@@ -1,20 +1,14 @@
 // The stand-in's process table: one process per line, its fields separated
 // by tabs (pid, executable name, image path, window title), in UTF-8.
-#include <sys/stat.h>
-
-#include <fstream>
 #include <sstream>
 
+#include "platform/os/posix/simfile_p.h"
 #include "platform/os/posix/utf8_p.h"
 #include "platform/os/simcontrol.h"
 
 namespace davad::os::sim {
 
 namespace {
-
-std::string tablePath() {
-  return root() + "/processes.tsv";
-}
 
 // Tabs and line feeds would break the row apart.
 std::string field(const std::wstring& text) {
@@ -29,10 +23,11 @@ std::string field(const std::wstring& text) {
 }  // namespace
 
 std::optional<std::vector<SimProcess>> processTable() {
-  std::ifstream file(tablePath());
-  if (!file)
+  const std::optional<std::string> text = readFile(kProcesses);
+  if (!text)
     return std::nullopt;
   std::vector<SimProcess> processes;
+  std::istringstream file(*text);
   for (std::string line; std::getline(file, line);) {
     std::istringstream row(line);
     std::string pid, name, path, title;
@@ -51,11 +46,11 @@ std::optional<std::vector<SimProcess>> processTable() {
 }
 
 void setProcessTable(const std::vector<SimProcess>& processes) {
-  mkdir(root().c_str(), 0700);
-  std::ofstream file(tablePath(), std::ios::trunc);
+  std::ostringstream file;
   for (const SimProcess& process : processes)
     file << process.pid << '\t' << field(process.exeName) << '\t' << field(process.imagePath) << '\t'
          << field(process.windowTitle) << '\n';
+  replaceFile(kProcesses, file.str());
 }
 
 }  // namespace davad::os::sim
