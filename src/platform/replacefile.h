@@ -13,4 +13,8 @@ namespace davad::platform {
 // then holds what it held.
 bool replaceFile(const QString& path, QByteArrayView bytes);
 
+// The same for a file that is deleted again soon and need not survive a
+// crash of the system: its bytes are not pushed to the disk first.
+bool replaceScratchFile(const QString& path, QByteArrayView bytes);
+
 }  // namespace davad::platform
