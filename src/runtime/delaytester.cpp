@@ -88,6 +88,9 @@ DelayTester::DelayTester(const QString& coreDir, const QString& workDir, ProbeFa
     options.baseDir = QFileInfo(m_workDir).absolutePath();
     options.startTimeoutMs = kStartTimeoutMs;
     options.verifyCores = false;
+    // Each probe gets a port that is free at its start, so no wait for the
+    // killed core of the one before: that wait would hold the window.
+    options.waitForKilled = false;
     slot.runner = new CoreRunner(options, this);
     slot.deadline = new QTimer(this);
     slot.deadline->setObjectName(u"probeDeadline"_s);

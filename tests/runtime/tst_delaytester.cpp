@@ -261,7 +261,7 @@ class DelayTesterTest : public QObject {
     QCOMPARE(byId(result).value(id), -1);
     QVERIFY(byId(result).value(u"good"_s) >= 1);
     if (record(id).contains(u"pid"_s))
-      QVERIFY(!test::isProcessAlive(record(id).value(u"pid"_s).toInteger()));
+      QTRY_VERIFY_WITH_TIMEOUT(!test::isProcessAlive(record(id).value(u"pid"_s).toInteger()), kWaitMs);
   }
 
   // A "run" that leads elsewhere fails every probe; nothing is written there.
@@ -318,7 +318,7 @@ class DelayTesterTest : public QObject {
 
     tester->cancel();
     for (qint64 pid : pids)
-      QVERIFY(!test::isProcessAlive(pid));
+      QTRY_VERIFY_WITH_TIMEOUT(!test::isProcessAlive(pid), kWaitMs);
     QCOMPARE(result.size(), 0);
     QCOMPARE(idle.size(), 0);
 
