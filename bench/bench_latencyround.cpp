@@ -17,7 +17,6 @@
 #include <QJsonDocument>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QUrl>
 
@@ -37,9 +36,8 @@
 #include "runtime/delaytester.h"
 #include "runtime/testhooks_p.h"
 #include "storefill_p.h"
-#include "ui/shell/appearance.h"
 #include "ui/shell/mainwindow.h"
-#include "ui/theme/fonts.h"
+#include "widgetapp_p.h"
 
 using namespace davad;
 using namespace Qt::StringLiterals;
@@ -52,21 +50,7 @@ constexpr int kHeartbeatMs = 5;
 const QUrl kProbeUrl(u"https://localhost/generate_204"_s);
 
 QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_latencyround";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* made = new QApplication(argc, argv);
-    // As the client sets itself up.
-    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
-    theme::loadFonts();
-    QApplication::setFont(theme::font(13, 400));
-    ui::applyAppearance(*made);
-    return made;
-  }();
-  return *app;
+  return bench::widgetApplication("bench_latencyround");
 }
 
 QString certFile(const char* name) {
@@ -201,8 +185,9 @@ void BM_LatencyRoundInWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_LatencyRoundInWindow)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-// The tester's start of a round of `servers`: queueing them all and starting
-// the first slots, whose cores are missing so that no process starts.
+// The tester's start of a round of `servers`, in the thread's CPU time:
+// queueing them all and starting the first slots, whose cores are missing so
+// that no process starts.
 double roundStartMs(int servers) {
   QTemporaryDir tmp;
   DelayTester tester(tmp.filePath(u"cores"_s), tmp.filePath(u"run"_s), [](const QString&, int port) {
@@ -218,10 +203,9 @@ double roundStartMs(int servers) {
   ids.reserve(servers);
   for (int i = 0; i < servers; ++i)
     ids.append(u"%1"_s.arg(i, 16, 16, QLatin1Char('0')));
-  QElapsedTimer wall;
-  wall.start();
+  const double before = threadCpuMs();
   tester.enqueue(ids);
-  const double ms = double(wall.nsecsElapsed()) / 1e6;
+  const double ms = threadCpuMs() - before;
   tester.cancel();
   return ms;
 }
@@ -241,6 +225,6 @@ void BM_RoundStart(benchmark::State& state) {
   state.counters["start_40k_over_10k"] = largeMs / smallMs;
   state.counters["goal_start_40k_over_10k"] = 4.5;
 }
-BENCHMARK(BM_RoundStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RoundStart)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
