@@ -68,7 +68,9 @@ std::optional<Inodes> askedListenerInodes(int port) {
         } else if (message->nlmsg_type == NLMSG_ERROR) {
           reading = false;
         } else if (message->nlmsg_type == SOCK_DIAG_BY_FAMILY) {
-          const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
+          // The body follows the aligned header (NLMSG_DATA, without its C cast).
+          const auto* socket = reinterpret_cast<const inet_diag_msg*>(reinterpret_cast<const char*>(message) +
+                                                                      NLMSG_ALIGN(sizeof(nlmsghdr)));
           if (socket->idiag_state == TCP_LISTEN && ntohs(socket->id.idiag_sport) == port)
             found.insert(socket->idiag_inode);
         }
