@@ -14,7 +14,6 @@
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,30 +24,15 @@
 #include "paired_p.h"
 #include "storefill_p.h"
 #include "ui/pages/serverlistrows.h"
-#include "ui/shell/appearance.h"
 #include "ui/shell/mainwindow.h"
-#include "ui/theme/fonts.h"
+#include "widgetapp_p.h"
 
 using namespace davad;
 
 namespace {
 
 QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_search";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* made = new QApplication(argc, argv);
-    // As the client sets itself up.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    theme::loadFonts();
-    QApplication::setFont(theme::font(13, 400));
-    ui::applyAppearance(*made);
-    return made;
-  }();
-  return *app;
+  return bench::widgetApplication("bench_search");
 }
 
 void drain() {

@@ -13,6 +13,9 @@ namespace davad::platform {
 // its creation, before the first byte. False when a step failed; the name
 // then holds what it held.
 bool replaceFile(const QString& path, QByteArrayView bytes);
+// The same for a file that is deleted again soon and need not survive a
+// crash of the system: its bytes are not pushed to the disk first.
+bool replaceScratchFile(const QString& path, QByteArrayView bytes);
 
 // The name a write by rename puts the new content at first: `path` with
 // ".new-" and eight random lower-case hexadecimal digits added, a name of its

@@ -73,6 +73,11 @@ CoreRunner::~CoreRunner() {
     cleanup();
     Q_EMIT stopped();
   }
+  // Killed cores whose end has not been reported yet.
+  for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+    if (process->state() != QProcess::NotRunning)
+      process->waitForFinished(kKillWaitMs);
+  }
   os::closeJob(m_job);
 }
 
@@ -131,8 +136,8 @@ bool CoreRunner::writeConfig(Proc& proc) {
   proc.configPath =
       QDir(m_options.workDir).filePath(u"%1-%2.json"_s.arg(proc.launch.role, coreId(proc.launch.core)));
   // Owner-only from its first byte (credentials are in it), and never through
-  // a link at the name.
-  return platform::replaceFile(proc.configPath, jsonText(proc.launch.config));
+  // a link at the name; removed again when the core stops, so not synced.
+  return platform::replaceScratchFile(proc.configPath, jsonText(proc.launch.config));
 }
 
 QString CoreRunner::baseDir() const {
@@ -293,9 +298,19 @@ void CoreRunner::cleanup() {
       process->disconnect(this);
       if (process->state() != QProcess::NotRunning) {
         process->kill();
-        process->waitForFinished(kKillWaitMs);
+        if (m_options.waitForKilled)
+          process->waitForFinished(kKillWaitMs);
       }
-      process->deleteLater();
+      if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+      } else {
+        // The object goes once the process reports its end; the destructor
+        // reaps what is left.
+        connect(process, &QProcess::stateChanged, process, [process](QProcess::ProcessState state) {
+          if (state == QProcess::NotRunning)
+            process->deleteLater();
+        });
+      }
       it->process = nullptr;
     }
     if (!it->configPath.isEmpty())

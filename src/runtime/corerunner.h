@@ -36,6 +36,10 @@ class CoreRunner : public QObject {
     // folders between are the runner's own and must be real folders, not
     // links. Empty: workDir's parent.
     QString baseDir = {};
+    // Whether stopping waits (up to 3 s) for the killed cores to end, so that
+    // their ports are free once it returns. Without, a killed core's end is
+    // taken on a later turn of the event loop.
+    bool waitForKilled = true;
   };
 
   enum State : int { Idle = 0, Starting = 1, Running = 2 };

@@ -88,6 +88,9 @@ DelayTester::DelayTester(const QString& coreDir, const QString& workDir, ProbeFa
     options.baseDir = QFileInfo(m_workDir).absolutePath();
     options.startTimeoutMs = kStartTimeoutMs;
     options.verifyCores = false;
+    // Each probe gets a port that is free at its start, so no wait for the
+    // killed core of the one before: that wait would hold the window.
+    options.waitForKilled = false;
     slot.runner = new CoreRunner(options, this);
     slot.deadline = new QTimer(this);
     slot.deadline->setObjectName(u"probeDeadline"_s);
@@ -112,8 +115,10 @@ void DelayTester::enqueue(const QStringList& ids) {
   for (const QString& id : ids) {
     const bool busy = std::any_of(m_probeSlots.cbegin(), m_probeSlots.cend(),
                                   [&id](const Slot& slot) { return slot.active && slot.id == id; });
-    if (!busy && !m_queue.contains(id))
+    if (!busy && !m_queued.contains(id)) {
       m_queue.append(id);
+      m_queued.insert(id);
+    }
   }
   pump();
 }
@@ -121,6 +126,7 @@ void DelayTester::enqueue(const QStringList& ids) {
 void DelayTester::cancel() {
   ++m_cancels;
   m_queue.clear();
+  m_queued.clear();
   for (Slot& slot : m_probeSlots) {
     if (slot.active)
       release(slot);
@@ -137,8 +143,11 @@ void DelayTester::pump() {
   const qsizetype limit =
       m_running + m_queue.size() >= kLargeRun ? slotCount : std::min<qsizetype>(m_concurrency, slotCount);
   for (qsizetype i = 0; i < limit && !m_queue.isEmpty(); ++i) {
-    while (!m_probeSlots[i].active && !m_queue.isEmpty())
-      startJob(static_cast<int>(i), m_queue.takeFirst());
+    while (!m_probeSlots[i].active && !m_queue.isEmpty()) {
+      const QString id = m_queue.takeFirst();
+      m_queued.remove(id);
+      startJob(static_cast<int>(i), id);
+    }
   }
   m_pumping = false;
   // A listener that cancelled ended this run; the cancel reports nothing.

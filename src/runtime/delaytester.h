@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -85,6 +86,7 @@ class DelayTester : public QObject {
   QString m_bindInterface;
   QList<Slot> m_probeSlots;
   QStringList m_queue;
+  QSet<QString> m_queued;  // the ids in m_queue, to tell a queued one at once
   int m_running = 0;
   int m_concurrency = 0;
   bool m_pumping = false;

@@ -167,15 +167,25 @@ class FileTest : public QObject {
   }
 
   // Whatever stands at the name, the replaced file is a regular one of its
-  // owner's, and nothing is left beside it.
-  void replaceFileLeavesOneOwnerOnlyFile_data() { newFileIsOwnerOnlyFromItsCreation_data(); }
+  // owner's, and nothing is left beside it; the same for a scratch file,
+  // which is not synced.
+  void replaceFileLeavesOneOwnerOnlyFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("scratch");
+    for (const QString& kind : {QString(), u"old"_s, u"pipe"_s, u"link"_s}) {
+      QTest::addRow("%s, synced", qPrintable(kind)) << kind << false;
+      QTest::addRow("%s, scratch", qPrintable(kind)) << kind << true;
+    }
+  }
   void replaceFileLeavesOneOwnerOnlyFile() {
     QFETCH(QString, kind);
+    QFETCH(bool, scratch);
     const QString path = m_dir->path() + u"/resume-after-update"_s;
     const QString other = m_dir->path() + u"/store.dat"_s;
     QVERIFY(placeBesideTheStore(kind, path, other));
     const mode_t before = umask(0);
-    const bool replaced = platform::replaceFile(path, "1765000000000");
+    const bool replaced = scratch ? platform::replaceScratchFile(path, "1765000000000")
+                                  : platform::replaceFile(path, "1765000000000");
     umask(before);
     QVERIFY(replaced);
     QCOMPARE(test::ownerOnlyFileFault(path), QString());

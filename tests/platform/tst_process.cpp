@@ -1,6 +1,10 @@
 #include <QDir>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+#include <vector>
 
 #include "platform/os/process.h"
 #include "testmain.h"
@@ -31,6 +35,37 @@ class Process : public QObject {
     if (!server.listen(QHostAddress::LocalHostIPv6))
       QSKIP("no IPv6 loopback here");
     QVERIFY(!os::ownsIpv4Listener(QCoreApplication::applicationPid(), server.serverPort()));
+  }
+
+  // Closed connections crowd the kernel's table; connections accepted on the
+  // port are no listener once the listener itself is closed.
+  void listenerIsToldFromConnectionsOnItsPort() {
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const int port = server.serverPort();
+    const qint64 self = QCoreApplication::applicationPid();
+    std::vector<std::unique_ptr<QTcpSocket>> kept;
+    const auto connectOnce = [&](bool keep) {
+      QTcpSocket client;
+      client.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+      if (!client.waitForConnected(kWaitMs) || !server.waitForNewConnection(kWaitMs))
+        return false;
+      std::unique_ptr<QTcpSocket> accepted(server.nextPendingConnection());
+      if (keep) {
+        kept.push_back(std::move(accepted));
+        return true;
+      }
+      client.close();
+      accepted->close();
+      return true;
+    };
+    for (int i = 0; i < 300; ++i)
+      QVERIFY(connectOnce(false));
+    QVERIFY(os::ownsIpv4Listener(self, port));
+    for (int i = 0; i < 3; ++i)
+      QVERIFY(connectOnce(true));
+    server.close();
+    QVERIFY(!os::ownsIpv4Listener(self, port));
   }
 
   void closingTheJobKillsItsMembers() {

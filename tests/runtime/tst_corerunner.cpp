@@ -1,5 +1,7 @@
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -196,6 +198,36 @@ class CoreRunnerTest : public QObject {
     QVERIFY(!QFile::exists(m_work + u"/main-sing-box.json"_s));
     QCoreApplication::processEvents();
     QCOMPARE(failed.count(), 0);
+  }
+
+  // A runner that does not wait for killed cores returns from the stop with
+  // the core's end not yet taken; the process object goes once it is, and a
+  // runner destroyed before that reaps the core itself.
+  void stopWithoutWaitReapsLater() {
+    CoreRunner::Options quick = options();
+    quick.waitForKilled = false;
+    auto runner = std::make_unique<CoreRunner>(quick);
+    QSignalSpy started(runner.get(), &CoreRunner::started);
+    const auto startOne = [&] {
+      const int port = freePort();
+      runner->start({{CoreKind::SingBox, u"main"_s, singboxConfig(port), port}});
+      return started.wait(kWaitMs) ? runner->findChild<QProcess*>() : nullptr;
+    };
+    QPointer<QProcess> process = startOne();
+    QVERIFY(process);
+    const qint64 pid = process->processId();
+    runner->stop();
+    QCOMPARE(process->state(), QProcess::Running);
+    QVERIFY(!QFile::exists(m_work + u"/main-sing-box.json"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(process.isNull(), kWaitMs);
+    QVERIFY(!QFileInfo::exists(u"/proc/%1"_s.arg(pid)));
+
+    process = startOne();
+    QVERIFY(process);
+    const qint64 second = process->processId();
+    runner->stop();
+    runner.reset();
+    QVERIFY(!QFileInfo::exists(u"/proc/%1"_s.arg(second)));
   }
 
   void killedClientTakesItsCores() {

@@ -261,7 +261,7 @@ class DelayTesterTest : public QObject {
     QCOMPARE(byId(result).value(id), -1);
     QVERIFY(byId(result).value(u"good"_s) >= 1);
     if (record(id).contains(u"pid"_s))
-      QVERIFY(!test::isProcessAlive(record(id).value(u"pid"_s).toInteger()));
+      QTRY_VERIFY_WITH_TIMEOUT(!test::isProcessAlive(record(id).value(u"pid"_s).toInteger()), kWaitMs);
   }
 
   // A "run" that leads elsewhere fails every probe; nothing is written there.
@@ -279,17 +279,25 @@ class DelayTesterTest : public QObject {
     QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
   }
 
+  // An id already in a slot or in the queue is dropped; once measured, it can
+  // be queued anew.
   void duplicatesAreDropped() {
     script(u"a"_s, steps(R"([{"status": 204, "delayMs": 200}])"));
-    script(u"b"_s, {});
+    for (const QString& id : {u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s})
+      script(id, {});
     auto tester = makeTester();
     QSignalSpy result(tester.get(), &DelayTester::result);
     QSignalSpy idle(tester.get(), &DelayTester::idle);
-    tester->enqueue({u"a"_s, u"a"_s, u"b"_s, u"b"_s});
-    tester->enqueue({u"a"_s, u"b"_s});
+    // Four slots for a run this small: "e" and "f" wait in the queue.
+    tester->enqueue({u"a"_s, u"a"_s, u"b"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"e"_s, u"f"_s});
+    tester->enqueue({u"a"_s, u"b"_s, u"e"_s, u"f"_s});
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, kWaitMs);
-    QCOMPARE(m_asked, (QStringList{u"a"_s, u"b"_s}));
-    QCOMPARE(result.size(), 2);
+    QCOMPARE(m_asked, (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}));
+    QCOMPARE(result.size(), 6);
+    tester->enqueue({u"e"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, kWaitMs);
+    QCOMPARE(m_asked.size(), 7);
+    QCOMPARE(m_asked.last(), u"e"_s);
   }
 
   void emptyEnqueueWhenIdleGivesIdle() {
@@ -318,7 +326,7 @@ class DelayTesterTest : public QObject {
 
     tester->cancel();
     for (qint64 pid : pids)
-      QVERIFY(!test::isProcessAlive(pid));
+      QTRY_VERIFY_WITH_TIMEOUT(!test::isProcessAlive(pid), kWaitMs);
     QCOMPARE(result.size(), 0);
     QCOMPARE(idle.size(), 0);
 

@@ -100,6 +100,26 @@ class ServerListModelTest : public QObject {
     QCOMPARE(resets.count(), 2);
   }
 
+  // A header carries all its group's servers, whatever the search text, and
+  // follows a removal that leaves the listed rows as they were.
+  void headerCountsTheWholeGroup() {
+    test::ControllerWorld world;
+    test::writeStore(world, groups(3));
+    ServerListModel model(&world.controller());
+    model.setFilter(QStringLiteral("frankfurt 1"));
+    const auto count = [&](int row) { return model.data(model.index(row), ServerListModel::GroupSizeRole); };
+    QCOMPARE(model.data(model.index(0), ServerListModel::IdRole).toString(), QStringLiteral("subA"));
+    QCOMPARE(count(0).toInt(), 3);
+    QVERIFY(!count(1).isValid());
+    world.controller().removeProfile(QStringLiteral("a2"));
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(count(0).toInt(), 2);
+    model.setFilter(QString());
+    QCOMPARE(model.data(model.index(3), ServerListModel::IdRole).toString(), QStringLiteral("subE"));
+    QCOMPARE(count(3).toInt(), 0);
+    QCOMPARE(count(model.rowOf(QStringLiteral("m0")) - 1).toInt(), 3);
+  }
+
   // Same rows (a selection change, a connection change, an unchanged sort):
   // one repaint of all rows and no reset, so a view keeps its place.
   void sameRowsKeepTheView() {

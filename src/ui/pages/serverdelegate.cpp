@@ -93,7 +93,7 @@ void ServerDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
   painter->setRenderHint(QPainter::Antialiasing);
   const QString id = index.data(ServerListModel::IdRole).toString();
   if (index.data(ServerListModel::HeaderRole).toBool())
-    paintHeader(painter, option, id);
+    paintHeader(painter, option, id, index.data(ServerListModel::GroupSizeRole).toInt());
   else
     paintServer(painter, option, id);
   painter->restore();
@@ -103,12 +103,9 @@ QSize ServerDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& i
   return index.data(ServerListModel::HeaderRole).toBool() ? QSize(100, 54) : QSize(100, 60);
 }
 
-void ServerDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QString& id) const {
+void ServerDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QString& id,
+                                 int count) const {
   const AppController& controller = *m_controller;
-  int count = 0;
-  for (const Profile& p : controller.profiles())
-    count += p.groupId == id ? 1 : 0;
   GroupHeader header =
       groupHeader(controller.subscriptionById(id), count, QDateTime::currentMSecsSinceEpoch());
   header.hovered = option.state.testFlag(QStyle::State_MouseOver);

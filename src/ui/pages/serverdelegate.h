@@ -28,7 +28,8 @@ QString timeAgo(qint64 momentMs, qint64 nowMs);
 GroupHeader groupHeader(const Subscription* subscription, int count, qint64 nowMs);
 
 // Paints the server list's rows: group headers and server cards, looked up
-// in the controller at paint time, so a repaint always shows the current state.
+// in the controller at paint time, so a repaint always shows the current state;
+// a header's server count comes from the model.
 class ServerDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -39,7 +40,8 @@ class ServerDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
-  void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QString& id) const;
+  // `count` is the group's server count the model keeps.
+  void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QString& id, int count) const;
   void paintServer(QPainter* painter, const QStyleOptionViewItem& option, const QString& id) const;
 
   const AppController* m_controller;

@@ -36,12 +36,17 @@ QVariant ServerListModel::data(const QModelIndex& index, int role) const {
       return row.header;
     case IdRole:
       return row.id;
+    case GroupSizeRole:
+      return row.header ? m_groupSizes.value(row.id) : QVariant();
     default:
       return {};
   }
 }
 
 void ServerListModel::rebuild() {
+  m_groupSizes.clear();
+  for (const Profile& profile : m_controller->profiles())
+    ++m_groupSizes[profile.groupId];
   QList<Row> rows = serverListRows(m_controller->profiles(), m_controller->subscriptions(),
                                    m_controller->latency(), m_filter, m_sortByLatency);
   if (rows == m_rows) {

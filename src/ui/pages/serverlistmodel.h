@@ -22,7 +22,12 @@ class ServerListModel : public QAbstractListModel {
  public:
   using Row = ServerListRow;
 
-  enum Role : int { HeaderRole = Qt::UserRole + 1, IdRole = Qt::UserRole + 2 };
+  // GroupSizeRole: on a header row, all the group's servers, whatever the search text.
+  enum Role : int {
+    HeaderRole = Qt::UserRole + 1,
+    IdRole = Qt::UserRole + 2,
+    GroupSizeRole = Qt::UserRole + 3
+  };
 
   explicit ServerListModel(AppController* controller, QObject* parent = nullptr);
 
@@ -46,6 +51,7 @@ class ServerListModel : public QAbstractListModel {
   AppController* m_controller;
   QList<Row> m_rows;
   QHash<QString, int> m_rowOfProfile;
+  QHash<QString, int> m_groupSizes;  // by group id, counted when the profiles change
   QString m_filter;
   bool m_sortByLatency = false;
 };

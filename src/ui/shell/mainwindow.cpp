@@ -306,10 +306,10 @@ void MainWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     return;
   }
+  // A copy of the part to repaint (a server row, say), not a stretch of the whole.
   QPainter painter(this);
   painter.setClipRect(event->rect());
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawPixmap(rect(), theme::aurora(size()));
+  painter.drawPixmap(0, 0, theme::stretchedAurora(size(), devicePixelRatioF()));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

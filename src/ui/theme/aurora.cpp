@@ -70,4 +70,27 @@ QPixmap aurora(const QSize& windowSize) {
   return picture;
 }
 
+QPixmap stretchedAurora(const QSize& windowSize, double dpr) {
+  const QPixmap picture = aurora(windowSize);
+  const QString key = QStringLiteral("%1x%2|%3|%4")
+                          .arg(windowSize.width())
+                          .arg(windowSize.height())
+                          .arg(dprText(dpr))
+                          .arg(picture.cacheKey());
+  AuroraCache& cache = auroraCache();
+  if (cache.stretchedKey == key && !cache.stretched.isNull())
+    return cache.stretched;
+
+  QPixmap stretched(devicePixels(windowSize.width(), dpr), devicePixels(windowSize.height(), dpr));
+  stretched.setDevicePixelRatio(dpr);
+  QPainter painter(&stretched);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawPixmap(QRect(QPoint(0, 0), windowSize), picture);
+  painter.end();
+
+  cache.stretchedKey = key;
+  cache.stretched = stretched;
+  return stretched;
+}
+
 }  // namespace davad::theme

@@ -30,6 +30,8 @@ PictureCache& logoCache();
 struct AuroraCache {
   QString key;
   QPixmap picture;
+  QString stretchedKey;
+  QPixmap stretched;  // the picture over a whole window
 };
 AuroraCache& auroraCache();
 

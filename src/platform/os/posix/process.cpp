@@ -1,13 +1,22 @@
 #include "platform/os/process.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,15 +32,66 @@ struct Job {
   std::vector<int> pidfds;
 };
 
-// Inodes of the IPv4 sockets listening on `port`, from the kernel's table.
-std::set<std::string> listenerInodes(int port) {
-  std::set<std::string> inodes;
+using Inodes = std::set<unsigned long>;
+
+// Inodes of the IPv4 TCP sockets listening on `port`, asked of the kernel for
+// listeners on that port alone; nothing when it cannot answer.
+std::optional<Inodes> askedListenerInodes(int port) {
+  const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0)
+    return std::nullopt;
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } ask{};
+  ask.header.nlmsg_len = sizeof ask;
+  ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  ask.request.sdiag_family = AF_INET;
+  ask.request.sdiag_protocol = IPPROTO_TCP;
+  ask.request.idiag_states = 1U << TCP_LISTEN;
+  ask.request.id.idiag_sport = htons(static_cast<std::uint16_t>(port));
+  std::optional<Inodes> inodes;
+  if (send(fd, &ask, sizeof ask, 0) == static_cast<ssize_t>(sizeof ask)) {
+    Inodes found;
+    alignas(nlmsghdr) char buffer[16384];
+    bool reading = true;
+    while (reading) {
+      ssize_t length = recv(fd, buffer, sizeof buffer, 0);
+      if (length <= 0)
+        break;
+      for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); reading && NLMSG_OK(message, length);
+           message = NLMSG_NEXT(message, length)) {
+        if (message->nlmsg_type == NLMSG_DONE) {
+          inodes = std::move(found);
+          reading = false;
+        } else if (message->nlmsg_type == NLMSG_ERROR) {
+          reading = false;
+        } else if (message->nlmsg_type == SOCK_DIAG_BY_FAMILY) {
+          // The body follows the aligned header (NLMSG_DATA, without its C cast).
+          const auto* socket = reinterpret_cast<const inet_diag_msg*>(reinterpret_cast<const char*>(message) +
+                                                                      NLMSG_ALIGN(sizeof(nlmsghdr)));
+          if (socket->idiag_state == TCP_LISTEN && ntohs(socket->id.idiag_sport) == port)
+            found.insert(socket->idiag_inode);
+        }
+      }
+    }
+  }
+  close(fd);
+  return inodes;
+}
+
+// The same from the whole table the kernel shows in /proc, for a kernel that
+// does not answer socket questions.
+Inodes tableListenerInodes(int port) {
+  Inodes inodes;
   std::ifstream table("/proc/net/tcp");
   std::string line;
   std::getline(table, line);  // column titles
   while (std::getline(table, line)) {
     std::istringstream row(line);
-    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
+    unsigned long inode = 0;
     if (!(row >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
           inode))
       continue;
@@ -84,7 +144,8 @@ void closeJob(JobHandle job) {
 bool ownsIpv4Listener(std::int64_t pid, int port) {
   if (pid <= 0 || port <= 0 || port > 65535)
     return false;
-  const std::set<std::string> inodes = listenerInodes(port);
+  std::optional<Inodes> asked = askedListenerInodes(port);
+  const Inodes inodes = asked ? std::move(*asked) : tableListenerInodes(port);
   if (inodes.empty())
     return false;
   const std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
@@ -100,10 +161,9 @@ bool ownsIpv4Listener(std::int64_t pid, int port) {
     const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
     if (n <= 0)
       continue;
-    const std::string text(target, static_cast<size_t>(n));
-    constexpr std::string_view kPrefix = "socket:[";
-    if (text.size() > kPrefix.size() + 1 && text.starts_with(kPrefix) &&
-        inodes.count(text.substr(kPrefix.size(), text.size() - kPrefix.size() - 1))) {
+    target[n] = '\0';
+    unsigned long inode = 0;
+    if (std::sscanf(target, "socket:[%lu]", &inode) == 1 && inodes.count(inode)) {
       found = true;
       break;
     }
