@@ -28,6 +28,7 @@
 #include "ui/theme/colors.h"
 #include "ui/theme/uistate.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/fitlabel.h"
 #include "ui/widgets/latency.h"
 #include "ui/widgets/pinggraph.h"
 #include "ui/widgets/segmented.h"
@@ -85,7 +86,8 @@ class HomePageTest : public QObject {
 
   AppController& controller() { return m_world->controller(); }
   QLabel* title() { return test::findNamed<QLabel>(m_page.get(), u"statusTitle"_s); }
-  QLabel* detail() { return test::findNamed<QLabel>(m_page.get(), u"statusDetail"_s); }
+  // The detail line's whole text, however it wraps on the page.
+  FitLabel* detail() { return test::findNamed<FitLabel>(m_page.get(), u"statusDetail"_s); }
   QWidget* named(const QString& name) { return test::findNamed<QWidget>(m_page.get(), name); }
   // The clickable card with this accessible name.
   Card* card(const QString& accessibleName) {
@@ -125,22 +127,23 @@ class HomePageTest : public QObject {
   void connectionWalksThroughTheStatuses() {
     HomePage& page = open(twoServers());
     QCOMPARE(title()->text(), u"Не подключено"_s);
-    QCOMPARE(detail()->text(), u"Нажмите на кнопку, чтобы подключиться"_s);
+    QCOMPARE(detail()->fullText(), u"Нажмите на кнопку, чтобы подключиться"_s);
     QVERIFY(named(u"latencyPanel"_s)->isHidden());
     QTimer* tick = test::namedTimer(page, u"homeTickTimer"_s);
     QVERIFY(!tick->isActive());
 
     controller().toggleConnection();
     QCOMPARE(title()->text(), u"Подключение…"_s);
-    QCOMPARE(detail()->text(), u"xray · только браузер"_s);
+    QCOMPARE(detail()->fullText(), u"xray · только браузер"_s);
     QVERIFY(tick->isActive());
     QCOMPARE(tick->interval(), 1000);
 
     QTRY_COMPARE_WITH_TIMEOUT(controller().status(), ConnStatus::Connected, kWaitMs);
     QCOMPARE(title()->text(), u"Подключено"_s);
     QCOMPARE(title()->styleSheet(), sheet(theme::green));
-    QVERIFY2(QRegularExpression(u"^00:00:0\\d · xray · только браузер$"_s).match(detail()->text()).hasMatch(),
-             qPrintable(detail()->text()));
+    QVERIFY2(
+        QRegularExpression(u"^00:00:0\\d · xray · только браузер$"_s).match(detail()->fullText()).hasMatch(),
+        qPrintable(detail()->fullText()));
     QVERIFY(!named(u"latencyPanel"_s)->isHidden());
 
     // The peak follows the download rate only.
@@ -175,7 +178,7 @@ class HomePageTest : public QObject {
 
     QStringList titles;
     connect(&controller(), &AppController::connectionChanged, this,
-            [&] { titles << title()->text() + u'|' + detail()->text(); });
+            [&] { titles << title()->text() + u'|' + detail()->fullText(); });
     controller().toggleConnection();
     QTRY_COMPARE_WITH_TIMEOUT(controller().status(), ConnStatus::Disconnected, kWaitMs);
     QCOMPARE(titles.first(), u"Отключение…|"_s);
@@ -197,7 +200,7 @@ class HomePageTest : public QObject {
     QString reason = QString(159, u'x') + u"😀"_s + QString(340, u'y');
     QVERIFY(testhooks::ControllerSteps::scheduleReconnect(controller(), reason));
     QCOMPARE(title()->text(), u"Переподключение…"_s);
-    const QStringList lines = detail()->text().split(u'\n');
+    const QStringList lines = detail()->fullText().split(u'\n');
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines.first().startsWith(u"Повтор через "_s), qPrintable(lines.first()));
     QCOMPARE(lines.last(), QString(159, u'x'));
@@ -214,7 +217,7 @@ class HomePageTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(controller().status(), ConnStatus::Error, kWaitMs);
     QCOMPARE(title()->text(), u"Не удалось подключиться"_s);
     QVERIFY(!controller().statusText().isEmpty());
-    QCOMPARE(detail()->text(), controller().statusText());
+    QCOMPARE(detail()->fullText(), controller().statusText());
     QCOMPARE(detail()->styleSheet(), sheet(theme::danger));
   }
 
@@ -224,7 +227,7 @@ class HomePageTest : public QObject {
     QVERIFY(!emptyState()->isHidden());
     QVERIFY(serverCard()->isHidden());
     QVERIFY(named(u"rightColumn"_s)->isHidden());
-    QCOMPARE(detail()->text(), u"Добавьте подписку, чтобы начать"_s);
+    QCOMPARE(detail()->fullText(), u"Добавьте подписку, чтобы начать"_s);
     QVERIFY(page.announceId().isEmpty());
     QVERIFY(page.findChild<SubscriptionCard*>()->isHidden());
 
@@ -350,7 +353,7 @@ class HomePageTest : public QObject {
 
     controller().toggleConnection();
     QCOMPARE(controller().status(), ConnStatus::Connecting);
-    QCOMPARE(detail()->text(), u"Ожидание службы Davad VPN…"_s);
+    QCOMPARE(detail()->fullText(), u"Ожидание службы Davad VPN…"_s);
     QVERIFY(button->isHidden());
     testhooks::ControllerSteps::disconnectNow(controller());
     QVERIFY(!button->isHidden());

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -13,8 +14,10 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
+#include "accessiblelookup.h"
 #include "app/appcontroller.h"
 #include "controllerworld.h"
 #include "dialoganswerer.h"
@@ -277,18 +280,77 @@ class MainWindowTest : public QObject {
     QVERIFY(!window.busy());
   }
 
-  void secondLinkWhileTheDialogIsOpenIsDropped() {
+  void linkWhileAnAddDialogIsOpen_data() {
+    QTest::addColumn<bool>("fromPlus");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("warned");
+    QTest::addColumn<int>("imported");
+    const QString typed = u"vless://typed"_s;
+    QTest::newRow("into «+»'s dialog, typed text kept")
+        << true << typed << kShare << typed + u"\n"_s + kShare << false << 0;
+    QTest::newRow("into «+»'s empty dialog") << true << QString() << kShare << kShare << false << 0;
+    QTest::newRow("into the first link's dialog")
+        << false << QString() << kShare + u"2"_s << kShare + u"\n"_s + kShare + u"2"_s << false << 0;
+    QTest::newRow("foreign deep link warns in the open dialog")
+        << true << typed << u"davad://add/https://other.example/s"_s << typed + u"\nhttps://other.example/s"_s
+        << true << 0;
+    QTest::newRow("own-site deep link imports beside the open dialog")
+        << true << typed << u"vodevuvo://add/https://davad.example/s/1"_s << typed << false << 1;
+  }
+
+  // Whatever opened the add dialog, a link arriving while it is open goes
+  // into it: no second dialog, the dialog stays above the window, and once
+  // it closes the window takes input and the next link opens its own.
+  void linkWhileAnAddDialogIsOpen() {
+    QFETCH(bool, fromPlus);
+    QFETCH(QString, typed);
+    QFETCH(QString, link);
+    QFETCH(QString, text);
+    QFETCH(bool, warned);
+    QFETCH(int, imported);
     MainWindow window(&controller(), true);
-    int nested = 0;
-    DialogAnswerer answerer([&window, &nested](QDialog* d) {
-      if (nested++ == 0) {
-        QVERIFY(window.busy());
-        window.handleExternalLink(kShare + u"2"_s);
-      }
-      d->reject();
+    window.setCurrentPage(MainWindow::Servers);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    Shown during;
+    Shown after;
+    bool onTop = false;
+    // A failed check returns from here only: the dialog is closed either way.
+    const auto typeAndHandOver = [&](QDialog* dialog) {
+      if (!typed.isEmpty())
+        QTest::keyClicks(dialog->findChild<QPlainTextEdit*>(), typed);
+      window.handleExternalLink(link);
+      during = readAddDialog(dialog);
+      QCOMPARE(QApplication::activeModalWidget(), dialog);
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), dialog, kWaitMs);
+      onTop = true;
+    };
+    DialogAnswerer answerer([&](QDialog* dialog) {
+      if (answerer.answered() == 1)
+        typeAndHandOver(dialog);
+      else
+        after = readAddDialog(dialog);
+      dialog->reject();
     });
-    window.handleExternalLink(kShare);
+    if (fromPlus)
+      findAccessible<QToolButton>(&window, u"Добавить подписку или сервер"_s)->click();
+    else
+      window.handleExternalLink(kShare);
+
     QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(during.text, text);
+    QCOMPARE(during.warning.isEmpty(), !warned);
+    QVERIFY(onTop);
+    QCOMPARE(controller().subscriptions().size(), imported);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(!window.busy());
+
+    window.handleExternalLink(kShare);
+    QCOMPARE(answerer.answered(), 2);
+    QCOMPARE(after.text, kShare);
   }
 
   void longLinkIsCut() {

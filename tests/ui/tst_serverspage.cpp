@@ -18,6 +18,7 @@
 #include "dialoganswerer.h"
 #include "firetimer.h"
 #include "freeport.h"
+#include "menudriver.h"
 #include "teststore.h"
 #include "ui/pages/adddialog.h"
 #include "ui/pages/serverlistmodel.h"
@@ -28,6 +29,7 @@
 using namespace davad;
 using namespace davad::ui;
 using namespace Qt::StringLiterals;
+using davad::test::MenuDriver;
 
 namespace {
 
@@ -59,38 +61,6 @@ QModelIndex rowOf(const QListView* list, const QString& id, bool header) {
   }
   return {};
 }
-
-// On the next turn, the open popup menu's entries; `before` runs first
-// (it may change the controller under the open menu), then the entry
-// `choice` is chosen as a user would, or the menu is closed without a choice.
-// A QObject so that a pending turn dies with the driver.
-struct MenuDriver : QObject {
-  QStringList entries;
-  bool opened = false;
-
-  void next(const QString& choice, std::function<void()> before = {}) {
-    QTimer::singleShot(0, this, [this, choice, before] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu)
-        return;
-      opened = true;
-      entries.clear();
-      for (QAction* action : menu->actions())
-        if (!action->isSeparator())
-          entries.append(action->text());
-      if (before)
-        before();
-      for (QAction* action : menu->actions()) {
-        if (action->text() == choice) {
-          menu->setActiveAction(action);
-          QTest::keyClick(menu, Qt::Key_Return);
-          return;
-        }
-      }
-      menu->close();
-    });
-  }
-};
 
 struct Page {
   test::ControllerWorld world;

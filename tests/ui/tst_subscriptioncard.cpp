@@ -192,7 +192,7 @@ class SubscriptionCardTest : public QObject {
     card.setSubscription(s, 12, u"Плановые работы"_s, kNow);
     QVERIFY(card.findChild<QProgressBar*>()->isHidden());
     QVERIFY(!test::showsText<QLabel>(&card, u"до 12.03.2026 · 2 дн."_s));
-    QCOMPARE(test::findNamed<QLabel>(&card, u"announce"_s)->text(), u"Плановые работы"_s);
+    QCOMPARE(test::shownText(test::findNamed<QLabel>(&card, u"announce"_s)), u"Плановые работы"_s);
     QVERIFY(!test::findNamed<QLabel>(&card, u"announce"_s)->isHidden());
   }
 
@@ -220,9 +220,9 @@ class SubscriptionCardTest : public QObject {
   void longAnnouncementsAreCutBetweenPairs() {
     SubscriptionCard card;
     card.setSubscription(Subscription(), 12, emojiCut(1999), kNow);
-    QCOMPARE(test::findNamed<QLabel>(&card, u"announce"_s)->text(), QString(1999, u'a'));
+    QCOMPARE(test::shownText(test::findNamed<QLabel>(&card, u"announce"_s)), QString(1999, u'a'));
     card.setSubscription(Subscription(), 12, emojiCut(1998), kNow);
-    QCOMPARE(test::findNamed<QLabel>(&card, u"announce"_s)->text(), QString(1998, u'a') + u"😀"_s);
+    QCOMPARE(test::shownText(test::findNamed<QLabel>(&card, u"announce"_s)), QString(1998, u'a') + u"😀"_s);
 
     AnnounceBanner banner;
     banner.setText(emojiCut(399));

@@ -70,6 +70,13 @@ void AddDialog::setText(const QString& text) {
   m_edit->setPlainText(text);
 }
 
+void AddDialog::addText(const QString& text) {
+  if (m_edit->document()->isEmpty())
+    m_edit->setPlainText(text);
+  else
+    m_edit->appendPlainText(text);
+}
+
 void AddDialog::setWarning(const QString& text) {
   m_warning->setText(text);
   m_warning->setVisible(!text.isEmpty());

@@ -18,6 +18,8 @@ class AddDialog : public QDialog {
   // The box's text, trimmed.
   QString text() const;
   void setText(const QString& text);
+  // Adds a text on a new line below what the box holds.
+  void addText(const QString& text);
   // Shows the warning line only for a non-empty text.
   void setWarning(const QString& text);
 

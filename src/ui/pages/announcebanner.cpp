@@ -26,8 +26,7 @@ AnnounceBanner::AnnounceBanner(QWidget* parent) : QWidget(parent) {
   row->setContentsMargins(12, 10, 6, 10);
   row->setSpacing(8);
   row->addWidget(new IconLabel(u"info"_s, 18, theme::warn, this), 0, Qt::AlignTop);
-  m_text = makeLabel(QString(), 12, 400, QColor(0xFF, 0xE2, 0xA6), this);
-  m_text->setWordWrap(true);
+  m_text = makeFitLabel(QString(), FitLabel::Fit::Wrap, 12, 400, QColor(0xFF, 0xE2, 0xA6), this);
   m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
   row->addWidget(m_text, 1);
   QToolButton* close = iconButton(u"close"_s, u"Скрыть объявление"_s, this);
@@ -38,11 +37,11 @@ AnnounceBanner::AnnounceBanner(QWidget* parent) : QWidget(parent) {
 }
 
 void AnnounceBanner::setText(const QString& text) {
-  m_text->setText(cutText(text, kBannerMaxChars));
+  m_text->setFullText(cutText(text, kBannerMaxChars));
 }
 
 QString AnnounceBanner::text() const {
-  return m_text->text();
+  return m_text->fullText();
 }
 
 }  // namespace davad::ui

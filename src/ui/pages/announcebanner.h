@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-class QLabel;
-
 namespace davad::ui {
+
+class FitLabel;
 
 // The provider's announcement near the top of the home page, until the user
 // closes it.
@@ -22,7 +22,7 @@ class AnnounceBanner : public QWidget {
   void closeRequested();
 
  private:
-  QLabel* m_text;
+  FitLabel* m_text;
 };
 
 }  // namespace davad::ui

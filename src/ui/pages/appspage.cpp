@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -179,16 +178,11 @@ QWidget* AppsPage::makeRow(const QString& name, bool enabled) {
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(1);
-  texts->addWidget(makeLabel(name, 13, 600, theme::text, row));
+  texts->addWidget(makeFitLabel(name, FitLabel::Fit::Elide, 13, 600, theme::text, row));
   const QString path = rememberedPath(name);
-  if (!path.isEmpty()) {
-    QLabel* pathLabel = makeLabel({}, 11, 400, theme::faint, row);
-    pathLabel->setText(
-        QFontMetrics(pathLabel->font()).elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, 250));
-    pathLabel->setMinimumWidth(0);
-    pathLabel->setSizePolicy(QSizePolicy::Ignored, pathLabel->sizePolicy().verticalPolicy());
-    texts->addWidget(pathLabel);
-  }
+  if (!path.isEmpty())
+    texts->addWidget(
+        makeFitLabel(QDir::toNativeSeparators(path), FitLabel::Fit::ElideMiddle, 11, 400, theme::faint, row));
   layout->addLayout(texts, 1);
 
   QToolButton* remove = iconButton(QStringLiteral("close"), QStringLiteral("Убрать из списка"), row);

@@ -132,10 +132,9 @@ void HomePage::buildLeftColumn(QWidget* column) {
   m_statusTitle->setObjectName(u"statusTitle"_s);
   m_statusTitle->setAlignment(Qt::AlignCenter);
   m_leftLayout->addWidget(m_statusTitle);
-  m_statusDetail = makeLabel(QString(), 13, 400, theme::muted, column);
+  m_statusDetail = makeFitLabel(QString(), FitLabel::Fit::Wrap, 13, 400, theme::muted, column);
   m_statusDetail->setObjectName(u"statusDetail"_s);
   m_statusDetail->setAlignment(Qt::AlignCenter);
-  m_statusDetail->setWordWrap(true);
   m_statusDetail->setMinimumHeight(34);
   m_leftLayout->addWidget(m_statusDetail);
   m_leftLayout->addSpacing(4);
@@ -173,8 +172,8 @@ Card* HomePage::buildServerCard() {
   row->addWidget(m_flag);
   auto* names = new QVBoxLayout;
   names->setSpacing(2);
-  m_serverName = makeLabel(QString(), 15, 600, theme::text, card);
-  m_serverSubtitle = makeLabel(QString(), 12, 400, theme::muted, card);
+  m_serverName = makeFitLabel(QString(), FitLabel::Fit::Elide, 15, 600, theme::text, card);
+  m_serverSubtitle = makeFitLabel(QString(), FitLabel::Fit::Elide, 12, 400, theme::muted, card);
   names->addWidget(m_serverName);
   names->addWidget(m_serverSubtitle);
   row->addLayout(names, 1);

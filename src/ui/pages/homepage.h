@@ -16,6 +16,7 @@ namespace davad::ui {
 
 class AnnounceBanner;
 class Card;
+class FitLabel;
 class ConnectButton;
 class PingGraph;
 class Segmented;
@@ -90,11 +91,11 @@ class HomePage : public QWidget {
   AnnounceBanner* m_announceBanner = nullptr;
   ConnectButton* m_connectButton = nullptr;
   QLabel* m_statusTitle = nullptr;
-  QLabel* m_statusDetail = nullptr;
+  FitLabel* m_statusDetail = nullptr;
   Card* m_serverCard = nullptr;
   QLabel* m_flag = nullptr;
-  QLabel* m_serverName = nullptr;
-  QLabel* m_serverSubtitle = nullptr;
+  FitLabel* m_serverName = nullptr;
+  FitLabel* m_serverSubtitle = nullptr;
   QLabel* m_serverLatency = nullptr;
   Card* m_emptyCard = nullptr;
   Segmented* m_mode = nullptr;

@@ -18,6 +18,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/connectbutton.h"
 #include "ui/widgets/country.h"
+#include "ui/widgets/fitlabel.h"
 #include "ui/widgets/latency.h"
 #include "ui/widgets/pinggraph.h"
 #include "ui/widgets/segmented.h"
@@ -30,15 +31,8 @@ namespace davad::ui {
 
 namespace {
 
-constexpr int kServerNameWidth = 220;
-
 void setColour(QLabel* label, const QColor& colour) {
   label->setStyleSheet(u"color: %1;"_s.arg(colour.name()));
-}
-
-void letShrink(QLabel* label) {
-  label->setMinimumWidth(0);
-  label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
 }
 
 QString rate(qint64 bytesPerSecond) {
@@ -56,7 +50,7 @@ void HomePage::refresh() {
   refreshStatus();
   const ConnStatus status = m_controller->status();
   setShown(m_latencyPanel, status == ConnStatus::Connected);
-  m_connectButton->setAccessibleDescription(m_statusTitle->text() + u". "_s + m_statusDetail->text());
+  m_connectButton->setAccessibleDescription(m_statusTitle->text() + u". "_s + m_statusDetail->fullText());
   if (status == ConnStatus::Connecting || status == ConnStatus::Connected)
     m_tickTimer->start();
   else
@@ -105,7 +99,7 @@ void HomePage::refreshStatus() {
   }
   m_statusTitle->setText(title);
   setColour(m_statusTitle, titleColour);
-  m_statusDetail->setText(detail);
+  m_statusDetail->setFullText(detail);
   setColour(m_statusDetail, detailColour);
   refreshTimer();
 }
@@ -116,13 +110,13 @@ void HomePage::refreshTimer() {
     return;
   if (status == ConnStatus::Connected) {
     const qint64 seconds = m_controller->connectedSince().secsTo(QDateTime::currentDateTime());
-    m_statusDetail->setText(
+    m_statusDetail->setFullText(
         u"%1 · %2 · %3"_s.arg(elapsedText(seconds), m_controller->activeCore(), modeWord()));
   } else if (status == ConnStatus::Connecting) {
     const QString detail = pendingDetail(m_controller->pendingText(), m_controller->reconnectPending(),
                                          m_controller->statusText());
     if (!detail.isEmpty())
-      m_statusDetail->setText(detail);
+      m_statusDetail->setFullText(detail);
   }
 }
 
@@ -156,10 +150,8 @@ void HomePage::refreshServer() {
   QString rest;
   countryCode(profile->name, &rest);
   const QString name = rest.isEmpty() ? profile->name : rest;
-  m_serverName->setText(m_serverName->fontMetrics().elidedText(name, Qt::ElideRight, kServerNameWidth));
-  letShrink(m_serverName);
-  m_serverSubtitle->setText(serverSubtitle(*profile));
-  letShrink(m_serverSubtitle);
+  m_serverName->setFullText(name);
+  m_serverSubtitle->setFullText(serverSubtitle(*profile));
   const int ms = m_controller->latency().value(profile->id, latency::none);
   m_serverLatency->setText(latencyText(ms));
   setColour(m_serverLatency, latencyColor(ms));

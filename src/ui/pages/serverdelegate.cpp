@@ -96,6 +96,8 @@ void ServerDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     paintHeader(painter, option, id, index.data(ServerListModel::GroupSizeRole).toInt());
   else
     paintServer(painter, option, id);
+  if (option.state.testFlag(QStyle::State_HasFocus))
+    paintRowFocus(painter, option.rect);
   painter->restore();
 }
 

@@ -9,6 +9,7 @@
 #include "ui/theme/icons.h"
 #include "ui/widgets/chip.h"
 #include "ui/widgets/country.h"
+#include "ui/widgets/focusoutline.h"
 #include "ui/widgets/glass.h"
 #include "ui/widgets/latency.h"
 
@@ -142,6 +143,12 @@ void paintServerCard(QPainter* p, const QRectF& row, const ServerCard& card, dou
     p->setPen(card.selected ? withAlpha(theme::green, 210) : theme::muted);
     drawElided(p, subtitle, card.subtitle);
   }
+}
+
+void paintRowFocus(QPainter* p, const QRectF& row) {
+  p->setPen(focusPen());
+  p->setBrush(Qt::NoBrush);
+  p->drawRoundedRect(row.adjusted(1.5, 1, -1.5, -1), 16, 16);
 }
 
 }  // namespace davad::ui

@@ -61,5 +61,7 @@ bool subtitleFits(const QRectF& box);
 
 void paintGroupHeader(QPainter* p, const QRectF& row, const GroupHeader& header, double dpr);
 void paintServerCard(QPainter* p, const QRectF& row, const ServerCard& card, double dpr);
+// The keyboard focus on the list's current row, just around its card.
+void paintRowFocus(QPainter* p, const QRectF& row);
 
 }  // namespace davad::ui

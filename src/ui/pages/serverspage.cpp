@@ -26,6 +26,8 @@
 #include "ui/pages/serverlistmodel.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/icons.h"
+#include "ui/widgets/fitlabel.h"
+#include "ui/widgets/focusoutline.h"
 #include "ui/widgets/iconlabel.h"
 #include "ui/widgets/visibility.h"
 
@@ -34,6 +36,8 @@ namespace davad::ui {
 namespace {
 
 constexpr int kResortDelayMs = 300;
+// The text width of a message box: it fits over the narrowest window.
+constexpr int kBoxTextWidth = 320;
 
 void openLink(const QString& link) {
   QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
@@ -47,6 +51,16 @@ QAction* runMenu(const QPointer<QMenu>& menu, const QPoint& globalPos) {
     return nullptr;
   menu->deleteLater();
   return chosen;
+}
+
+// A plain-text message box whose text, a subscription's name or
+// announcement within it, wraps instead of widening the box.
+QPointer<QMessageBox> messageBox(const QString& title, const QString& text,
+                                 QMessageBox::StandardButtons buttons, QWidget* parent) {
+  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::NoIcon, title, QString(), buttons, parent);
+  box->setTextFormat(Qt::PlainText);
+  box->setText(wrappedText(text, box->font(), kBoxTextWidth));
+  return box;
 }
 
 QPushButton* pillButton(const QString& text, QWidget* parent) {
@@ -95,6 +109,8 @@ ServersPage::ServersPage(AppController* controller, QWidget* parent)
   m_list->setCursor(Qt::PointingHandCursor);
   m_list->setFrameShape(QFrame::NoFrame);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The delegate marks the current row.
+  drawsOwnFocus(m_list);
   m_list->setAccessibleName(QStringLiteral("Список серверов"));
   m_list->setAccessibleDescription(
       QStringLiteral("Enter — выбрать сервер и подключиться, клавиша меню — действия"));
@@ -178,8 +194,18 @@ QWidget* ServersPage::buildEmptyState() {
 }
 
 void ServersPage::showAddDialog(const QString& text, const QString& warning) {
+  if (m_addDialog) {
+    if (!text.isEmpty())
+      m_addDialog->addText(text);
+    if (!warning.isEmpty())
+      m_addDialog->setWarning(warning);
+    m_addDialog->raise();
+    m_addDialog->activateWindow();
+    return;
+  }
   // Held by pointer: the window may go away while the dialog runs its own loop.
   QPointer<AddDialog> dialog = new AddDialog(window());
+  m_addDialog = dialog;
   if (!text.isEmpty())
     dialog->setText(text);
   dialog->setWarning(warning);
@@ -311,9 +337,7 @@ void ServersPage::showGroupMenu(const QString& id, const QPoint& globalPos) {
   } else if (chosen == help) {
     openLink(*support);
   } else if (chosen == notice) {
-    QPointer<QMessageBox> box =
-        new QMessageBox(QMessageBox::NoIcon, name, announce, QMessageBox::Ok, window());
-    box->setTextFormat(Qt::PlainText);
+    QPointer<QMessageBox> box = messageBox(name, announce, QMessageBox::Ok, window());
     box->button(QMessageBox::Ok)->setText(QStringLiteral("Закрыть"));
     box->exec();
     delete box;
@@ -340,10 +364,9 @@ void ServersPage::renameSubscription(const QString& id, const QString& name) {
 
 void ServersPage::confirmRemoveSubscription(const QString& id, const QString& name) {
   QPointer<ServersPage> self(this);
-  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Удалить подписку"),
-                                              QStringLiteral("Удалить «%1» и все её серверы?").arg(name),
-                                              QMessageBox::Yes | QMessageBox::Cancel, window());
-  box->setTextFormat(Qt::PlainText);
+  QPointer<QMessageBox> box = messageBox(QStringLiteral("Удалить подписку"),
+                                         QStringLiteral("Удалить «%1» и все её серверы?").arg(name),
+                                         QMessageBox::Yes | QMessageBox::Cancel, window());
   box->setDefaultButton(QMessageBox::Cancel);
   const int answer = box->exec();
   delete box;

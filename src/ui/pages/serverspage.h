@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +17,7 @@ class AppController;
 
 namespace davad::ui {
 
+class AddDialog;
 class ServerListModel;
 
 // The list of all servers grouped by subscription, with latency checks,
@@ -30,8 +32,11 @@ class ServersPage : public QWidget {
 
   // The one road from pasted or linked text to the import: the text is
   // imported only when the user confirms the dialog. An empty warning hides
-  // the warning line.
+  // the warning line. There is one add dialog at a time: while one is open,
+  // the text goes into it on a new line, a warning is added to it, and it
+  // comes to the front.
   void showAddDialog(const QString& text, const QString& warning);
+  bool addDialogOpen() const { return !m_addDialog.isNull(); }
   // The clipboard's text goes straight to the import; a blank clipboard
   // opens the add dialog instead.
   void pasteFromClipboard();
@@ -67,6 +72,7 @@ class ServersPage : public QWidget {
   QTimer* m_resortTimer = nullptr;
   // The first-show latency run was considered.
   bool m_autoPinged = false;
+  QPointer<AddDialog> m_addDialog;
 };
 
 }  // namespace davad::ui

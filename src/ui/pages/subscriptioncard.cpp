@@ -20,7 +20,6 @@ namespace davad::ui {
 namespace {
 
 constexpr int kAnnounceMaxChars = 2000;
-constexpr int kTitleWidth = 260;
 
 QPushButton* ghostButton(const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
@@ -31,12 +30,6 @@ QPushButton* ghostButton(const QString& text, QWidget* parent) {
 
 void setColour(QLabel* label, const QColor& colour) {
   label->setStyleSheet(u"color: %1;"_s.arg(colour.name()));
-}
-
-// Long texts never widen the card.
-void letShrink(QLabel* label) {
-  label->setMinimumWidth(0);
-  label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
 }
 
 void openUrlOf(const QPushButton* button) {
@@ -53,7 +46,7 @@ SubscriptionCard::SubscriptionCard(QWidget* parent) : Card(parent) {
   column->setSpacing(7);
 
   auto* head = new QHBoxLayout;
-  m_title = makeLabel(QString(), 14, 600, theme::text, this);
+  m_title = makeFitLabel(QString(), FitLabel::Fit::Elide, 14, 600, theme::text, this);
   m_expiry = makeLabel(QString(), 12, 400, theme::muted, this);
   head->addWidget(m_title, 1);
   head->addWidget(m_expiry);
@@ -71,13 +64,11 @@ SubscriptionCard::SubscriptionCard(QWidget* parent) : Card(parent) {
 
   m_traffic = makeLabel(QString(), 12, 400, theme::muted, this);
   column->addWidget(m_traffic);
-  m_status = makeLabel(QString(), 11, 400, theme::faint, this);
-  m_status->setWordWrap(true);
+  m_status = makeFitLabel(QString(), FitLabel::Fit::Wrap, 11, 400, theme::faint, this);
   column->addWidget(m_status);
 
-  m_announce = makeLabel(QString(), 12, 400, theme::text, this);
+  m_announce = makeFitLabel(QString(), FitLabel::Fit::Wrap, 12, 400, theme::text, this);
   m_announce->setObjectName(u"announce"_s);
-  m_announce->setWordWrap(true);
   m_announce->setTextInteractionFlags(Qt::TextSelectableByMouse);
   m_announce->setStyleSheet(
       u"QLabel#announce { background: %2; border-radius: 10px; padding: 9px 11px; color: %1; }"_s.arg(
@@ -108,8 +99,7 @@ void SubscriptionCard::setSubscription(const Subscription& subscription, int sub
                                        const QString& announcement, const QDateTime& now) {
   const SubscriptionView view = subscriptionView(subscription, subUpdateHours, now);
 
-  m_title->setText(m_title->fontMetrics().elidedText(subscription.name, Qt::ElideRight, kTitleWidth));
-  letShrink(m_title);
+  m_title->setFullText(subscription.name);
 
   m_bar->setVisible(view.barShown);
   if (view.barShown)
@@ -122,11 +112,11 @@ void SubscriptionCard::setSubscription(const Subscription& subscription, int sub
     setColour(m_expiry, tones[static_cast<int>(view.expiryTone)]);
   }
 
-  m_status->setText(view.status);
+  m_status->setFullText(view.status);
   setColour(m_status, view.statusError ? theme::danger : theme::faint);
 
   m_announce->setVisible(!announcement.isEmpty());
-  m_announce->setText(cutText(announcement, kAnnounceMaxChars));
+  m_announce->setFullText(cutText(announcement, kAnnounceMaxChars));
 
   m_cabinet->setVisible(subscription.webPageUrl.has_value());
   m_cabinet->setProperty("url", subscription.webPageUrl.value_or(QString()));

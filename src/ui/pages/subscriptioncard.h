@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace davad::ui {
 
+class FitLabel;
+
 // The home page's card about one subscription: name, traffic against the
 // allowance, expiry, refresh status, the provider's announcement when the
 // banner does not show it, and the provider's links.
@@ -29,12 +31,12 @@ class SubscriptionCard : public Card {
   void refreshRequested(const QString& id);
 
  private:
-  QLabel* m_title;
+  FitLabel* m_title;
   QLabel* m_expiry;
   QProgressBar* m_bar;
   QLabel* m_traffic;
-  QLabel* m_status;
-  QLabel* m_announce;
+  FitLabel* m_status;
+  FitLabel* m_announce;
   QPushButton* m_cabinet;
   QPushButton* m_support;
   QPushButton* m_refresh;

@@ -6,6 +6,7 @@
 #include "ui/theme/colors.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/theme/uistate.h"
+#include "ui/widgets/focusoutline.h"
 
 namespace davad::ui {
 
@@ -30,6 +31,7 @@ void applyAppearance(QApplication& app) {
     palette.setBrush(QPalette::Disabled, role, theme::faint);
   QApplication::setPalette(palette);
   app.setStyleSheet(theme::styleSheet());
+  installFocusOutline(app);
 }
 
 }  // namespace davad::ui

@@ -1,5 +1,6 @@
 #include "ui/shell/mainwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -270,6 +271,19 @@ void MainWindow::showAndRaise() {
   show();
   raise();
   activateWindow();
+  // A modal dialog of the window stays above it, or the window takes no input.
+  if (QWidget* modal = ownModalDialog()) {
+    modal->raise();
+    modal->activateWindow();
+  }
+}
+
+QWidget* MainWindow::ownModalDialog() const {
+  QWidget* modal = QApplication::activeModalWidget();
+  for (const QWidget* owner = modal ? modal->parentWidget() : nullptr; owner; owner = owner->parentWidget())
+    if (owner == this)
+      return modal;
+  return nullptr;
 }
 
 void MainWindow::hideToTray() {

@@ -72,6 +72,8 @@ class MainWindow : public QWidget {
   void wire();
   void fadeIn(QWidget* page);
   void scheduleServiceOffer(int delayMs);
+  // The modal dialog open over this window, if any.
+  QWidget* ownModalDialog() const;
 
   AppController* m_controller;
   QStackedWidget* m_stack = nullptr;

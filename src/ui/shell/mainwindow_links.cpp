@@ -18,13 +18,13 @@ void MainWindow::handleExternalLink(const QString& text) {
     m_controller->importText(plan.text);
     return;
   }
-  // One dialog at a time: a link arriving while it is open is dropped.
-  if (m_addDialogOpen)
-    return;
+  // One add dialog at a time: a link arriving while one is open, whoever
+  // opened it, goes into that dialog, and only its opener clears the mark.
+  const bool nested = m_addDialogOpen;
   m_addDialogOpen = true;
   const QPointer<MainWindow> self(this);
   serversPage()->showAddDialog(plan.text, plan.warning);
-  if (self)
+  if (self && !nested)
     m_addDialogOpen = false;
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "ui/theme/colors.h"
+#include "ui/widgets/focusoutline.h"
 #include "ui/widgets/glass.h"
 
 namespace davad::ui {
@@ -17,6 +18,7 @@ Card::Card(QWidget* parent, bool clickable) : QFrame(parent), m_clickable(clicka
   setProperty("clickable", true);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  drawsOwnFocus(this);
   setAccessibleDescription(QStringLiteral("Нажмите Пробел или Enter, чтобы открыть"));
 }
 
@@ -73,10 +75,7 @@ void Card::paintEvent(QPaintEvent* event) {
                true);
   if (!m_clickable || !hasFocus())
     return;
-  QColor ring = theme::green;
-  ring.setAlpha(170);
-  QPen pen(ring, 1.5, Qt::DashLine);
-  p.setPen(pen);
+  p.setPen(focusPen());
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(QRectF(2.5, 2.5, width() - 5, height() - (glass ? 9 : 5)), 15, 15);
 }

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "ui/theme/colors.h"
+#include "ui/widgets/focusoutline.h"
 #include "ui/widgets/mix_p.h"
 
 namespace davad::ui {
@@ -89,6 +90,7 @@ ConnectButton::ConnectButton(QWidget* parent)
     : QAbstractButton(parent), m_tick(new QTimer(this)), m_levelAnimation(new QVariantAnimation(this)) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  drawsOwnFocus(this);
   setAccessibleName(QStringLiteral("Подключить или отключить VPN"));
   setFixedSize(232, 232);
   m_tick->setObjectName(QStringLiteral("orbTick"));

@@ -9,12 +9,28 @@
 
 namespace davad::ui {
 
-QLabel* makeLabel(const QString& text, int size, int weight, const QColor& colour, QWidget* parent) {
-  auto* label = new QLabel(parent);
+namespace {
+
+void styleLabel(QLabel* label, int size, int weight, const QColor& colour) {
   label->setTextFormat(Qt::PlainText);
-  label->setText(text);
   label->setFont(theme::font(size, weight));
   label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+}
+
+}  // namespace
+
+QLabel* makeLabel(const QString& text, int size, int weight, const QColor& colour, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  styleLabel(label, size, weight, colour);
+  label->setText(text);
+  return label;
+}
+
+FitLabel* makeFitLabel(const QString& text, FitLabel::Fit fit, int size, int weight, const QColor& colour,
+                       QWidget* parent) {
+  auto* label = new FitLabel(fit, parent);
+  styleLabel(label, size, weight, colour);
+  label->setFullText(text);
   return label;
 }
 

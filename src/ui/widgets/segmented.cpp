@@ -8,6 +8,7 @@
 
 #include "ui/theme/colors.h"
 #include "ui/theme/fonts.h"
+#include "ui/widgets/focusoutline.h"
 #include "ui/widgets/glass.h"
 
 namespace davad::ui {
@@ -28,6 +29,7 @@ Segmented::Segmented(const QStringList& labels, QWidget* parent) : QWidget(paren
   setFixedHeight(40);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFocusPolicy(Qt::StrongFocus);
+  drawsOwnFocus(this);
   setToolTip(labels.join(QStringLiteral(" · ")));
   setAccessibleName(labels.join(QStringLiteral(", ")));
   updateAccessibleText();
@@ -145,8 +147,7 @@ void Segmented::paintEvent(QPaintEvent*) {
   }
 
   if (hasFocus()) {
-    QPen ring(withAlpha(theme::green, 170), 1.5, Qt::DashLine);
-    p.setPen(ring);
+    p.setPen(focusPen());
     p.setBrush(Qt::NoBrush);
     const qreal radius = glass ? frame.height() / 2 - 1.5 : 11;
     p.drawRoundedRect(frame.adjusted(1.5, 1.5, -1.5, -1.5), radius, radius);

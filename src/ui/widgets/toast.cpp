@@ -17,10 +17,8 @@ constexpr double kBackingInset = 3;
 
 }  // namespace
 
-Toast::Toast(QWidget* parent) : QLabel(parent), m_hideTimer(new QTimer(this)) {
+Toast::Toast(QWidget* parent) : FitLabel(Fit::Wrap, parent), m_hideTimer(new QTimer(this)) {
   setAlignment(Qt::AlignCenter);
-  setWordWrap(true);
-  setTextFormat(Qt::PlainText);
   setFont(theme::font(13, 500));
   setContentsMargins(16, 10, 16, 10);
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -32,7 +30,7 @@ Toast::Toast(QWidget* parent) : QLabel(parent), m_hideTimer(new QTimer(this)) {
 
 void Toast::showMessage(const QString& text, bool isError) {
   m_isError = isError;
-  setText(text);
+  setFullText(text);
   setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                     .arg((isError ? theme::danger : theme::text).name()));
   reposition();
@@ -81,7 +79,7 @@ void Toast::paintEvent(QPaintEvent* event) {
       p.drawRoundedRect(r, 12, 12);
     }
   }
-  QLabel::paintEvent(event);
+  FitLabel::paintEvent(event);
 }
 
 }  // namespace davad::ui

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QLabel>
+#include "ui/widgets/fitlabel.h"
 
 class QTimer;
 
 namespace davad::ui {
 
 // The transient message floating above the bottom of its parent. It never
-// takes mouse input, so clicks reach the page below.
-class Toast : public QLabel {
+// takes mouse input, so clicks reach the page below. A long message wraps.
+class Toast : public FitLabel {
   Q_OBJECT
 
  public:
