@@ -78,7 +78,8 @@ QList<KeptEntry> keptEntries() {
   for (const datafolder::Entry& entry : datafolder::kEntries)
     entries.append({entry.name, false, entry.folder});
   for (const davad::os::sim::Entry& entry : davad::os::sim::kEntries)
-    entries.append({QString::fromLatin1(entry.name.data(), qsizetype(entry.name.size())), true, entry.folder});
+    entries.append(
+        {QString::fromLatin1(entry.name.data(), qsizetype(entry.name.size())), true, entry.folder});
   return entries;
 }
 
