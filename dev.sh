@@ -208,18 +208,26 @@ case "${1:-}" in
     exec build/release/src/davad-vpn "${@:2}"
     ;;
   test)
-    tree_before=$(tree_state)
-    root_before=$(root_state)
     ensure_packages
     fetch_resources
+    # Taken after the set-up: what installing packages adds to / (the MinGW
+    # and Wine packages bring /lib32) is not the suite's doing.
+    tree_before=$(tree_state)
+    root_before=$(root_state)
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS="-O1 -g" -DDAVAD_TESTS=ON -DDAVAD_SANITIZE=ON
     build_with_gcc
     matrix=$PWD/build/test/core-matrix
     rm -rf "$matrix"
     hold_default_port
-    DAVAD_CORE_MATRIX_DIR=$matrix ctest --test-dir build/test --output-on-failure -j "$JOBS"
+    junit=build/test/ctest-junit.xml
+    status=0
+    DAVAD_CORE_MATRIX_DIR=$matrix ctest --test-dir build/test --output-on-failure -j "$JOBS" \
+      --output-junit "$PWD/$junit" || status=$?
     release_default_port
+    # Also after a failure: a test that ran out of time shows how close the others came.
+    python3 tools/slowest.py build/test "$junit"
+    [ "$status" -eq 0 ] || exit "$status"
     check_core_matrix "$matrix"
     run_fuzzers
     run_windows_lane
