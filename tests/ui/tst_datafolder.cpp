@@ -4,10 +4,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "clientprocess.h"
 #include "damagedentry.h"
 #include "model/datafolder.h"
 #include "platform/os/sim.h"
+#include "shard.h"
 #include "testmain.h"
 #include "uitestmain.h"
 
@@ -128,6 +131,34 @@ QStringList runSideBySide(const std::vector<Case*>& cases, const QStringList& ar
   return problems;
 }
 
+// How many cases run their clients at once: the cores CTest is told this test
+// takes. All of a row's cases at once would starve the tests beside it.
+constexpr std::size_t kCasesAtOnce = 2;
+
+// Starts the client on each case's folder, then a second start and --quit
+// beside it, kCasesAtOnce cases at a time; what did not go as it should.
+QStringList startSecondStartAndQuit(const std::vector<std::unique_ptr<Case>>& cases) {
+  QStringList problems;
+  for (std::size_t first = 0; first < cases.size(); first += kCasesAtOnce) {
+    const std::size_t end = std::min(cases.size(), first + kCasesAtOnce);
+    std::vector<Case*> running;
+    for (std::size_t i = first; i < end; ++i)
+      cases[i]->started.start();
+    for (std::size_t i = first; i < end; ++i) {
+      if (cases[i]->started.waitUntilRunning())
+        running.push_back(cases[i].get());
+      else
+        problems << cases[i]->entry + u": the start did not run"_s;
+    }
+    problems << runSideBySide(running, {}) << runSideBySide(running, {u"--quit"_s});
+    for (Case* one : running) {
+      if (one->started.waitForExit() != 0)
+        problems << one->entry + u": the instance did not end with 0 on --quit"_s;
+    }
+  }
+  return problems;
+}
+
 }  // namespace
 
 // Every entry of the data folder and of the stand-in's folder, damaged in
@@ -153,11 +184,11 @@ class DataFolderTest : public QObject {
   }
 
   // A row per kind of damage, each entry of the table in a data folder of its
-  // own, the clients of one row side by side. A link to a folder outside may
-  // lead a folder's cleaning or writing astray.
+  // own. A link to a folder outside may lead a folder's cleaning or writing
+  // astray. CTest runs the rows as several entries.
   void damagedEntryStartsAndKeepsTheStore_data() {
-    addKindRows(damagedEntryKinds() << EntryKind{"link to a folder outside", u"link:../outside"_s}
-                                    << EntryKind{"a leftover temporary", kLeftover});
+    addKindRows(shardOf(damagedEntryKinds() << EntryKind{"link to a folder outside", u"link:../outside"_s}
+                                            << EntryKind{"a leftover temporary", kLeftover}));
   }
 
   void damagedEntryStartsAndKeepsTheStore() {
@@ -191,22 +222,7 @@ class DataFolderTest : public QObject {
       one.outsideState = entryState(one.target) + entryState(one.outside() + u"/held.json"_s);
     }
 
-    for (auto& one : cases)
-      one->started.start();
-    QStringList problems;
-    std::vector<Case*> running;
-    for (auto& one : cases) {
-      if (one->started.waitUntilRunning())
-        running.push_back(one.get());
-      else
-        problems << one->entry + u": the start did not run"_s;
-    }
-    problems << runSideBySide(running, {}) << runSideBySide(running, {u"--quit"_s});
-    for (Case* one : running) {
-      if (one->started.waitForExit() != 0)
-        problems << one->entry + u": the instance did not end with 0 on --quit"_s;
-    }
-
+    QStringList problems = startSecondStartAndQuit(cases);
     for (auto& one : cases) {
       for (const QString& leftover : std::as_const(one->leftovers)) {
         if (QFileInfo(leftover).exists() || QFileInfo(leftover).isSymLink())
