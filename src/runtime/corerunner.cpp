@@ -13,6 +13,9 @@
 #include "platform/direntry.h"
 #include "platform/replacefile.h"
 #include "runtime/corehash.h"
+#include "runtime/testhooks_p.h"
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +37,9 @@ constexpr qsizetype kMaxPendingOutput = 65536;
 constexpr qsizetype kTailLines = 12;
 constexpr int kKillWaitMs = 3000;
 constexpr int kExitTextLimit = 300;
+// A core that does not tell its version within this is taken for none.
+constexpr int kVersionTimeoutMs = 8000;
+std::atomic<int> g_versionTimeoutMs{kVersionTimeoutMs};
 
 QString stripAnsi(QString text) {
   static const QRegularExpression re(u"\x1b\\[[0-9;]*[A-Za-z]"_s);
@@ -319,6 +325,10 @@ void CoreRunner::cleanup() {
   m_procs.clear();
 }
 
+void testhooks::setCoreVersionTimeout(int ms) {
+  g_versionTimeoutMs = ms > 0 ? ms : kVersionTimeoutMs;
+}
+
 QString CoreRunner::coreVersion(const QString& coreDir, CoreKind core, bool verify) {
   const QString path = corePath(coreDir, core);
   if (!QFileInfo::exists(path))
@@ -332,7 +342,7 @@ QString CoreRunner::coreVersion(const QString& coreDir, CoreKind core, bool veri
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(path, {u"version"_s});
-  if (!process.waitForFinished(8000)) {
+  if (!process.waitForFinished(g_versionTimeoutMs)) {
     process.kill();
     process.waitForFinished(1000);
     return {};

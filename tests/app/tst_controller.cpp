@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 #include "processalive.h"
 #include "runtime/localbackend.h"
 #include "runtime/servicebackend.h"
+#include "runtime/testhooks_p.h"
 #include "testmain.h"
 #include "update/updateinstaller.h"
 #include "update/updater.h"
@@ -325,9 +327,12 @@ class ControllerTest : public QObject {
     QCOMPARE(controller.coreVersion(CoreKind::SingBox), u"1.11.4"_s);
   }
 
-  // The destructor waits for the worker, which gives a silent core its 8 s
-  // and kills it; the worker's result is never applied.
+  // The destructor waits for the worker, which gives a silent core its time
+  // and kills it; the worker's result is never applied. The time is cut from
+  // 8 s to what still leaves a loaded machine room to start the core.
   void hangingCoreDoesNotHoldTheDestructor() {
+    testhooks::setCoreVersionTimeout(3000);
+    const auto restore = qScopeGuard([] { testhooks::setCoreVersionTimeout(0); });
     test::ControllerWorld world;
     const QJsonObject hang{{u"versionHangMs"_s, 600000}};
     world.setCoreControl({{u"sing-box"_s, hang}, {u"xray"_s, hang}});

@@ -1,6 +1,9 @@
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -53,10 +56,12 @@ struct Fixture {
   AppController& controller() { return world.controller(); }
   const Subscription& subscription() { return *controller().subscriptionById(u"s1"_s); }
 
-  // Runs a manual refresh and returns its notice.
-  QPair<QString, bool> refresh() {
+  // Runs a manual refresh, `meanwhile` once it is under way, and returns its notice.
+  QPair<QString, bool> refresh(const std::function<void()>& meanwhile = {}) {
     const qsizetype before = notices->size();
     controller().updateSubscription(u"s1"_s);
+    if (meanwhile)
+      meanwhile();
     if (!QTest::qWaitFor([&] { return notices->size() > before; }, kWaitMs))
       return {};
     return {notices->last().at(0).toString(), notices->last().at(1).toBool()};
@@ -69,6 +74,21 @@ struct Fixture {
     return list;
   }
 };
+
+// Runs out the transfer timer of the one reply under `root` once its headers
+// are in, instead of waiting the body out.
+void runOutTransferTimer(const QObject& root, int intervalMs) {
+  QNetworkReply* reply = nullptr;
+  QTRY_VERIFY_WITH_TIMEOUT((reply = root.findChild<QNetworkReply*>()) &&
+                               reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(),
+                           kWaitMs);
+  const QList<QTimer*> timers = reply->findChildren<QTimer*>();
+  const auto transfer = std::find_if(timers.cbegin(), timers.cend(),
+                                     [intervalMs](const QTimer* t) { return t->interval() == intervalMs; });
+  QVERIFY2(transfer != timers.cend(), "the reply has no transfer timer of that length");
+  (*transfer)->stop();
+  QMetaObject::invokeMethod(*transfer, "timeout");
+}
 
 QStringList paths(const LocalHttpServer& server) {
   QStringList list;
@@ -249,7 +269,8 @@ class SubscriptionFetchTest : public QObject {
     const QList<Profile> held = bodyProfiles("trojan://pw@o.example.com:1#O");
     Fixture f(server.url(u"/s?t=1"_s), held);
     QSignalSpy logs(&f.controller(), &AppController::logAdded);
-    QCOMPARE(f.refresh(), qMakePair(text, true));
+    const auto stalled = [&f] { runOutTransferTimer(f.controller(), 20000); };
+    QCOMPARE(f.refresh(response.stall ? stalled : std::function<void()>()), qMakePair(text, true));
     QCOMPARE(f.controller().profiles(), held);
     QCOMPARE(f.subscription().lastError, text);
     QVERIFY(logs.last().at(0).toString().endsWith(u"Подписка «Моя»: "_s + text));

@@ -23,6 +23,18 @@ QByteArray direct(const QJsonValue& value) {
   return out.mid(6);
 }
 
+// A code unit alone, between text, in each surrogate pairing, and at the
+// first and the last place of a run of eight in long text.
+QStringList codeUnitForms(QChar c) {
+  return {QString(c),
+          u"a"_s + c + u"b"_s,
+          QString(c) + QChar(0xDC00),
+          QString(QChar(0xD800)) + c,
+          QString(c) + c,
+          QString(c) + u"plain-text-of-sixteen"_s,
+          u"seven u"_s + c + u"nits before, more after"_s};
+}
+
 }  // namespace
 
 class JsonWriteTest : public QObject {
@@ -32,23 +44,33 @@ class JsonWriteTest : public QObject {
   // Every UTF-16 code unit alone, between text, and in each surrogate
   // pairing, including the broken ones Qt escapes; in long text at the
   // first and the last place of a run of eight, which the writer copies whole
-  // when all of it is plain ASCII.
+  // when all of it is plain ASCII. Qt writes the texts of a block of units as
+  // one array, the direct writer each text on its own; a block that differs
+  // is gone through text by text to name the unit.
   void everyCodeUnitAsQtWritesIt() {
-    for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
-      const QChar c(static_cast<char16_t>(unit));
-      const QString forms[] = {QString(c),
-                               u"a"_s + c + u"b"_s,
-                               QString(c) + QChar(0xDC00),
-                               QString(QChar(0xD800)) + c,
-                               QString(c) + c,
-                               QString(c) + u"plain-text-of-sixteen"_s,
-                               u"seven u"_s + c + u"nits before, more after"_s};
-      for (const QString& text : forms) {
-        if (direct(text) != viaQt(text))
-          QFAIL(qPrintable(
-              u"U+%1: %2 against %3"_s.arg(quint32(unit), 4, 16, QChar(u'0'))
-                  .arg(QString::fromLatin1(direct(text).toHex()), QString::fromLatin1(viaQt(text).toHex()))));
+    constexpr char32_t kBlock = 512;
+    for (char32_t first = 0; first <= 0xFFFF; first += kBlock) {
+      QJsonArray block;
+      QByteArray texts = "[";
+      for (char32_t unit = first; unit < first + kBlock; ++unit) {
+        for (const QString& text : codeUnitForms(QChar(static_cast<char16_t>(unit)))) {
+          if (!block.isEmpty())
+            texts += ',';
+          block.append(text);
+          texts += direct(text);
+        }
       }
+      if (texts + ']' == viaQt(block))
+        continue;
+      for (char32_t unit = first; unit < first + kBlock; ++unit) {
+        for (const QString& text : codeUnitForms(QChar(static_cast<char16_t>(unit)))) {
+          if (direct(text) != viaQt(text))
+            QFAIL(qPrintable(u"U+%1: %2 against %3"_s.arg(quint32(unit), 4, 16, QChar(u'0'))
+                                 .arg(QString::fromLatin1(direct(text).toHex()),
+                                      QString::fromLatin1(viaQt(text).toHex()))));
+        }
+      }
+      QFAIL("the block differs as a whole only");
     }
   }
 

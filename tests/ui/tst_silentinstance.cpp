@@ -38,6 +38,9 @@ class SilentInstanceTest : public QObject {
   static ClientProcess client() { return ClientProcess(QStringLiteral(DAVAD_CLIENT_EXE)); }
 
  private Q_SLOTS:
+  // The clients started here give up on a silent instance after half a
+  // second rather than five.
+  void initTestCase() { qputenv("DAVAD_ANSWER_WAIT_MS", "500"); }
   void init() { prepareEnvironment(); }
 
   // An instance that holds the lock but takes no request is said to be there

@@ -43,6 +43,14 @@ constexpr int kPixmapCacheKb = 49152;
 constexpr int kAnswerWaitMs = 5000;
 constexpr unsigned long kRetryPauseMs = 200;
 
+// DAVAD_ANSWER_WAIT_MS may shorten the wait, never lengthen it: tests of a
+// silent instance do not sit through the whole of it.
+int answerWaitMs() {
+  bool ok = false;
+  const int ms = qEnvironmentVariableIntValue("DAVAD_ANSWER_WAIT_MS", &ok);
+  return ok && ms >= 0 && ms < kAnswerWaitMs ? ms : kAnswerWaitMs;
+}
+
 QString lockPath(const QString& dir) {
   return QDir(dir).filePath(datafolder::kInstanceLock);
 }
@@ -197,6 +205,7 @@ int qMain(int argc, char** argv) {
 
   const QString dir = preparedDataDirectory();
   platform::InstanceLock lock(lockPath(dir));
+  const int answerWait = answerWaitMs();
   QElapsedTimer waited;
   waited.start();
   for (LockState state = lock.tryLock(); state != LockState::Taken; state = lock.tryLock()) {
@@ -207,7 +216,7 @@ int qMain(int argc, char** argv) {
     const HandOverResult result = handOver(pipePath(dir), quit, line.startLink);
     if (result == HandOverResult::Delivered)
       return 0;
-    if (waited.elapsed() >= kAnswerWaitMs)
+    if (waited.elapsed() >= answerWait)
       return reportSilentInstance(app, result, pipePath(dir));
     QThread::msleep(kRetryPauseMs);
   }

@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/testhooks_p.h"
 #include "fakecores.h"
 #include "platform/testhooks_p.h"
+#include "runtime/servicebackend.h"
 #include "testmain.h"
 
 namespace davad::test {
@@ -51,6 +53,15 @@ void ControllerWorld::setCoreControl(const QJsonObject& control) const {
 FakeService& ControllerWorld::startService() {
   if (!m_service)
     m_service = std::make_unique<FakeService>(m_servicePipe);
+  // A controller already running tries the pipe again when its backend's
+  // retry timer runs out; it runs out now, once the caller has scripted the
+  // service, rather than seconds later.
+  if (m_controller) {
+    if (auto* backend = m_controller->findChild<ServiceBackend*>()) {
+      if (auto* retry = backend->findChild<QTimer*>(QStringLiteral("reconnectTimer")))
+        QMetaObject::invokeMethod(retry, "timeout", Qt::QueuedConnection);
+    }
+  }
   return *m_service;
 }
 
