@@ -187,6 +187,18 @@ void writeWholeFile(const std::wstring& path, const std::string& bytes) {
   CloseHandle(file);
 }
 
+std::string readWholeFile(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return "(not readable)";
+  char bytes[256] = {};
+  DWORD got = 0;
+  ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+  CloseHandle(file);
+  return std::string(bytes, got);
+}
+
 std::wstring ownPath() {
   wchar_t path[MAX_PATH];
   const DWORD size = GetModuleFileNameW(nullptr, path, MAX_PATH);

@@ -44,6 +44,8 @@ std::vector<std::wstring> readRecording(const std::wstring& file, unsigned timeo
 std::wstring freshFolder(const std::wstring& name);
 // Creates or overwrites the file `path` with `bytes`.
 void writeWholeFile(const std::wstring& path, const std::string& bytes);
+// The first 256 bytes of the file `path`, or "(not readable)".
+std::string readWholeFile(const std::wstring& path);
 
 std::wstring ownPath();
 
