@@ -40,9 +40,10 @@ OwnFolder ownFolder(const QString& base, const QString& path, bool make) {
       return {OwnFolder::Blocked, current};
     if (!make)
       return {OwnFolder::Missing, current};
-    // mkdir makes nothing through a link planted meanwhile; one made by
-    // another start meanwhile counts as made.
-    if (!QDir().mkdir(current) && !isFolder(QFileInfo(current)))
+    // The folder is the user's from its creation, whatever the data folder
+    // passes down. Nothing is made through a link planted meanwhile; a
+    // folder made by another start meanwhile counts as made.
+    if (os::createFolder(nativePath(current)) != 0 && !isFolder(QFileInfo(current)))
       return {isPresent(QFileInfo(current)) ? OwnFolder::Blocked : OwnFolder::NotMade, current};
   }
   return {OwnFolder::Ready, {}};

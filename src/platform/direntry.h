@@ -35,7 +35,7 @@ struct OwnFolder {
 };
 // Looks without making anything.
 OwnFolder inspectOwnFolder(const QString& base, const QString& path);
-// Makes the missing folders.
+// Makes the missing folders, each its owner's only from its creation.
 OwnFolder makeOwnFolder(const QString& base, const QString& path);
 // Why such a folder is blocked, for the user: "на месте папки <entry> лежит
 // файл или ссылка — удалите или переименуйте его".

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 using namespace davad;
@@ -122,8 +124,17 @@ class DirEntryTest : public QObject {
     const OwnFolder missing = platform::inspectOwnFolder(base, work);
     QCOMPARE(missing.state, OwnFolder::Missing);
     QVERIFY(!QFileInfo::exists(base + u"/run"_s));
-    QCOMPARE(platform::makeOwnFolder(base, work).state, OwnFolder::Ready);
-    QVERIFY(QFileInfo(work).isDir());
+    // Each folder made is its owner's alone, whatever the process lets others have.
+    const mode_t before = umask(0);
+    const OwnFolder made = platform::makeOwnFolder(base, work);
+    umask(before);
+    QCOMPARE(made.state, OwnFolder::Ready);
+    for (const QString& folder : {base + u"/run"_s, work}) {
+      struct stat info {};
+      QCOMPARE(lstat(QFile::encodeName(folder).constData(), &info), 0);
+      QVERIFY(S_ISDIR(info.st_mode));
+      QCOMPARE(info.st_mode & 07777, mode_t(0700));
+    }
     QCOMPARE(platform::inspectOwnFolder(base, work).state, OwnFolder::Ready);
     // The base itself is taken as it is, a link included.
     QVERIFY(QFile::link(base, path(u"data-link"_s)));

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "platform/os/crash.h"
@@ -30,6 +31,29 @@ std::wstring widen(const std::string& text) {
   std::wstring out(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
   return out;
+}
+
+// Removes the folder `path` with everything in it; a link or a junction goes
+// as itself.
+void removeTree(const std::wstring& path) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      const std::wstring inside = path + L"\\" + name;
+      if (name == L"." || name == L"..")
+        continue;
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        DeleteFileW(inside.c_str());
+      else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        RemoveDirectoryW(inside.c_str());
+      else
+        removeTree(inside);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+  }
+  RemoveDirectoryW(path.c_str());
 }
 
 }  // namespace
@@ -147,6 +171,11 @@ std::wstring freshFolder(const std::wstring& name) {
   const std::wstring run = std::wstring(temp) + L"davad lane " + std::to_wstring(GetCurrentProcessId());
   CreateDirectoryW(run.c_str(), nullptr);
   const std::wstring folder = run + L"\\" + name;
+  // Wine gives a new lane the number of an earlier one, whose folders stay:
+  // what they hold goes the first time a run asks for one.
+  static std::set<std::wstring> made;
+  if (made.insert(folder).second)
+    removeTree(folder);
   CreateDirectoryW(folder.c_str(), nullptr);
   return folder;
 }
@@ -156,6 +185,18 @@ void writeWholeFile(const std::wstring& path, const std::string& bytes) {
   DWORD written = 0;
   WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(file);
+}
+
+std::string readWholeFile(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return "(not readable)";
+  char bytes[256] = {};
+  DWORD got = 0;
+  ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+  CloseHandle(file);
+  return std::string(bytes, got);
 }
 
 std::wstring ownPath() {

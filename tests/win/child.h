@@ -39,10 +39,13 @@ unsigned long handPipeInstance(unsigned long holder, const std::wstring& name);
 // within `timeoutMs`.
 std::vector<std::wstring> readRecording(const std::wstring& file, unsigned timeoutMs);
 
-// A fresh folder in the temporary directory, with spaces in its name.
+// A folder in the temporary directory, with spaces in its name, empty when
+// the run first asks for it.
 std::wstring freshFolder(const std::wstring& name);
 // Creates or overwrites the file `path` with `bytes`.
 void writeWholeFile(const std::wstring& path, const std::string& bytes);
+// The first 256 bytes of the file `path`, or "(not readable)".
+std::string readWholeFile(const std::wstring& path);
 
 std::wstring ownPath();
 

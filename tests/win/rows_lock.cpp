@@ -11,18 +11,6 @@
 
 namespace {
 
-std::string readAll(const std::wstring& path) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return "(not readable)";
-  char bytes[256] = {};
-  DWORD got = 0;
-  ReadFile(file, bytes, sizeof bytes, &got, nullptr);
-  CloseHandle(file);
-  return std::string(bytes, got);
-}
-
 // One holder at a time; others may read its lines but not take, replace or
 // delete the file; released, the file is gone and the lock free.
 void oneHolderAtATime(lane::Check& check) {
@@ -34,7 +22,7 @@ void oneHolderAtATime(lane::Check& check) {
                     "a stale file was not taken, error " + std::to_string(first.error)))
     return;
   check.expect(davad::os::writeLockedFile(first.handle, "42\n"), "the lines could not be written");
-  check.expect(readAll(path) == "42\n", "a reader saw \"" + readAll(path) + "\"");
+  check.expect(lane::readWholeFile(path) == "42\n", "a reader saw \"" + lane::readWholeFile(path) + "\"");
   const davad::os::FileLock second = davad::os::lockFile(path);
   check.expect(second.state == davad::os::LockState::Held, "a second open was not kept out");
   check.expect(!DeleteFileW(path.c_str()), "the held file could be deleted");
@@ -73,7 +61,8 @@ void hardLinkedFileIsRefused(lane::Check& check) {
   if (lock.state == davad::os::LockState::Taken)
     davad::os::writeLockedFile(lock.handle, "42\n");
   davad::os::unlockFile(lock.handle, path);
-  check.expect(readAll(other) == "the user's servers", "the other name now holds \"" + readAll(other) + "\"");
+  check.expect(lane::readWholeFile(other) == "the user's servers",
+               "the other name now holds \"" + lane::readWholeFile(other) + "\"");
 }
 
 // A second name given to a held lock file leaves it with its holder: the
@@ -99,7 +88,8 @@ void heldFileWithASecondNameStaysHeld(lane::Check& check) {
     if (second.state == davad::os::LockState::Taken)
       davad::os::unlockFile(second.handle, name);
   }
-  check.expect(readAll(path) == "42\n", "the holder's lines are now \"" + readAll(path) + "\"");
+  check.expect(lane::readWholeFile(path) == "42\n",
+               "the holder's lines are now \"" + lane::readWholeFile(path) + "\"");
   davad::os::unlockFile(first.handle, path);
 }
 

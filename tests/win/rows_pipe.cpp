@@ -267,12 +267,11 @@ struct Manager {
   DWORD state;
   DWORD pid;
   const wchar_t* account;
-  bool configFails = false;
+  lane::seams::ManagerFault fault = lane::seams::ManagerFault::None;
 };
 
 void playServiceManager(const Manager& manager) {
-  lane::seams::setServiceManager(manager.on, manager.state, manager.pid, manager.account,
-                                 manager.configFails);
+  lane::seams::setServiceManager(manager.on, manager.state, manager.pid, manager.account, manager.fault);
 }
 
 // A pipe's server is judged by the real owner of the pipe's descriptor and by
@@ -334,7 +333,7 @@ void serverIsTheServiceProcessOnASystemPipe(lane::Check& check) {
       // What the system will not tell is never taken as what it would.
       {"the service's process, its configuration unreadable",
        L"SY",
-       {true, SERVICE_RUNNING, self, L"LocalSystem", true},
+       {true, SERVICE_RUNNING, self, L"LocalSystem", lane::seams::ManagerFault::QueryConfig},
        PipeVerdict::NotService,
        true},
       {"a LocalSystem pipe of the service's process, its owner unreadable", L"SY", service,
@@ -435,6 +434,15 @@ void squatterIsRefusedBeforeItIsHeard(lane::Check& check) {
       {"a LocalSystem pipe under another number than the service's",
        userOnlyDescriptor(L"SY"),
        {true, SERVICE_RUNNING, self + 4, L"LocalSystem"},
+       false},
+      // What the system will not tell is never taken as what it would.
+      {"the service's own instance, the service manager unreachable",
+       userOnlyDescriptor(L"SY"),
+       {true, SERVICE_RUNNING, self, L"LocalSystem", lane::seams::ManagerFault::OpenManager},
+       false},
+      {"the service's own instance, its status unreadable",
+       userOnlyDescriptor(L"SY"),
+       {true, SERVICE_RUNNING, self, L"LocalSystem", lane::seams::ManagerFault::QueryStatus},
        false},
       {"the service's own instance", userOnlyDescriptor(L"SY"), service, true},
       {"the service's own instance, adding instances withheld", noNewInstancesDescriptor(), service, true},

@@ -33,7 +33,7 @@ bool g_serviceManager = false;
 DWORD g_serviceState = 0;
 DWORD g_servicePid = 0;
 std::wstring g_serviceAccount;
-bool g_configFails = false;
+ManagerFault g_managerFault = ManagerFault::None;
 // The rights the service's stand-in handle was opened with.
 DWORD g_serviceRights = 0;
 bool g_ownerQueryFails = false;
@@ -48,6 +48,14 @@ int g_watchedRelease = -1;
 // Stand-ins for the service manager's handles; never passed to the system.
 SC_HANDLE const kManager = reinterpret_cast<SC_HANDLE>(static_cast<std::uintptr_t>(0x5C01));
 SC_HANDLE const kService = reinterpret_cast<SC_HANDLE>(static_cast<std::uintptr_t>(0x5C02));
+
+// What a standard user gets: on the manager, connecting and listing the
+// services; on a LocalSystem service, reading its configuration, its status
+// and its descriptor, and interrogating it. (Windows' default descriptors
+// add a few rights the client never needs.) A wider right fails the open.
+constexpr DWORD kUserManagerRights = SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE;
+constexpr DWORD kUserServiceRights =
+    SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS | SERVICE_INTERROGATE | READ_CONTROL;
 
 HPOWERNOTIFY WINAPI registerSuspendResume(HANDLE recipient, DWORD) {
   g_power = static_cast<const PowerParameters*>(recipient);
@@ -188,9 +196,29 @@ BOOL WINAPI getTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVO
   return system(token, kind, buffer, size, needed);
 }
 
+// Maps the generic rights in `access` by `mapping`; whether a standard user
+// is granted every right asked. If not, the open fails as the system's does.
+bool grantedToUser(DWORD* access, GENERIC_MAPPING mapping, DWORD userRights) {
+  MapGenericMask(access, &mapping);
+  if ((*access & ~userRights) == 0)
+    return true;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return false;
+}
+
 SC_HANDLE WINAPI openManager(LPCWSTR machine, LPCWSTR database, DWORD access) {
-  if (g_serviceManager)
-    return kManager;
+  if (g_serviceManager) {
+    if (g_managerFault == ManagerFault::OpenManager) {
+      SetLastError(RPC_S_SERVER_UNAVAILABLE);
+      return nullptr;
+    }
+    // The generic rights as the service manager maps them for itself.
+    const GENERIC_MAPPING mapping{
+        STANDARD_RIGHTS_READ | SC_MANAGER_ENUMERATE_SERVICE | SC_MANAGER_QUERY_LOCK_STATUS,
+        STANDARD_RIGHTS_WRITE | SC_MANAGER_CREATE_SERVICE | SC_MANAGER_MODIFY_BOOT_CONFIG,
+        STANDARD_RIGHTS_EXECUTE | SC_MANAGER_CONNECT | SC_MANAGER_LOCK, SC_MANAGER_ALL_ACCESS};
+    return grantedToUser(&access, mapping, kUserManagerRights) ? kManager : nullptr;
+  }
   static const auto system =
       real<SC_HANDLE(WINAPI*)(LPCWSTR, LPCWSTR, DWORD)>(L"advapi32.dll", "OpenSCManagerW");
   return system(machine, database, access);
@@ -211,14 +239,15 @@ SC_HANDLE WINAPI openService(SC_HANDLE manager, LPCWSTR name, DWORD access) {
       SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
       return nullptr;
     }
-    // The generic rights as the service manager maps them.
+    // The generic rights as the service manager maps them for a service.
     GENERIC_MAPPING mapping{STANDARD_RIGHTS_READ | SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS |
                                 SERVICE_INTERROGATE | SERVICE_ENUMERATE_DEPENDENTS,
                             STANDARD_RIGHTS_WRITE | SERVICE_CHANGE_CONFIG,
                             STANDARD_RIGHTS_EXECUTE | SERVICE_START | SERVICE_STOP | SERVICE_PAUSE_CONTINUE |
                                 SERVICE_USER_DEFINED_CONTROL,
                             SERVICE_ALL_ACCESS};
-    MapGenericMask(&access, &mapping);
+    if (!grantedToUser(&access, mapping, kUserServiceRights))
+      return nullptr;
     g_serviceRights = access;
     return kService;
   }
@@ -232,6 +261,10 @@ BOOL WINAPI queryStatus(SC_HANDLE service, SC_STATUS_TYPE level, LPBYTE buffer, 
     *needed = sizeof(SERVICE_STATUS_PROCESS);
     if (!granted(SERVICE_QUERY_STATUS) || level != SC_STATUS_PROCESS_INFO || size < *needed)
       return FALSE;
+    if (g_managerFault == ManagerFault::QueryStatus) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return FALSE;
+    }
     auto* status = reinterpret_cast<SERVICE_STATUS_PROCESS*>(buffer);
     *status = {};
     status->dwCurrentState = g_serviceState;
@@ -247,7 +280,7 @@ BOOL WINAPI queryConfig(SC_HANDLE service, LPQUERY_SERVICE_CONFIGW config, DWORD
   if (service == kService) {
     if (!granted(SERVICE_QUERY_CONFIG))
       return FALSE;
-    if (g_configFails) {
+    if (g_managerFault == ManagerFault::QueryConfig) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return FALSE;
     }
@@ -349,12 +382,12 @@ int ownerQueries() {
   return g_ownerQueries;
 }
 
-void setServiceManager(bool on, DWORD state, DWORD pid, const wchar_t* account, bool configFails) {
+void setServiceManager(bool on, DWORD state, DWORD pid, const wchar_t* account, ManagerFault fault) {
   g_serviceManager = on;
   g_serviceState = state;
   g_servicePid = pid;
   g_serviceAccount = account ? account : L"";
-  g_configFails = configFails;
+  g_managerFault = fault;
   g_serviceRights = 0;
 }
 

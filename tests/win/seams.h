@@ -52,14 +52,21 @@ int identityQueries();
 DWORD bytesUnreadAtOwnerQuery();
 int ownerQueries();
 
+// The call of the played service manager that fails: opening the manager
+// (it cannot be reached), or the question for the service's status or for its
+// configuration.
+enum class ManagerFault { None, OpenManager, QueryStatus, QueryConfig };
+
 // The service manager as the rows play it: while on, it knows the service
 // "VodevUVOService" in `state` under process `pid`, configured to start as
-// `account` (empty: it knows no such service); with `configFails` it cannot
-// give the configuration. Like the system, it answers a question about the
-// service only where the service was opened with the right for it. Off, the
-// calls go to Wine's own manager, which knows no such service.
+// `account` (empty: it knows no such service), and `fault` fails. Like the
+// system, it opens the manager and the service only for the rights a
+// standard user has there (failing with ERROR_ACCESS_DENIED otherwise), and
+// answers a question about the service only where the service was opened
+// with the right for it. Off, the calls go to Wine's own manager, which
+// knows no such service.
 void setServiceManager(bool on, DWORD state = SERVICE_RUNNING, DWORD pid = 0,
-                       const wchar_t* account = nullptr, bool configFails = false);
+                       const wchar_t* account = nullptr, ManagerFault fault = ManagerFault::None);
 
 // While on, the question for a pipe's owner (GetSecurityInfo) fails.
 void setOwnerQueryFails(bool on);

@@ -33,10 +33,16 @@ OpenedFile openRegularRead(const std::wstring& path);
 std::int64_t readFile(FileHandle handle, char* into, std::int64_t length);
 
 // Creates a file at `path` for writing, readable and writable by its owner
-// only from its creation (on Windows the data folder's inherited access
-// holds it to the user). Fails when any entry holds the name: a link there is
-// never followed.
+// only from its creation, wherever it lies: on Windows a protected DACL of
+// its own grants the user, the system and Administrators alone (elsewhere
+// mode 0600), and while the handle is held others may read the file but
+// neither write nor delete it. Fails when any entry holds the name: a link
+// there is never followed.
 OpenedFile createNewFile(const std::wstring& path);
+// Creates the folder `path`, its owner's only from its creation in the same
+// way (on Windows the DACL passes down to what is made in it; elsewhere mode
+// 0700). 0, or the system's error code; fails when any entry holds the name.
+std::uint32_t createFolder(const std::wstring& path);
 // Writes all `length` bytes at the file's current position: 0, or the
 // system's error code.
 std::uint32_t writeFile(FileHandle handle, const char* from, std::int64_t length);

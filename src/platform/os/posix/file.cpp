@@ -80,6 +80,10 @@ OpenedFile createNewFile(const std::wstring& path) {
   return {static_cast<FileHandle>(fd) + 1, 0, 0};
 }
 
+std::uint32_t createFolder(const std::wstring& path) {
+  return mkdir(utf8::fromWide(path).c_str(), 0700) == 0 ? 0 : static_cast<std::uint32_t>(errno);
+}
+
 std::uint32_t writeFile(FileHandle handle, const char* from, std::int64_t length) {
   std::int64_t done = 0;
   while (done < length) {

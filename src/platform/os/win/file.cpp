@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "platform/os/win/owneronly_p.h"
+
 namespace davad::os {
 
 HeldFile openSharedRead(const std::wstring& path) {
@@ -55,12 +57,23 @@ std::int64_t readFile(FileHandle handle, char* into, std::int64_t length) {
 }
 
 OpenedFile createNewFile(const std::wstring& path) {
+  OwnerOnlySecurity security(false);
+  if (!security.attributes())
+    return {0, 0, security.error()};
   // CREATE_NEW fails on any existing entry, a link included.
-  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, security.attributes(),
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return {0, 0, GetLastError()};
   return {reinterpret_cast<FileHandle>(handle), 0, 0};
+}
+
+std::uint32_t createFolder(const std::wstring& path) {
+  OwnerOnlySecurity security(true);
+  if (!security.attributes())
+    return security.error();
+  // Fails on any existing entry; a link there is not followed.
+  return CreateDirectoryW(path.c_str(), security.attributes()) ? 0 : GetLastError();
 }
 
 std::uint32_t writeFile(FileHandle handle, const char* from, std::int64_t length) {

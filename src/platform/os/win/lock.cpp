@@ -5,6 +5,8 @@
 #include <windows.h>
 // clang-format on
 
+#include "platform/os/win/owneronly_p.h"
+
 // An exclusive handle: others may open the file to read its owner's lines,
 // but not to write, rename or delete it, until the handle is closed. An older
 // build's lock file takes its file the same way, so each sees the other's.
@@ -20,10 +22,13 @@ FileLock lockFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotFileAttributes) != 0)
     return {LockState::NotAFile, 0, 0};
+  OwnerOnlySecurity security(false);
+  if (!security.attributes())
+    return {LockState::Failed, 0, security.error()};
   // The reparse-point flag opens a link itself, should one appear meanwhile.
   const HANDLE handle =
-      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, security.attributes(),
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
