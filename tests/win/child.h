@@ -19,6 +19,9 @@ namespace lane {
 // lock); "hand-pipe PID NAME": create an instance of the pipe NAME, hand it
 // to the process PID and exit with the handle's value there (0 on failure).
 inline constexpr wchar_t kChildVariable[] = L"DAVAD_WINLANE_CHILD";
+// How long a row waits for a child of its own to record or end: Wine starts
+// a process slowly on a busy machine; a passing run never waits this long.
+inline constexpr unsigned kChildWaitMs = 90000;
 inline constexpr std::uintptr_t kCrashAddress = 0xDAFAD000;
 inline constexpr wchar_t kCrashKey[] = L"HKEY_CURRENT_USER\\Software\\DavadLane\\Crash";
 

@@ -75,7 +75,7 @@ bool debuggerRuns() {
 // A process of the lane that crashes with the system's own handling (Wine's
 // automatic debugger would wait for ever) just ends, so the lane can end too.
 void crashingProcessEndsWithoutADebugger(lane::Check& check) {
-  const auto code = lane::runChild(L"crash", 60000, CREATE_DEFAULT_ERROR_MODE);
+  const auto code = lane::runChild(L"crash", lane::kChildWaitMs, CREATE_DEFAULT_ERROR_MODE);
   check.expect(code.has_value(), "a crashing child did not end within 60 s");
   check.expect(!code || *code == EXCEPTION_ACCESS_VIOLATION,
                "a crashing child ended with code " + std::to_string(code.value_or(0)));
@@ -85,7 +85,7 @@ void crashingProcessEndsWithoutADebugger(lane::Check& check) {
 // A child that crashes with the lane's own report ends with the exception's
 // code, which the row that started it sees.
 void childCrashReachesItsRow(lane::Check& check) {
-  const auto code = lane::runChild(L"crash-reported", 60000);
+  const auto code = lane::runChild(L"crash-reported", lane::kChildWaitMs);
   check.expect(code == EXCEPTION_ACCESS_VIOLATION,
                "a child's crash ended it with code " + std::to_string(code.value_or(0)));
 }
@@ -160,13 +160,13 @@ void crashWritesThePreparedValues(lane::Check& check) {
 // another thread, the restore is skipped and the process still ends at once.
 void crashWhileTheLockIsHeldEnds(lane::Check& check) {
   clearCrashKey();
-  auto code = lane::runChild(L"crash-restoring", 60000);
+  auto code = lane::runChild(L"crash-restoring", lane::kChildWaitMs);
   check.expect(code == EXCEPTION_ACCESS_VIOLATION,
                "a crash with the lock free ended with code " + std::to_string(code.value_or(0)));
   check.expect(number(L"Restored") == 1u, "a crash with the lock free did not restore");
 
   clearCrashKey();
-  code = lane::runChild(L"crash-restoring-locked", 60000);
+  code = lane::runChild(L"crash-restoring-locked", lane::kChildWaitMs);
   check.expect(code.has_value(), "a crash while another thread held the lock did not end within 60 s");
   check.expect(!code || *code == EXCEPTION_ACCESS_VIOLATION,
                "a crash while the lock was held ended with code " + std::to_string(code.value_or(0)));

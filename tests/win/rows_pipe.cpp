@@ -502,7 +502,7 @@ void addedInstanceHandedOnIsRefused(lane::Check& check) {
   }
   unsigned long creator = 0;
   const std::optional<unsigned long> handed = lane::runChild(
-      L"hand-pipe " + std::to_wstring(GetCurrentProcessId()) + L" " + name, 10000, 0, &creator);
+      L"hand-pipe " + std::to_wstring(GetCurrentProcessId()) + L" " + name, lane::kChildWaitMs, 0, &creator);
   if (check.expect(handed && *handed != 0, "the creator could not hand its instance over")) {
     EagerServer holder(name, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(*handed)));
     check.expect(ownedByLocalSystem(holder.pipe), "the added instance does not report LocalSystem as owner");

@@ -33,7 +33,7 @@ void jobEndsItsMembers(lane::Check& check) {
   check.expect(davad::os::addToJob(job, child.dwProcessId), "the child could not join the job");
   check.expect(!davad::os::addToJob(0, child.dwProcessId), "joined no job at all");
   davad::os::closeJob(job);
-  const bool ended = WaitForSingleObject(child.hProcess, 10000) == WAIT_OBJECT_0;
+  const bool ended = WaitForSingleObject(child.hProcess, lane::kChildWaitMs) == WAIT_OBJECT_0;
   check.expect(ended, "the child outlived its job");
   if (!ended)
     TerminateProcess(child.hProcess, 1);

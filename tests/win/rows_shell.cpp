@@ -58,18 +58,18 @@ void shellStartsPassArgumentsIntact(lane::Check& check) {
   std::wstring file = recordingFile(L"open.txt");
   const davad::os::ShellStart open = davad::os::shellOpen(childProgram(), kParameters);
   if (check.expect(open.started, "shellOpen failed with " + std::to_string(open.error)))
-    receivedExactly(check, "shellOpen", lane::readRecording(file, 30000));
+    receivedExactly(check, "shellOpen", lane::readRecording(file, lane::kChildWaitMs));
 
   file = recordingFile(L"elevated.txt");
   const davad::os::ElevatedStart elevated = davad::os::startElevated(childProgram(), kParameters);
   SetEnvironmentVariableW(lane::kChildVariable, nullptr);
   if (!check.expect(elevated.started, "startElevated failed with " + std::to_string(elevated.error)))
     return;
-  receivedExactly(check, "startElevated", lane::readRecording(file, 30000));
+  receivedExactly(check, "startElevated", lane::readRecording(file, lane::kChildWaitMs));
   if (!check.expect(elevated.process != 0, "startElevated gave no process to wait for"))
     return;
   davad::os::ProcessExit exit;
-  for (int waited = 0; !exit.ended && waited < 10000; waited += 20) {
+  for (int waited = 0; !exit.ended && waited < lane::kChildWaitMs; waited += 20) {
     exit = davad::os::pollExit(elevated.process);
     Sleep(exit.ended ? 0 : 20);
   }
@@ -92,7 +92,7 @@ std::vector<std::wstring> splitInChild(const wchar_t* tail) {
   if (CreateProcessW(childProgram().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                      &startup, &process)) {
     DWORD exit = STILL_ACTIVE;
-    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0 ||
+    if (WaitForSingleObject(process.hProcess, lane::kChildWaitMs) != WAIT_OBJECT_0 ||
         !GetExitCodeProcess(process.hProcess, &exit))
       TerminateProcess(process.hProcess, 1);
     CloseHandle(process.hProcess);
