@@ -10,12 +10,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/runningapps.h"
 #include "ui/pages/appslist.h"
 #include "ui/pages/pageparts_p.h"
 #include "ui/theme/colors.h"
-#include "ui/widgets/elision.h"
 
 namespace davad::ui {
 
@@ -118,7 +118,7 @@ void AppPickerDialog::elideRows() {
     item->setText(full);
     const int around =
         m_list->sizeHintForIndex(m_list->indexFromItem(item)).width() - metrics.horizontalAdvance(full);
-    const QString shown = elided(full, metrics, room - around);
+    const QString shown = metrics.elidedText(full, Qt::ElideRight, std::max(room - around, 0));
     item->setText(shown);
     item->setToolTip(shown == full ? QString() : full);
   }
