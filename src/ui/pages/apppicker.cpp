@@ -16,6 +16,7 @@
 #include "ui/pages/appslist.h"
 #include "ui/pages/pageparts_p.h"
 #include "ui/theme/colors.h"
+#include "ui/widgets/currentrowmark.h"
 
 namespace davad::ui {
 
@@ -49,6 +50,8 @@ AppPickerDialog::AppPickerDialog(const QStringList& apps, QWidget* parent) : QDi
   m_list = new QListWidget(this);
   m_list->setIconSize(QSize(24, 24));
   m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // The rows are not selectable: the mark shows the row Space ticks.
+  markCurrentRow(m_list);
   column->addWidget(m_list, 1);
 
   static const QFileIconProvider provider;
