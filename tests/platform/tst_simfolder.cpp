@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "damagedentry.h"
+#include "filecontent.h"
 #include "platform/os/apps.h"
 #include "platform/os/dpapi.h"
 #include "platform/os/inet.h"
@@ -28,11 +29,6 @@ namespace {
 
 const QByteArray kHeld = "{}"_ba;
 constexpr std::size_t kBound = std::size_t(1) << 20;
-
-QByteArray contentOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool protectedRoundTrip() {
   const os::Bytes plain{'s', 'e', 'r', 'v', 'e', 'r', 's'};
