@@ -12,7 +12,7 @@ only in src/ui), private (a header ending in _p.h is included only from its
 own folder of src/; tests may look inside), slots (no slot deletes the sender
 or context of its own connection), files (outside src/platform no file is
 opened by QFile, QSaveFile, QLockFile, QSettings, QTemporaryFile, standard
-streams or fopen, but for the named reads of FILE_ACCESS_ALLOWED).
+streams or fopen).
 """
 
 import argparse
@@ -239,17 +239,12 @@ FILE_ACCESS = re.compile(r"\b(?:QSaveFile|QLockFile|QSettings|QTemporaryFile|std
 FILE_ROAD = ("read with platform/regularfile.h, write with platform/replacefile.h, create with "
              "platform/newfile.h, remove or move with platform/direntry.h, set aside with "
              "platform/setaside.h; a settings file with platform/settingsfile.h")
-# Reads that stay off the road, each with its reason.
-FILE_ACCESS_ALLOWED = {
-    "src/runtime/corehash.cpp": "the shipped cores are hashed where they lie, in pieces, "
-                                "whatever their size; they are not in the data folder",
-}
 
 
 def check_files(root):
     findings = []
     for rel, path in source_files(root, ("src",)):
-        if rel.startswith(os.path.join("src", "platform") + os.sep) or rel in FILE_ACCESS_ALLOWED:
+        if rel.startswith(os.path.join("src", "platform") + os.sep):
             continue
         with open(path, encoding="utf-8") as f:
             text = blanked(f.read())
@@ -317,7 +312,6 @@ CLEAN = {
     "src/platform/io.cpp": "#include <QSaveFile>\nQSaveFile file(path);\n",
     "src/app/entries.cpp": "// QFile file(path) is not opened here\n"
                            "bool f(const QString& p) {\n  return QFile::exists(p) && QFile::remove(p);\n}\n",
-    "src/runtime/corehash.cpp": "QFile file(path);\n",
     "tests/sanitize/tst_inside.cpp": '#include "sanitize/guards_p.h"\n',
     "src/ui/later.cpp": "void f(QObject* a, QObject* b) {\n  connect(a, &A::done, this, [b] { delete b; });\n"
                         "  connect(a, &A::done, a, [a] { a->deleteLater(); });\n}\n",

@@ -41,22 +41,24 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit) {
   });
 }
 
-std::optional<QByteArray> regularFileSha256(const QString& path, qint64 limit) {
-  return withRegularFile(path, limit, [](const os::OpenedFile& file) -> std::optional<QByteArray> {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray piece(qsizetype(1) << 16, Qt::Uninitialized);
-    // Up to the length at the opening, as a whole read would take.
-    std::int64_t left = static_cast<std::int64_t>(file.size);
-    std::int64_t read = 0;
-    while (left > 0 &&
-           (read = os::readFile(file.handle, piece.data(), std::min<std::int64_t>(left, piece.size()))) > 0) {
-      hash.addData(QByteArrayView(piece.constData(), static_cast<qsizetype>(read)));
-      left -= read;
-    }
-    if (read < 0)
-      return std::nullopt;
-    return hash.result();
-  });
+QString regularFileSha256(const QString& path, qint64 limit) {
+  const std::optional<QByteArray> digest =
+      withRegularFile(path, limit, [](const os::OpenedFile& file) -> std::optional<QByteArray> {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        QByteArray piece(qsizetype(1) << 16, Qt::Uninitialized);
+        // Up to the length at the opening, as a whole read would take.
+        std::int64_t left = static_cast<std::int64_t>(file.size);
+        std::int64_t read = 0;
+        while (left > 0 && (read = os::readFile(file.handle, piece.data(),
+                                                std::min<std::int64_t>(left, piece.size()))) > 0) {
+          hash.addData(QByteArrayView(piece.constData(), static_cast<qsizetype>(read)));
+          left -= read;
+        }
+        if (read < 0)
+          return std::nullopt;
+        return hash.result();
+      });
+  return digest ? QString::fromLatin1(digest->toHex()) : QString();
 }
 
 }  // namespace davad::platform

@@ -14,8 +14,9 @@ namespace davad::platform {
 // one that grows its length at the opening.
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit);
 
-// The SHA-256 of such a file, read in pieces rather than held whole; nullopt
-// as above.
-std::optional<QByteArray> regularFileSha256(const QString& path, qint64 limit);
+// The SHA-256 of such a file in lower-case hexadecimal, read in pieces
+// rather than held whole; empty when it would be nullopt above. The one way a
+// file's digest is taken.
+QString regularFileSha256(const QString& path, qint64 limit);
 
 }  // namespace davad::platform

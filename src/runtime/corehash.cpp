@@ -1,13 +1,12 @@
 #include "runtime/corehash.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <utility>
 
+#include "platform/regularfile.h"
 #include "runtime/testhooks_p.h"
 
 using namespace Qt::StringLiterals;
@@ -31,6 +30,9 @@ namespace {
 
 const corehash::FileHash* g_pinnedTable = corehash::kFiles;
 
+// Far above any shipped core or rule file.
+constexpr qint64 kCoreMaxBytes = qint64(1) << 30;
+
 }  // namespace
 
 void corehash::testhooks::setPinnedTable(const FileHash* rows) {
@@ -43,16 +45,6 @@ QString pinnedCoreHash(const QString& fileName) {
       return QString::fromLatin1(row->sha256).toLower();
   }
   return {};
-}
-
-QString fileSha256(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return {};
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&file) || !file.atEnd())
-    return {};
-  return QString::fromLatin1(hash.result().toHex());
 }
 
 bool verifyCoreFile(const QString& path, QString* message) {
@@ -73,7 +65,7 @@ bool verifyCoreFile(const QString& path, QString* message) {
     if (it != verified.cend() && *it == stamp)
       return true;
   }
-  if (fileSha256(path) == pinned) {
+  if (platform::regularFileSha256(path, kCoreMaxBytes) == pinned) {
     QMutexLocker lock(&mutex);
     verified.insert(absolute, stamp);
     return true;

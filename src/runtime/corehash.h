@@ -20,11 +20,10 @@ extern const FileHash kFiles[];
 
 // The pinned hash of a file name (no folder, any letter case), or "".
 QString pinnedCoreHash(const QString& fileName);
-// SHA-256 of the whole file in lower-case hex, or "" when it cannot be read.
-QString fileSha256(const QString& path);
-// True when the file may be used: its name has no pinned hash, or its contents
-// match it. On a mismatch the Russian message goes to `message` when given.
-// Safe to call from any thread.
+// True when the file may be used: its name has no pinned hash, or it is a
+// regular file of at most 1 GiB whose contents match it (a pipe or a device
+// there is refused unread). On a mismatch the Russian message goes to
+// `message` when given. Safe to call from any thread.
 bool verifyCoreFile(const QString& path, QString* message = nullptr);
 QStringList pinnedCoreFiles();
 

@@ -1,7 +1,5 @@
 #include "update/installerfile.h"
 
-#include "platform/regularfile.h"
-
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -23,11 +21,6 @@ QString installerFileName(const QString& url, const QString& platformId) {
   if (!plainName.match(name).hasMatch() || name.contains(u".."_s) || !hasEnding)
     return {};
   return name;
-}
-
-QString fileSha256(const QString& path) {
-  const std::optional<QByteArray> digest = platform::regularFileSha256(path, kInstallerMaxBytes);
-  return digest ? QString::fromLatin1(digest->toHex()) : QString();
 }
 
 }  // namespace davad::update

@@ -14,9 +14,4 @@ QString installerFileName(const QString& url, const QString& platformId);
 // The largest installer taken, downloaded or found in the folder.
 inline constexpr qint64 kInstallerMaxBytes = 536870912;  // 512 MiB
 
-// The file's SHA-256 in lower-case hexadecimal; empty when it cannot be read,
-// is larger than kInstallerMaxBytes or is no regular file (a pipe would hold
-// the hash up, a device feed it without end).
-QString fileSha256(const QString& path);
-
 }  // namespace davad::update

@@ -3,6 +3,7 @@
 #include "model/datafolder.h"
 #include "model/textcut.h"
 #include "platform/direntry.h"
+#include "platform/regularfile.h"
 #include "update/download_p.h"
 #include "update/downloadprogress_p.h"
 #include "update/installerfile.h"
@@ -100,7 +101,8 @@ void UpdateInstaller::start(const update::Release& release, bool autoLaunch) {
 
   const QString target = QDir(m_dir).filePath(name);
   // Only a file of our own download counts, never what a link there names.
-  if (!platform::isLinkEntry(target) && update::fileSha256(target) == release.sha256.toLower()) {
+  if (!platform::isLinkEntry(target) &&
+      platform::regularFileSha256(target, update::kInstallerMaxBytes) == release.sha256.toLower()) {
     m_readyPath = target;
     log(u"Обновление: %1 уже скачан и проверен"_s.arg(name));
     verified();

@@ -4,6 +4,7 @@
 
 #include "platform/direntry.h"
 #include "platform/readlockedfile.h"
+#include "platform/regularfile.h"
 #include "platform/shellopen.h"
 
 #include <QFileInfo>
@@ -37,7 +38,7 @@ void UpdateInstaller::launch() {
     fail(u"Не удалось открыть установщик для проверки"_s, u"CreateFileW: ошибка %1"_s.arg(held.error()));
     return;
   }
-  if (update::fileSha256(m_readyPath) != m_release.sha256.toLower()) {
+  if (platform::regularFileSha256(m_readyPath, update::kInstallerMaxBytes) != m_release.sha256.toLower()) {
     held.close();
     platform::removeEntry(m_readyPath);
     fail(u"Установщик был изменён до запуска — обновление отменено"_s,

@@ -1,4 +1,5 @@
 #include "damagedentry.h"
+#include "filecontent.h"
 #include "platform/direntry.h"
 #include "testmain.h"
 
@@ -13,11 +14,6 @@ using namespace Qt::StringLiterals;
 using platform::OwnFolder;
 
 namespace {
-
-QByteArray contentOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool isPresent(const QString& path) {
   const QFileInfo entry(path);
@@ -66,7 +62,7 @@ class DirEntryTest : public QObject {
     QVERIFY(place(kind, path(u"entry"_s)));
     QVERIFY(platform::removeEntry(path(u"entry"_s)));
     QVERIFY(!isPresent(path(u"entry"_s)));
-    QCOMPARE(contentOf(path(u"elsewhere/held.json"_s)), "not ours"_ba);
+    QCOMPARE(test::contentOf(path(u"elsewhere/held.json"_s)), "not ours"_ba);
     QVERIFY(platform::removeEntry(path(u"entry"_s)));
 
     QVERIFY(!platform::removeEntry(path(u"elsewhere"_s)));
@@ -81,12 +77,12 @@ class DirEntryTest : public QObject {
     QVERIFY(test::placeEntry(u"pipe"_s, path(u"tree/sub/pipe"_s)));
     QVERIFY(platform::removeTree(path(u"tree"_s)));
     QVERIFY(!isPresent(path(u"tree"_s)));
-    QCOMPARE(contentOf(path(u"elsewhere/held.json"_s)), "not ours"_ba);
+    QCOMPARE(test::contentOf(path(u"elsewhere/held.json"_s)), "not ours"_ba);
 
     QVERIFY(QFile::link(path(u"elsewhere"_s), path(u"tree"_s)));
     QVERIFY(platform::removeTree(path(u"tree"_s)));
     QVERIFY(!isPresent(path(u"tree"_s)));
-    QCOMPARE(contentOf(path(u"elsewhere/held.json"_s)), "not ours"_ba);
+    QCOMPARE(test::contentOf(path(u"elsewhere/held.json"_s)), "not ours"_ba);
   }
 
   // Missing folders are made; an entry that is no real folder, at the work

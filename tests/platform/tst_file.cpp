@@ -123,11 +123,11 @@ class FileTest : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     file.close();
     QCOMPARE(platform::regularFileSha256(path, bytes.size()),
-             std::optional<QByteArray>(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)));
-    QCOMPARE(platform::regularFileSha256(path, bytes.size() - 1), std::optional<QByteArray>());
+             QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(platform::regularFileSha256(path, bytes.size() - 1), QString());
     QVERIFY(test::placeEntry(u"pipe"_s, path + u".pipe"_s));
-    QCOMPARE(platform::regularFileSha256(path + u".pipe"_s, 100), std::optional<QByteArray>());
-    QCOMPARE(platform::regularFileSha256(u"/dev/zero"_s, 100), std::optional<QByteArray>());
+    QCOMPARE(platform::regularFileSha256(path + u".pipe"_s, 100), QString());
+    QCOMPARE(platform::regularFileSha256(u"/dev/zero"_s, 100), QString());
   }
 
   // A new file is its owner's alone from its creation, whatever the process

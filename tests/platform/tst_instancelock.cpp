@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "damagedentry.h"
+#include "filecontent.h"
 #include "platform/instancelock.h"
 #include "testmain.h"
 
@@ -22,11 +23,6 @@ using State = platform::InstanceLock::State;
 namespace {
 
 const QByteArray kStore = "the user's servers"_ba;
-
-QByteArray contentOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "damagedentry.h"
+#include "filecontent.h"
 #include "platform/replacefile.h"
 #include "platform/settingsfile.h"
 #include "testmain.h"
@@ -14,11 +15,6 @@ using namespace davad::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray contentOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);

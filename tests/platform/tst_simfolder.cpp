@@ -6,16 +6,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 #include "damagedentry.h"
+#include "filecontent.h"
 #include "platform/os/apps.h"
 #include "platform/os/dpapi.h"
 #include "platform/os/inet.h"
 #include "platform/os/net.h"
 #include "platform/os/service.h"
 #include "platform/os/shell.h"
+#include "platform/os/sim.h"
 #include "platform/os/simcontrol.h"
 #include "platform/registry.h"
 #include "testmain.h"
@@ -28,11 +31,6 @@ namespace {
 
 const QByteArray kHeld = "{}"_ba;
 constexpr std::size_t kBound = std::size_t(1) << 20;
-
-QByteArray contentOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool protectedRoundTrip() {
   const os::Bytes plain{'s', 'e', 'r', 'v', 'e', 'r', 's'};
@@ -49,8 +47,8 @@ bool protectedRoundTrip() {
          opened == plain;
 }
 
-// What the stand-in does with each of its entries, and whether it answered
-// as it would with nothing there.
+// What the stand-in does with an entry, and whether it answered as it would
+// with nothing there.
 struct Use {
   std::string_view entry;
   std::function<bool()> answersAsEmpty;
@@ -85,6 +83,17 @@ const Use kUses[] = {
      }},
 };
 
+QString textOf(std::string_view name) {
+  return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+// The use of the entry `name`; null when kUses has none.
+const Use* useOf(std::string_view name) {
+  const auto* use =
+      std::find_if(std::begin(kUses), std::end(kUses), [name](const Use& u) { return u.entry == name; });
+  return use == std::end(kUses) ? nullptr : use;
+}
+
 }  // namespace
 
 // The stand-in's folder is kept like the data folder: its files are read and
@@ -97,9 +106,7 @@ class SimFolder : public QObject {
 
   QString root() const { return m_dir->filePath(u"sim"_s); }
   QString outside() const { return m_dir->filePath(u"outside"_s); }
-  QString entryPath(std::string_view name) const {
-    return root() + u'/' + QString::fromLatin1(name.data(), qsizetype(name.size()));
-  }
+  QString entryPath(std::string_view name) const { return root() + u'/' + textOf(name); }
 
  private Q_SLOTS:
   void init() {
@@ -116,20 +123,23 @@ class SimFolder : public QObject {
     m_dir.reset();
   }
 
-  // Every entry damaged the same way, then used: each use returns, answers
-  // as with nothing there, and writes nothing where a link leads.
+  // Every entry of the stand-in damaged the same way, then used: each use
+  // returns, answers as with nothing there, and writes nothing where a link
+  // leads.
   void damagedEntryIsNeverFollowed_data() {
     addKindRows(damagedEntryKinds() << EntryKind{"link to a folder outside", u"link:../outside"_s}
                                     << EntryKind{"link to a file outside", u"link:../outside/held.json"_s});
   }
   void damagedEntryIsNeverFollowed() {
     QFETCH(QString, kind);
-    for (const Use& use : kUses)
-      QVERIFY2(placeEntry(kind, entryPath(use.entry)), use.entry.data());
+    for (const os::sim::Entry& entry : os::sim::kEntries) {
+      QVERIFY2(useOf(entry.name), qPrintable(u"no use of "_s + textOf(entry.name)));
+      QVERIFY2(placeEntry(kind, entryPath(entry.name)), qPrintable(textOf(entry.name)));
+    }
     QStringList wrong;
-    for (const Use& use : kUses) {
-      if (!use.answersAsEmpty())
-        wrong << QString::fromLatin1(use.entry.data(), qsizetype(use.entry.size()));
+    for (const os::sim::Entry& entry : os::sim::kEntries) {
+      if (!useOf(entry.name)->answersAsEmpty())
+        wrong << textOf(entry.name);
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(u"answered otherwise: "_s + wrong.join(u", "_s)));
     QCOMPARE(QDir(outside()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),

@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "damagedentry.h"
+#include "platform/regularfile.h"
 #include "runtime/corehash.h"
 #include "runtime/testhooks_p.h"
 #include "testmain.h"
@@ -36,7 +38,7 @@ class CoreHash : public QObject {
   void initTestCase() {
     QVERIFY(m_dir.isValid());
     QVERIFY(writeFile(m_dir.filePath(u"probe"_s), "core v1"));
-    m_pinnedV1 = fileSha256(m_dir.filePath(u"probe"_s));
+    m_pinnedV1 = platform::regularFileSha256(m_dir.filePath(u"probe"_s), 100);
     QCOMPARE(m_pinnedV1.size(), 64);
   }
 
@@ -57,13 +59,6 @@ class CoreHash : public QObject {
     QCOMPARE(pinnedCoreHash(u"xray.exe"_s), QString());
   }
 
-  void sha256OfKnownBytes() {
-    QVERIFY(writeFile(m_dir.filePath(u"abc"_s), "abc"));
-    QCOMPARE(fileSha256(m_dir.filePath(u"abc"_s)),
-             u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"_s);
-    QCOMPARE(fileSha256(m_dir.filePath(u"missing"_s)), QString());
-  }
-
   void unpinnedNamePassesUnread() {
     QString message = u"untouched"_s;
     QVERIFY(verifyCoreFile(m_dir.filePath(u"no-such-file.bin"_s), &message));
@@ -80,6 +75,23 @@ class CoreHash : public QObject {
     QVERIFY(!verifyCoreFile(path, nullptr));
     QVERIFY(QFile::remove(path));
     message.clear();
+    QVERIFY(!verifyCoreFile(path, &message));
+    QVERIFY(message.startsWith(u"Файл geoip.dat "_s));
+  }
+
+  // What stands at a pinned name but no regular file is refused at once: a
+  // pipe would hold the check up, a device feed it without end.
+  void noRegularFileIsRefusedUnread_data() {
+    test::addKindRows(
+        {{"pipe", u"pipe"_s}, {"link to an endless device", u"/dev/zero"_s}, {"folder", u"folder"_s}});
+  }
+  void noRegularFileIsRefusedUnread() {
+    QFETCH(QString, kind);
+    corehash::testhooks::setPinnedTable(kTestTable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"geoip.dat"_s);
+    QVERIFY(test::placeEntry(kind, path));
+    QString message;
     QVERIFY(!verifyCoreFile(path, &message));
     QVERIFY(message.startsWith(u"Файл geoip.dat "_s));
   }

@@ -6,20 +6,12 @@
 
 #include "clientprocess.h"
 #include "damagedentry.h"
+#include "filecontent.h"
 #include "testmain.h"
 #include "uitestmain.h"
 
 using namespace davad::test;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QByteArray contentOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}  // namespace
 
 // The client started on a data folder with one damaged file beside its own:
 // it starts, quits when asked, and moves what it cannot read out of the way.

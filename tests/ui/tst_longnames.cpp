@@ -74,6 +74,9 @@ void checkFits(QWidget* place) {
   }
 }
 
+// Where the long names are shown; a dialog is opened from a subscription's menu.
+enum class Place { AppsPage, HomePage, ServersPage, GroupMenuDialog, Notice };
+
 template <typename Page>
 void showPage(Page& page) {
   page.resize(420, 760);
@@ -82,6 +85,8 @@ void showPage(Page& page) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Place)
 
 class LongNamesTest : public QObject {
   Q_OBJECT
@@ -98,22 +103,37 @@ class LongNamesTest : public QObject {
   void cleanup() { m_world.reset(); }
 
   void placesKeepTheirControlsInSight_data() {
-    QTest::addColumn<QString>("place");
-    for (const char* place :
-         {"apps page: program name and path", "home page: server name",
-          "home page: subscription title, status and announcement banner",
-          "home page: announcement inside the subscription card", "servers page: subscription and server",
-          "subscription removal question", "announcement box", "notice"})
-      QTest::newRow(place) << QString::fromLatin1(place);
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<bool>("failing");     // the subscription's last update failed
+    QTest::addColumn<bool>("announcing");  // the subscription carries an announcement
+    QTest::addColumn<bool>("dismissed");   // its banner was closed: it shows inside the card
+    QTest::addColumn<QString>("menuItem");
+    QTest::newRow("apps page: program name and path")
+        << Place::AppsPage << false << false << false << QString();
+    QTest::newRow("home page: server name") << Place::HomePage << false << false << false << QString();
+    QTest::newRow("home page: subscription title, status and announcement banner")
+        << Place::HomePage << true << true << false << QString();
+    QTest::newRow("home page: announcement inside the subscription card")
+        << Place::HomePage << false << true << true << QString();
+    QTest::newRow("servers page: subscription and server")
+        << Place::ServersPage << false << false << false << QString();
+    QTest::newRow("subscription removal question")
+        << Place::GroupMenuDialog << false << false << false << u"Удалить подписку"_s;
+    QTest::newRow("announcement box") << Place::GroupMenuDialog << false << true << false << u"Объявление"_s;
+    QTest::newRow("notice") << Place::Notice << false << false << false << QString();
   }
 
   void placesKeepTheirControlsInSight() {
-    QFETCH(QString, place);
+    QFETCH(Place, place);
+    QFETCH(bool, failing);
+    QFETCH(bool, announcing);
+    QFETCH(bool, dismissed);
+    QFETCH(QString, menuItem);
     StoreDocument store;
     Subscription subscription = test::subscription(u"s1"_s, kLong);
-    if (place.contains(u"status"))
+    if (failing)
       subscription.lastError = u"Ошибка: "_s + kLong;
-    if (place.contains(u"announcement"))
+    if (announcing)
       subscription.announce = kLong;
     store.subscriptions = {subscription};
     store.profiles = {test::server(u"a"_s, kLong, u"s1"_s), test::server(u"b"_s, u"Short"_s)};
@@ -122,41 +142,52 @@ class LongNamesTest : public QObject {
     const QString program = kLong + u".exe"_s;
     store.settings.apps = {program, u"short.exe"_s};
     rememberPath(program, u"C:/"_s + kLong + u"/"_s + program);
-    if (place.contains(u"inside the subscription card"))
+    if (dismissed)
       uiState()->setValue(uikey::dismissedAnnounce, hashId(kLong));
     test::writeSettledStore(*m_world, store);
     AppController* controller = &m_world->controller();
 
-    if (place.startsWith(u"apps page")) {
-      AppsPage page(controller);
-      showPage(page);
-      QCOMPARE(page.findChildren<QWidget*>(u"appRow"_s).size(), 2);
-      checkFits(&page);
-    } else if (place.startsWith(u"home page")) {
-      HomePage page(controller);
-      showPage(page);
-      checkFits(&page);
-    } else if (place.startsWith(u"servers page")) {
-      ServersPage page(controller);
-      showPage(page);
-      checkFits(&page);
-    } else if (place == u"notice") {
-      QWidget window;
-      auto* toast = new Toast(&window);
-      showPage(window);
-      toast->showMessage(u"Подписка «%1» обновлена"_s.arg(kLong), false);
-      checkFits(&window);
-    } else {
-      ServersPage page(controller);
-      showPage(page);
-      test::DialogAnswerer answerer([](QDialog* dialog) {
-        checkFits(dialog);
-        dialog->reject();
-      });
-      test::MenuDriver menu;
-      menu.next(place == u"announcement box" ? u"Объявление"_s : u"Удалить подписку"_s);
-      page.showGroupMenu(u"s1"_s, page.mapToGlobal(QPoint(10, 10)));
-      QCOMPARE(answerer.answered(), 1);
+    switch (place) {
+      case Place::AppsPage: {
+        AppsPage page(controller);
+        showPage(page);
+        QCOMPARE(page.findChildren<QWidget*>(u"appRow"_s).size(), 2);
+        checkFits(&page);
+        break;
+      }
+      case Place::HomePage: {
+        HomePage page(controller);
+        showPage(page);
+        checkFits(&page);
+        break;
+      }
+      case Place::ServersPage: {
+        ServersPage page(controller);
+        showPage(page);
+        checkFits(&page);
+        break;
+      }
+      case Place::Notice: {
+        QWidget window;
+        auto* toast = new Toast(&window);
+        showPage(window);
+        toast->showMessage(u"Подписка «%1» обновлена"_s.arg(kLong), false);
+        checkFits(&window);
+        break;
+      }
+      case Place::GroupMenuDialog: {
+        ServersPage page(controller);
+        showPage(page);
+        test::DialogAnswerer answerer([](QDialog* dialog) {
+          checkFits(dialog);
+          dialog->reject();
+        });
+        test::MenuDriver menu;
+        menu.next(menuItem);
+        page.showGroupMenu(u"s1"_s, page.mapToGlobal(QPoint(10, 10)));
+        QCOMPARE(answerer.answered(), 1);
+        break;
+      }
     }
   }
 };

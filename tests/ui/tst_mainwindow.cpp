@@ -301,8 +301,9 @@ class MainWindowTest : public QObject {
   }
 
   // Whatever opened the add dialog, a link arriving while it is open goes
-  // into it: no second dialog, the dialog stays above the window, and once
-  // it closes the window takes input and the next link opens its own.
+  // into it: no second dialog, the dialog stays above the window and keeps
+  // the window busy, and once it closes the window takes input and the next
+  // link opens its own.
   void linkWhileAnAddDialogIsOpen() {
     QFETCH(bool, fromPlus);
     QFETCH(QString, typed);
@@ -324,6 +325,7 @@ class MainWindowTest : public QObject {
         QTest::keyClicks(dialog->findChild<QPlainTextEdit*>(), typed);
       window.handleExternalLink(link);
       during = readAddDialog(dialog);
+      QVERIFY(window.busy());
       QCOMPARE(QApplication::activeModalWidget(), dialog);
       QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), dialog, kWaitMs);
       onTop = true;

@@ -5,6 +5,7 @@
 
 #include "clientprocess.h"
 #include "damagedentry.h"
+#include "filecontent.h"
 #include "testmain.h"
 #include "uitestmain.h"
 
@@ -14,11 +15,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QByteArray kNoAnswer = u"Davad VPN уже запущен, но не отвечает: "_s.toUtf8();
-
-QByteArray contentOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool removeEntry(const QString& path) {
   const QFileInfo entry(path);

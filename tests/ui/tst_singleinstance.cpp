@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "damagedentry.h"
+#include "filecontent.h"
 #include "signallog.h"
 #include "testmain.h"
 #include "ui/shell/singleinstance.h"
@@ -63,11 +64,6 @@ std::shared_ptr<HandOverRun> startHandOver(const QString& pipeFile) {
     run->done = true;
   }).detach();
   return run;
-}
-
-QByteArray contentOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace

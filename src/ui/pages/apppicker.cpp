@@ -10,12 +10,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/runningapps.h"
 #include "ui/pages/appslist.h"
 #include "ui/pages/pageparts_p.h"
 #include "ui/theme/colors.h"
-#include "ui/widgets/elision.h"
+#include "ui/widgets/currentrowmark.h"
 
 namespace davad::ui {
 
@@ -49,6 +50,8 @@ AppPickerDialog::AppPickerDialog(const QStringList& apps, QWidget* parent) : QDi
   m_list = new QListWidget(this);
   m_list->setIconSize(QSize(24, 24));
   m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // The rows are not selectable: the mark shows the row Space ticks.
+  markCurrentRow(m_list);
   column->addWidget(m_list, 1);
 
   static const QFileIconProvider provider;
@@ -118,7 +121,7 @@ void AppPickerDialog::elideRows() {
     item->setText(full);
     const int around =
         m_list->sizeHintForIndex(m_list->indexFromItem(item)).width() - metrics.horizontalAdvance(full);
-    const QString shown = elided(full, metrics, room - around);
+    const QString shown = metrics.elidedText(full, Qt::ElideRight, std::max(room - around, 0));
     item->setText(shown);
     item->setToolTip(shown == full ? QString() : full);
   }

@@ -198,6 +198,11 @@ void MainWindow::ensurePage(int index) {
   }
 }
 
+bool MainWindow::busy() const {
+  const auto* servers = static_cast<const ServersPage*>(m_pages[Servers]);
+  return m_serviceDialogOpen || (servers && servers->addDialogOpen());
+}
+
 ServersPage* MainWindow::serversPage() {
   ensurePage(Servers);
   return static_cast<ServersPage*>(m_pages[Servers]);

@@ -35,7 +35,7 @@ class MainWindow : public QWidget {
   void setCurrentPage(int index);
   int currentPage() const;
   // A dialog of the window is open: the idle clean-up must not destroy it.
-  bool busy() const { return m_serviceDialogOpen || m_addDialogOpen; }
+  bool busy() const;
 
   void showAndRaise();
   void hideToTray();
@@ -82,7 +82,6 @@ class MainWindow : public QWidget {
   Toast* m_toast = nullptr;
   bool m_trayAvailable;
   int m_returnPage = Home;
-  bool m_addDialogOpen = false;
   bool m_serviceDialogOpen = false;
   bool m_shownOnce = false;
 };

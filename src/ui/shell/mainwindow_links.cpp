@@ -1,7 +1,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QPointer>
 
 #include "app/appcontroller.h"
 #include "ui/pages/serverspage.h"
@@ -18,14 +17,8 @@ void MainWindow::handleExternalLink(const QString& text) {
     m_controller->importText(plan.text);
     return;
   }
-  // One add dialog at a time: a link arriving while one is open, whoever
-  // opened it, goes into that dialog, and only its opener clears the mark.
-  const bool nested = m_addDialogOpen;
-  m_addDialogOpen = true;
-  const QPointer<MainWindow> self(this);
+  // A link arriving while an add dialog is open, whoever opened it, goes into that dialog.
   serversPage()->showAddDialog(plan.text, plan.warning);
-  if (self && !nested)
-    m_addDialogOpen = false;
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

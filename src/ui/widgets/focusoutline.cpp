@@ -94,13 +94,16 @@ class FocusTracker : public QObject {
     place();
   }
 
-  // The control that shows the focus of `widget`: the widget whose focus
-  // proxy it is (a spin box for its text field), unless it draws its own.
+  // The control that shows the focus of `widget`: the control whose focus
+  // proxy it is (a spin box for its text field; not a container that only
+  // hands the focus on, as a button box to its default button), unless it
+  // draws its own.
   static QWidget* outlined(QWidget* widget) {
-    while (widget && widget->parentWidget() && widget->parentWidget()->focusProxy() == widget)
+    while (widget && widget->parentWidget() && widget->parentWidget()->focusProxy() == widget &&
+           (widget->parentWidget()->focusPolicy() & Qt::TabFocus))
       widget = widget->parentWidget();
-    if (!widget || widget->isWindow() || !(widget->focusPolicy() & Qt::TabFocus) ||
-        widget->property(kOwnFocus).toBool() || widget->window()->windowType() == Qt::Popup)
+    if (!widget || widget->isWindow() || !(widget->focusPolicy() & Qt::TabFocus) || showsOwnFocus(widget) ||
+        widget->window()->windowType() == Qt::Popup)
       return nullptr;
     return widget;
   }
@@ -117,7 +120,7 @@ class FocusTracker : public QObject {
   }
 
   void place() {
-    if (!m_target || !m_target->isVisible() || m_target->property(kOwnFocus).toBool()) {
+    if (!m_target || !m_target->isVisible() || showsOwnFocus(m_target)) {
       watch(m_target ? QList<QWidget*>{m_target} : QList<QWidget*>{});
       if (m_outline)
         m_outline->hide();
@@ -158,6 +161,10 @@ QPen focusPen() {
 
 void drawsOwnFocus(QWidget* widget) {
   widget->setProperty(kOwnFocus, true);
+}
+
+bool showsOwnFocus(const QWidget* widget) {
+  return widget->property(kOwnFocus).toBool();
 }
 
 void installFocusOutline(QApplication& app) {

@@ -13,6 +13,8 @@ QPen focusPen();
 // Marks a widget that draws its focus itself (a painted control, or a list
 // that marks its current row), so that the outline leaves it alone.
 void drawsOwnFocus(QWidget* widget);
+// Whether drawsOwnFocus marked `widget`.
+bool showsOwnFocus(const QWidget* widget);
 
 // From now on the control with the keyboard focus shows it: a rounded
 // outline in the focus pen just around it, drawn over its parent and moving

@@ -34,6 +34,56 @@ struct Job {
 
 using Inodes = std::set<unsigned long>;
 
+enum class Reply { More, Done, Failed };
+
+// What one message of the kernel's answer says; a listener on `port` it names
+// goes into `found`. A socket message too short for its body spoils the
+// answer, as an error does.
+Reply readReply(const nlmsghdr& message, int port, Inodes& found) {
+  switch (message.nlmsg_type) {
+    case NLMSG_DONE:
+      return Reply::Done;
+    case NLMSG_ERROR:
+      return Reply::Failed;
+    case SOCK_DIAG_BY_FAMILY:
+      break;
+    default:
+      return Reply::More;
+  }
+  // The body follows the aligned header (NLMSG_DATA, without its C cast).
+  constexpr std::size_t kBodyAt = NLMSG_ALIGN(sizeof(nlmsghdr));
+  if (message.nlmsg_len < kBodyAt + sizeof(inet_diag_msg))
+    return Reply::Failed;
+  const auto* socket =
+      reinterpret_cast<const inet_diag_msg*>(reinterpret_cast<const char*>(&message) + kBodyAt);
+  if (socket->idiag_state == TCP_LISTEN && ntohs(socket->id.idiag_sport) == port)
+    found.insert(socket->idiag_inode);
+  return Reply::More;
+}
+
+// The inodes the kernel's answer on `fd` names, up to its end; nothing when
+// the answer fails or breaks off.
+std::optional<Inodes> readListenerAnswer(int fd, int port) {
+  Inodes found;
+  alignas(nlmsghdr) char buffer[16384];
+  for (;;) {
+    ssize_t length = recv(fd, buffer, sizeof buffer, 0);
+    if (length <= 0)
+      return std::nullopt;
+    for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(message, length);
+         message = NLMSG_NEXT(message, length)) {
+      switch (readReply(*message, port, found)) {
+        case Reply::Done:
+          return found;
+        case Reply::Failed:
+          return std::nullopt;
+        case Reply::More:
+          break;
+      }
+    }
+  }
+}
+
 // Inodes of the IPv4 TCP sockets listening on `port`, asked of the kernel for
 // listeners on that port alone; nothing when it cannot answer.
 std::optional<Inodes> askedListenerInodes(int port) {
@@ -52,31 +102,8 @@ std::optional<Inodes> askedListenerInodes(int port) {
   ask.request.idiag_states = 1U << TCP_LISTEN;
   ask.request.id.idiag_sport = htons(static_cast<std::uint16_t>(port));
   std::optional<Inodes> inodes;
-  if (send(fd, &ask, sizeof ask, 0) == static_cast<ssize_t>(sizeof ask)) {
-    Inodes found;
-    alignas(nlmsghdr) char buffer[16384];
-    bool reading = true;
-    while (reading) {
-      ssize_t length = recv(fd, buffer, sizeof buffer, 0);
-      if (length <= 0)
-        break;
-      for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); reading && NLMSG_OK(message, length);
-           message = NLMSG_NEXT(message, length)) {
-        if (message->nlmsg_type == NLMSG_DONE) {
-          inodes = std::move(found);
-          reading = false;
-        } else if (message->nlmsg_type == NLMSG_ERROR) {
-          reading = false;
-        } else if (message->nlmsg_type == SOCK_DIAG_BY_FAMILY) {
-          // The body follows the aligned header (NLMSG_DATA, without its C cast).
-          const auto* socket = reinterpret_cast<const inet_diag_msg*>(reinterpret_cast<const char*>(message) +
-                                                                      NLMSG_ALIGN(sizeof(nlmsghdr)));
-          if (socket->idiag_state == TCP_LISTEN && ntohs(socket->id.idiag_sport) == port)
-            found.insert(socket->idiag_inode);
-        }
-      }
-    }
-  }
+  if (send(fd, &ask, sizeof ask, 0) == static_cast<ssize_t>(sizeof ask))
+    inodes = readListenerAnswer(fd, port);
   close(fd);
   return inodes;
 }
