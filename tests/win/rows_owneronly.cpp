@@ -5,6 +5,7 @@
 #include "platform/os/file.h"
 #include "platform/os/lock.h"
 #include "runner.h"
+#include "sid.h"
 
 // clang-format off
 #include <winsock2.h>
@@ -18,24 +19,8 @@
 // full control and passes that down.
 namespace {
 
-std::wstring sidText(PSID sid) {
-  wchar_t* text = nullptr;
-  if (!ConvertSidToStringSidW(sid, &text))
-    return {};
-  const std::wstring copy = text;
-  LocalFree(text);
-  return copy;
-}
-
-std::wstring userSid() {
-  HANDLE token = nullptr;
-  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-  alignas(TOKEN_USER) unsigned char buffer[512];
-  DWORD size = 0;
-  GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
-  CloseHandle(token);
-  return sidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
-}
+using lane::sidText;
+using lane::userSid;
 
 struct Entry {
   std::wstring sid;

@@ -7,6 +7,7 @@
 #include "platform/os/pipe.h"
 #include "runner.h"
 #include "seams.h"
+#include "sid.h"
 
 // clang-format off
 #include <winsock2.h>
@@ -29,20 +30,7 @@ struct ServerView {
   SECURITY_IMPERSONATION_LEVEL level = SecurityAnonymous;
 };
 
-// The string form of the current user's SID.
-std::wstring userSid() {
-  HANDLE token = nullptr;
-  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-  alignas(TOKEN_USER) unsigned char buffer[512];
-  DWORD size = 0;
-  GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
-  CloseHandle(token);
-  wchar_t* sid = nullptr;
-  ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &sid);
-  const std::wstring text = sid ? sid : L"";
-  LocalFree(sid);
-  return text;
-}
+using lane::userSid;
 
 // Only the current user may open the pipe, as the single instance's server
 // allows; with an owner ("SY", "BA" or a SID), the descriptor names it.
