@@ -61,6 +61,16 @@ class StartupTest : public QObject {
 
   ClientProcess client() const { return ClientProcess(QStringLiteral(DAVAD_CLIENT_EXE)); }
 
+  // Runs the client with `variable` set to `value` in its environment.
+  ClientProcess::Result runWith(const QString& variable, const QString& value,
+                                const QStringList& arguments) const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(variable, value);
+    ClientProcess started = client();
+    started.setEnvironment(environment);
+    return started.run(arguments);
+  }
+
  private Q_SLOTS:
   void init() { prepareEnvironment(); }
 
@@ -252,13 +262,9 @@ class StartupTest : public QObject {
     } else {
       QVERIFY(placeEntry(kind, root));
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DAVAD_SIM_ROOT"_s, root);
-    ClientProcess started = client();
-    started.setEnvironment(environment);
-    const ClientProcess::Result result = started.run({});
-    const ClientProcess::Result quit = started.run({u"--quit"_s});
-    const ClientProcess::Result restore = started.run({u"--restore-proxy"_s});
+    const ClientProcess::Result result = runWith(u"DAVAD_SIM_ROOT"_s, root, {});
+    const ClientProcess::Result quit = runWith(u"DAVAD_SIM_ROOT"_s, root, {u"--quit"_s});
+    const ClientProcess::Result restore = runWith(u"DAVAD_SIM_ROOT"_s, root, {u"--restore-proxy"_s});
 
     QCOMPARE(result.exitCode, 1);
     const QString said =
@@ -286,12 +292,8 @@ class StartupTest : public QObject {
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString dir = scratch.filePath(u"new/data"_s);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DAVAD_DATA_DIR"_s, dir);
-    ClientProcess started = client();
-    started.setEnvironment(environment);
     const mode_t before = umask(0);
-    const ClientProcess::Result result = started.run(arguments);
+    const ClientProcess::Result result = runWith(u"DAVAD_DATA_DIR"_s, dir, arguments);
     umask(before);
     QCOMPARE(result.exitCode, 0);
     struct stat info {};
@@ -325,14 +327,10 @@ class StartupTest : public QObject {
     QCOMPARE(chmod(QFile::encodeName(dir).constData(), mode_t(mode)), 0);
     if (foreign)
       QCOMPARE(chown(QFile::encodeName(dir).constData(), 65534, 65534), 0);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DAVAD_DATA_DIR"_s, dir);
-    ClientProcess started = client();
-    started.setEnvironment(environment);
-    const ClientProcess::Result result = started.run({});
-    const ClientProcess::Result quit = started.run({u"--quit"_s});
-    const ClientProcess::Result restore = started.run({u"--restore-proxy"_s});
-    const ClientProcess::Result restoreNamed = started.run({u"--restore-proxy"_s, dir});
+    const ClientProcess::Result result = runWith(u"DAVAD_DATA_DIR"_s, dir, {});
+    const ClientProcess::Result quit = runWith(u"DAVAD_DATA_DIR"_s, dir, {u"--quit"_s});
+    const ClientProcess::Result restore = runWith(u"DAVAD_DATA_DIR"_s, dir, {u"--restore-proxy"_s});
+    const ClientProcess::Result restoreNamed = runWith(u"DAVAD_DATA_DIR"_s, dir, {u"--restore-proxy"_s, dir});
 
     const QByteArray said = u"Не удалось открыть папку данных %1: %2\n"_s.arg(dir, reason).toUtf8();
     QCOMPARE(result.exitCode, 1);
