@@ -91,8 +91,10 @@ void AppController::createTimers(TimerStage stage) {
 
 AppController::AppController(QObject* parent)
     : QObject(parent), m_versionCancel(std::make_shared<std::atomic<bool>>(false)) {
+  // The start-up code refuses a folder that is not the user's before the
+  // controller exists; here only a missing one is made.
   m_dataDir = platform::dataDirectory();
-  QDir().mkpath(m_dataDir);
+  platform::prepareDataFolder(m_dataDir);
   m_coresDir = QDir(platform::programDirPath()).filePath(QStringLiteral("cores"));
   m_deviceInfo = platform::deviceInfo();
   m_elevated = platform::isElevated();

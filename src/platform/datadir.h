@@ -15,4 +15,11 @@ QString namedDataDirectory();
 // data location. Not created here.
 QString dataDirectory();
 
+// Makes the data folder `dir` ready to hold the client's files: a missing one
+// is made its user's alone from its creation (its missing parents as the
+// system makes folders); one that stands must be the user's and closed to
+// others, and is left as it is. Empty when it can be used, else why not, for
+// the user ("она принадлежит другому пользователю").
+QString prepareDataFolder(const QString& dir);
+
 }  // namespace davad::platform

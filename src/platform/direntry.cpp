@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 #include "platform/os/file.h"
 
@@ -25,6 +26,21 @@ bool isPresent(const QFileInfo& entry) {
   return entry.exists() || isLink(entry);
 }
 
+// Why the folder `path` is not one of the user's own, or nothing.
+std::optional<OwnFolder::Block> ownerBlock(const QString& path) {
+  switch (os::checkFolderOwner(nativePath(path)).owner) {
+    case os::FolderOwner::Own:
+      return std::nullopt;
+    case os::FolderOwner::Foreign:
+      return OwnFolder::Foreign;
+    case os::FolderOwner::OpenToOthers:
+      return OwnFolder::OpenToOthers;
+    case os::FolderOwner::Unknown:
+      break;
+  }
+  return OwnFolder::Unchecked;
+}
+
 OwnFolder ownFolder(const QString& base, const QString& path, bool make) {
   const QString relative = QDir(base).relativeFilePath(QFileInfo(path).absoluteFilePath());
   // A folder outside `base` is nobody's to check; it blocks like a link.
@@ -34,17 +50,21 @@ OwnFolder ownFolder(const QString& base, const QString& path, bool make) {
   for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
     current = QDir(current).filePath(part);
     const QFileInfo entry(current);
-    if (isFolder(entry))
-      continue;
-    if (isPresent(entry))
-      return {OwnFolder::Blocked, current};
-    if (!make)
-      return {OwnFolder::Missing, current};
-    // The folder is the user's from its creation, whatever the data folder
-    // passes down. Nothing is made through a link planted meanwhile; a
-    // folder made by another start meanwhile counts as made.
-    if (os::createFolder(nativePath(current)) != 0 && !isFolder(QFileInfo(current)))
-      return {isPresent(QFileInfo(current)) ? OwnFolder::Blocked : OwnFolder::NotMade, current};
+    if (!isFolder(entry)) {
+      if (isPresent(entry))
+        return {OwnFolder::Blocked, current};
+      if (!make)
+        return {OwnFolder::Missing, current};
+      // The folder is the user's from its creation, whatever the data folder
+      // passes down. Nothing is made through a link planted meanwhile; a
+      // folder made meanwhile is judged like any other.
+      if (os::createFolder(nativePath(current)) != 0 && !isFolder(QFileInfo(current)))
+        return {isPresent(QFileInfo(current)) ? OwnFolder::Blocked : OwnFolder::NotMade, current};
+    }
+    // Another user's folder, or one others may change, could be emptied,
+    // renamed or filled with entries of theirs while the client uses it.
+    if (const std::optional<OwnFolder::Block> block = ownerBlock(current))
+      return {OwnFolder::Blocked, current, *block};
   }
   return {OwnFolder::Ready, {}};
 }
@@ -97,8 +117,22 @@ OwnFolder makeOwnFolder(const QString& base, const QString& path) {
 }
 
 QString blockedFolderText(const OwnFolder& folder) {
-  return QStringLiteral("на месте папки %1 лежит файл или ссылка — удалите или переименуйте его")
-      .arg(QDir::toNativeSeparators(folder.entry));
+  const QString entry = QDir::toNativeSeparators(folder.entry);
+  switch (folder.block) {
+    case OwnFolder::NotAFolder:
+      break;
+    case OwnFolder::Foreign:
+      return QStringLiteral("папка %1 принадлежит другому пользователю — удалите или переименуйте её")
+          .arg(entry);
+    case OwnFolder::OpenToOthers:
+      return QStringLiteral(
+                 "в папке %1 могут создавать, удалять и переименовывать файлы другие пользователи — "
+                 "удалите или переименуйте её")
+          .arg(entry);
+    case OwnFolder::Unchecked:
+      return QStringLiteral("не удалось проверить, чья папка %1 — удалите или переименуйте её").arg(entry);
+  }
+  return QStringLiteral("на месте папки %1 лежит файл или ссылка — удалите или переименуйте его").arg(entry);
 }
 
 }  // namespace davad::platform

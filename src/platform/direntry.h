@@ -26,19 +26,23 @@ bool moveEntry(const QString& from, const QString& to);
 
 // One of the client's work folders, `path`, lying below `base` (the data
 // folder, taken as it is). Each folder from below `base` down to `path` must
-// be a real one: a file, a pipe or a link there (even one to a folder, which
-// would lead the client's writes elsewhere) blocks it.
+// be a real one of the user's own that nobody else may change: a file, a
+// pipe or a link there (even one to a folder, which would lead the client's
+// writes elsewhere), another user's folder, or one that others may add
+// entries to or rename entries in blocks it.
 struct OwnFolder {
   enum State { Ready, Missing, Blocked, NotMade };
+  enum Block { NotAFolder, Foreign, OpenToOthers, Unchecked };
   State state = Missing;
   QString entry;  // the entry that blocks it or could not be made
+  Block block = NotAFolder;
 };
 // Looks without making anything.
 OwnFolder inspectOwnFolder(const QString& base, const QString& path);
 // Makes the missing folders, each its owner's only from its creation.
 OwnFolder makeOwnFolder(const QString& base, const QString& path);
-// Why such a folder is blocked, for the user: "на месте папки <entry> лежит
-// файл или ссылка — удалите или переименуйте его".
+// Why such a folder is blocked, for the user, as in "на месте папки <entry>
+// лежит файл или ссылка — удалите или переименуйте его".
 QString blockedFolderText(const OwnFolder& folder);
 
 }  // namespace davad::platform

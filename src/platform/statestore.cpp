@@ -43,8 +43,9 @@ void takeOverOlderState(SettingsFile& store) {
 }
 
 SettingsFile* openStore() {
+  // Its callers refuse a folder that is not the user's before they reach it.
   const QString dir = stateDirPath();
-  QDir().mkpath(dir);
+  prepareDataFolder(dir);
   const QString path = QDir(dir).filePath(datafolder::kPlatformState);
   const bool fresh = !QFileInfo::exists(path);
   auto* store = new SettingsFile(path);

@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include "app/testhooks_p.h"
 #include "controllerfixture.h"
 #include "controllerworld.h"
@@ -80,6 +82,19 @@ class ControllerTest : public QObject {
     QCOMPARE(controller.status(), ConnStatus::Disconnected);
     QVERIFY(!controller.serviceInstalled());
     QCOMPARE(controller.deviceInfo().hwid.size(), 32);
+  }
+
+  // A missing data folder is made the user's alone, whatever the process's
+  // mask lets others have.
+  void missingDataFolderIsMadeTheUsersAlone() {
+    test::ControllerWorld world;
+    QVERIFY(QDir(world.dataDir()).removeRecursively());
+    const mode_t before = umask(0);
+    world.controller();
+    umask(before);
+    struct stat info {};
+    QCOMPARE(stat(QFile::encodeName(world.dataDir()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0700));
   }
 
   void updateChecksReachTheLogAndTheUser() {

@@ -7,6 +7,9 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/testhooks_p.h"
 #include "controllerfixture.h"
 #include "controllerworld.h"
@@ -103,30 +106,51 @@ class ControllerConnectTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
   }
 
-  // A "run" entry that is no folder fails the attempt with a message naming
-  // it; no configuration goes where a link leads.
-  void runEntryThatIsNoFolder_data() {
+  // A "run" entry that is no folder of the user's alone fails the attempt
+  // with a message naming it; no configuration goes where a link leads, nor
+  // into a folder another user could empty or swap before the core reads it.
+  void runEntryNotTheUsersAlone_data() {
     QTest::addColumn<QString>("kind");
-    QTest::addRow("file") << u"file"_s;
-    QTest::addRow("link to a folder") << u"link"_s;
+    QTest::addColumn<QString>("reason");
+    const QString notAFolder = u"на месте папки %1 лежит файл или ссылка — удалите или переименуйте его"_s;
+    QTest::addRow("file") << u"file"_s << notAFolder;
+    QTest::addRow("link to a folder") << u"link"_s << notAFolder;
+    QTest::addRow("another user's folder open to all")
+        << u"foreign"_s << u"папка %1 принадлежит другому пользователю — удалите или переименуйте её"_s;
+    QTest::addRow("folder open to others") << u"open"_s
+                                           << u"в папке %1 могут создавать, удалять и переименовывать файлы "
+                                              u"другие пользователи — удалите или переименуйте её"_s;
   }
-  void runEntryThatIsNoFolder() {
+  void runEntryNotTheUsersAlone() {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == u"foreign"_s && geteuid() != 0)
+      QSKIP("only root can give a folder to another user");
     test::ControllerWorld world;
     test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     const QString run = world.dataPath(u"run"_s);
     const QString elsewhere = world.dataPath(u"elsewhere"_s);
     QVERIFY(QDir().mkpath(elsewhere));
-    QVERIFY(kind == u"link"_s ? QFile::link(elsewhere, run) : test::placeEntry(kind, run));
+    if (kind == u"link"_s) {
+      QVERIFY(QFile::link(elsewhere, run));
+    } else if (kind == u"file"_s) {
+      QVERIFY(test::placeEntry(kind, run));
+    } else {
+      QVERIFY(QDir().mkdir(run));
+      QCOMPARE(chmod(QFile::encodeName(run).constData(), 0777), 0);
+      if (kind == u"foreign"_s)
+        QCOMPARE(chown(QFile::encodeName(run).constData(), 65534, 65534), 0);
+    }
     AppController& controller = world.controller();
     controller.connectSelected();
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
     const QString text =
-        u"Не удалось создать рабочий каталог: на месте папки %1 лежит файл или ссылка — удалите "
-        u"или переименуйте его"_s.arg(QDir::toNativeSeparators(run));
+        u"Не удалось создать рабочий каталог: "_s + reason.arg(QDir::toNativeSeparators(run));
     QCOMPARE(controller.statusText(), text);
     QVERIFY(test::logHas(controller, text));
     QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    if (kind == u"foreign"_s || kind == u"open"_s)
+      QCOMPARE(QDir(run).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
   }
 
   void lanAccessNeedsTheUsersOwnLogin() {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -111,6 +112,52 @@ class DirEntryTest : public QObject {
     QCOMPARE(QDir(path(u"elsewhere"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{u"held.json"_s});
     QVERIFY(!QFileInfo::exists(path(u"gone"_s)));
+  }
+
+  // A folder of another user, or one that others may add entries to, blocks
+  // the work folder where it stands, and nothing is made in it; a folder
+  // others may only read is the user's.
+  void ownFolderIsTheUsersAlone_data() {
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("foreign");
+    QTest::addColumn<int>("block");
+    const int ready = -1;
+    QTest::addRow("run open to its group") << u"run"_s << 0770 << false << int(OwnFolder::OpenToOthers);
+    QTest::addRow("run open to others") << u"run"_s << 0703 << false << int(OwnFolder::OpenToOthers);
+    QTest::addRow("probe folder open to all")
+        << u"run/probe-0"_s << 0777 << false << int(OwnFolder::OpenToOthers);
+    QTest::addRow("run of another user") << u"run"_s << 0700 << true << int(OwnFolder::Foreign);
+    QTest::addRow("probe folder of another user")
+        << u"run/probe-0"_s << 0755 << true << int(OwnFolder::Foreign);
+    QTest::addRow("run readable by all") << u"run"_s << 0755 << false << ready;
+  }
+  void ownFolderIsTheUsersAlone() {
+    QFETCH(QString, at);
+    QFETCH(int, mode);
+    QFETCH(bool, foreign);
+    QFETCH(int, block);
+    if (foreign && geteuid() != 0)
+      QSKIP("only root can give a folder to another user");
+    const QString base = path(u"data"_s);
+    const QString work = base + u"/run/probe-0"_s;
+    const QString planted = base + u'/' + at;
+    QVERIFY(QDir().mkpath(planted));
+    QCOMPARE(chmod(QFile::encodeName(planted).constData(), mode_t(mode)), 0);
+    if (foreign)
+      QCOMPARE(chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+    if (block < 0) {
+      QCOMPARE(platform::makeOwnFolder(base, work).state, OwnFolder::Ready);
+      QCOMPARE(platform::inspectOwnFolder(base, work).state, OwnFolder::Ready);
+      return;
+    }
+    for (const OwnFolder& folder :
+         {platform::inspectOwnFolder(base, work), platform::makeOwnFolder(base, work)}) {
+      QCOMPARE(folder.state, OwnFolder::Blocked);
+      QCOMPARE(folder.entry, planted);
+      QCOMPARE(int(folder.block), block);
+    }
+    QCOMPARE(QDir(planted).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
   }
 
   void ownFolderIsMadeWhenMissing() {

@@ -61,6 +61,16 @@ class StartupTest : public QObject {
 
   ClientProcess client() const { return ClientProcess(QStringLiteral(DAVAD_CLIENT_EXE)); }
 
+  // Runs the client with `variable` set to `value` in its environment.
+  ClientProcess::Result runWith(const QString& variable, const QString& value,
+                                const QStringList& arguments) const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(variable, value);
+    ClientProcess started = client();
+    started.setEnvironment(environment);
+    return started.run(arguments);
+  }
+
  private Q_SLOTS:
   void init() { prepareEnvironment(); }
 
@@ -252,13 +262,9 @@ class StartupTest : public QObject {
     } else {
       QVERIFY(placeEntry(kind, root));
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DAVAD_SIM_ROOT"_s, root);
-    ClientProcess started = client();
-    started.setEnvironment(environment);
-    const ClientProcess::Result result = started.run({});
-    const ClientProcess::Result quit = started.run({u"--quit"_s});
-    const ClientProcess::Result restore = started.run({u"--restore-proxy"_s});
+    const ClientProcess::Result result = runWith(u"DAVAD_SIM_ROOT"_s, root, {});
+    const ClientProcess::Result quit = runWith(u"DAVAD_SIM_ROOT"_s, root, {u"--quit"_s});
+    const ClientProcess::Result restore = runWith(u"DAVAD_SIM_ROOT"_s, root, {u"--restore-proxy"_s});
 
     QCOMPARE(result.exitCode, 1);
     const QString said =
@@ -272,6 +278,73 @@ class StartupTest : public QObject {
     if (QFileInfo(root).isDir() && !QFileInfo(root).isSymLink())
       QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
     QVERIFY(!QFileInfo::exists(dataPath(u"instance.lock"_s)));
+  }
+
+  // The data folder a start makes is the user's alone from its creation,
+  // whatever the process's mask lets others have.
+  void freshDataFolderIsTheUsersAlone_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("start") << QStringList{u"--quit"_s};
+    QTest::newRow("restore") << QStringList{u"--restore-proxy"_s};
+  }
+  void freshDataFolderIsTheUsersAlone() {
+    QFETCH(QStringList, arguments);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString dir = scratch.filePath(u"new/data"_s);
+    const mode_t before = umask(0);
+    const ClientProcess::Result result = runWith(u"DAVAD_DATA_DIR"_s, dir, arguments);
+    umask(before);
+    QCOMPARE(result.exitCode, 0);
+    struct stat info {};
+    QCOMPARE(stat(QFile::encodeName(dir).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0700));
+  }
+
+  // A data folder of another user, or one others may add entries to, could
+  // hold a lock, a pipe name or a store of theirs: no start, restore or
+  // quit uses it, and nothing is written there.
+  void dataFolderNotTheUsersAloneIsRefused_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("foreign");
+    QTest::addColumn<QString>("reason");
+    const QString open =
+        u"в ней могут создавать, удалять и переименовывать файлы другие пользователи — закройте им доступ к ней"_s;
+    QTest::newRow("open to its group") << 0770 << false << open;
+    QTest::newRow("open to all") << 0777 << false << open;
+    QTest::newRow("another user's") << 0700 << true << u"она принадлежит другому пользователю"_s;
+  }
+  void dataFolderNotTheUsersAloneIsRefused() {
+    QFETCH(int, mode);
+    QFETCH(bool, foreign);
+    QFETCH(QString, reason);
+    if (foreign && geteuid() != 0)
+      QSKIP("only root can give a folder to another user");
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString dir = scratch.filePath(u"data"_s);
+    QVERIFY(QDir().mkdir(dir));
+    QCOMPARE(chmod(QFile::encodeName(dir).constData(), mode_t(mode)), 0);
+    if (foreign)
+      QCOMPARE(chown(QFile::encodeName(dir).constData(), 65534, 65534), 0);
+    const ClientProcess::Result result = runWith(u"DAVAD_DATA_DIR"_s, dir, {});
+    const ClientProcess::Result quit = runWith(u"DAVAD_DATA_DIR"_s, dir, {u"--quit"_s});
+    const ClientProcess::Result restore = runWith(u"DAVAD_DATA_DIR"_s, dir, {u"--restore-proxy"_s});
+    const ClientProcess::Result restoreNamed = runWith(u"DAVAD_DATA_DIR"_s, dir, {u"--restore-proxy"_s, dir});
+
+    const QByteArray said = u"Не удалось открыть папку данных %1: %2\n"_s.arg(dir, reason).toUtf8();
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.endsWith(said), result.err.constData());
+    QCOMPARE(quit.exitCode, 0);
+    QVERIFY2(!quit.err.contains(kFolderFailure), quit.err.constData());
+    for (const ClientProcess::Result& refused : {restore, restoreNamed}) {
+      QCOMPARE(refused.exitCode, 1);
+      QVERIFY2(refused.err.endsWith(said), refused.err.constData());
+    }
+    QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+    struct stat info {};
+    QCOMPARE(stat(QFile::encodeName(dir).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(mode));
   }
 
   void lockOfAKilledInstanceIsTakenOver() {

@@ -5,6 +5,7 @@
 #include "platform/os/file.h"
 #include "platform/os/lock.h"
 #include "runner.h"
+#include "seams.h"
 #include "sid.h"
 
 // clang-format off
@@ -176,9 +177,67 @@ void newEntriesKeepADaclOfTheirOwn(lane::Check& check) {
   }
 }
 
+// The security handed to the system at the creation, read at the call: Wine
+// keeps no DACL, but what it is given shows every fault of it.
+void newEntriesAreHandedExactlyTheUsersSecurity(lane::Check& check) {
+  const std::wstring user = userSid();
+  const std::wstring file = L"D:P(A;;FA;;;" + user + L")(A;;FA;;;SY)(A;;FA;;;BA)";
+  const std::wstring folder = L"D:P(A;OICI;FA;;;" + user + L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+  for (const Made& made : makeEach(check, lane::freshFolder(L"handed out"))) {
+    const std::wstring given = lane::seams::securityGivenTo(made.path);
+    check.expect(given == (made.folder ? folder : file), made.what + ": handed " + lane::narrow(given));
+  }
+}
+
+// Security that cannot be built creates nothing: each creation fails with
+// the error of the step that failed.
+void securityThatCannotBeBuiltCreatesNothing(lane::Check& check) {
+  using lane::seams::SecurityStep;
+  struct Step {
+    const char* name;
+    SecurityStep step;
+    DWORD error;
+  };
+  const Step steps[] = {
+      {"opening the token", SecurityStep::OpenToken, ERROR_ACCESS_DENIED},
+      {"reading its user", SecurityStep::ReadUser, ERROR_NO_TOKEN},
+      {"making the ACL", SecurityStep::MakeAcl, ERROR_INVALID_ACL},
+      {"adding an entry", SecurityStep::AddEntry, ERROR_ALLOTTED_SPACE_EXCEEDED},
+      {"protecting the DACL", SecurityStep::Protect, ERROR_NOT_ENOUGH_MEMORY},
+  };
+  const std::wstring folder = lane::freshFolder(L"no security");
+  const std::wstring file = folder + L"\\store.dat";
+  const std::wstring run = folder + L"\\run";
+  const std::wstring lockPath = folder + L"\\instance.lock";
+  for (const Step& step : steps) {
+    const std::string at = std::string(step.name) + " failing: ";
+    lane::seams::setFailingSecurityStep(step.step, step.error);
+    const davad::os::OpenedFile opened = davad::os::createNewFile(file);
+    const std::uint32_t folderError = davad::os::createFolder(run);
+    const davad::os::FileLock lock = davad::os::lockFile(lockPath);
+    lane::seams::setFailingSecurityStep(SecurityStep::None);
+    davad::os::closeFile(opened.handle);
+    davad::os::closeFile(lock.handle);
+    check.expect(opened.handle == 0 && opened.error == step.error,
+                 at + "a new file gave error " + std::to_string(opened.error));
+    check.expect(folderError == step.error, at + "a new folder gave error " + std::to_string(folderError));
+    check.expect(lock.state == davad::os::LockState::Failed && lock.error == step.error,
+                 at + "the lock gave error " + std::to_string(lock.error));
+    for (const std::wstring& path : {file, run, lockPath}) {
+      check.expect(GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES,
+                   at + lane::narrow(path) + " was made");
+      DeleteFileW(path.c_str());
+      RemoveDirectoryW(path.c_str());
+    }
+  }
+}
+
 const bool registered = lane::addRows({
     {"owner only: new files and folders let no one in but the user", newEntriesLetInTheUserAlone},
     {"owner only: new files and folders keep a protected DACL of their own", newEntriesKeepADaclOfTheirOwn},
+    {"owner only: new files and folders are handed exactly the user's security",
+     newEntriesAreHandedExactlyTheUsersSecurity},
+    {"owner only: security that cannot be built creates nothing", securityThatCannotBeBuiltCreatesNothing},
 });
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "seams.h"
 
 #include <aclapi.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <atomic>
 #include <cwchar>
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace lane::seams {
@@ -44,6 +47,11 @@ Releases g_releases;
 const void* g_watched = nullptr;
 std::size_t g_watchedSize = 0;
 int g_watchedRelease = -1;
+std::mutex g_givenLock;
+std::map<std::wstring, std::wstring> g_given;
+SecurityStep g_failingStep = SecurityStep::None;
+DWORD g_stepError = 0;
+std::wstring g_playedSecurity;
 
 // Stand-ins for the service manager's handles; never passed to the system.
 SC_HANDLE const kManager = reinterpret_cast<SC_HANDLE>(static_cast<std::uintptr_t>(0x5C01));
@@ -56,6 +64,41 @@ SC_HANDLE const kService = reinterpret_cast<SC_HANDLE>(static_cast<std::uintptr_
 constexpr DWORD kUserManagerRights = SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE;
 constexpr DWORD kUserServiceRights =
     SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS | SERVICE_INTERROGATE | READ_CONTROL;
+
+// Frees what the system allocated without counting it among the releases the
+// rows watch.
+void systemLocalFree(HLOCAL memory) {
+  static const auto system = real<HLOCAL(WINAPI*)(HLOCAL)>(L"kernel32.dll", "LocalFree");
+  system(memory);
+}
+
+std::wstring daclText(const SECURITY_ATTRIBUTES* security) {
+  if (!security || !security->lpSecurityDescriptor)
+    return L"none";
+  wchar_t* text = nullptr;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(security->lpSecurityDescriptor, SDDL_REVISION_1,
+                                                            DACL_SECURITY_INFORMATION, &text, nullptr))
+    return L"unreadable";
+  const std::wstring copy = text;
+  systemLocalFree(text);
+  return copy;
+}
+
+void noteGiven(LPCWSTR path, const SECURITY_ATTRIBUTES* security) {
+  if (!path)
+    return;
+  const std::wstring text = daclText(security);
+  const std::lock_guard guard(g_givenLock);
+  g_given[path] = text;
+}
+
+// Whether the step fails now; if so, with its error as the latest.
+bool failsAt(SecurityStep step) {
+  if (g_failingStep != step)
+    return false;
+  SetLastError(g_stepError);
+  return true;
+}
 
 HPOWERNOTIFY WINAPI registerSuspendResume(HANDLE recipient, DWORD) {
   g_power = static_cast<const PowerParameters*>(recipient);
@@ -115,6 +158,8 @@ HANDLE WINAPI createFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATT
   const bool pipe = path && std::wcsncmp(path, L"\\\\.\\pipe\\", 9) == 0;
   if (pipe)
     g_pipeOpenFlags = flags;
+  else if (disposition != OPEN_EXISTING && disposition != TRUNCATE_EXISTING)
+    noteGiven(path, security);
   using Function = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
   static const auto system = real<Function>(L"kernel32.dll", "CreateFileW");
   // Wine opens a pipe whatever its DACL says: the open is made with the
@@ -126,6 +171,57 @@ HANDLE WINAPI createFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATT
   CloseHandle(opened);
   SetLastError(ERROR_ACCESS_DENIED);
   return INVALID_HANDLE_VALUE;
+}
+
+BOOL WINAPI createDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES security) {
+  noteGiven(path, security);
+  static const auto system =
+      real<BOOL(WINAPI*)(LPCWSTR, LPSECURITY_ATTRIBUTES)>(L"kernel32.dll", "CreateDirectoryW");
+  return system(path, security);
+}
+
+BOOL WINAPI initializeAcl(PACL acl, DWORD size, DWORD revision) {
+  if (failsAt(SecurityStep::MakeAcl))
+    return FALSE;
+  static const auto system = real<BOOL(WINAPI*)(PACL, DWORD, DWORD)>(L"advapi32.dll", "InitializeAcl");
+  return system(acl, size, revision);
+}
+
+BOOL WINAPI addAccessAllowedAceEx(PACL acl, DWORD revision, DWORD flags, DWORD mask, PSID sid) {
+  if (failsAt(SecurityStep::AddEntry))
+    return FALSE;
+  static const auto system =
+      real<BOOL(WINAPI*)(PACL, DWORD, DWORD, DWORD, PSID)>(L"advapi32.dll", "AddAccessAllowedAceEx");
+  return system(acl, revision, flags, mask, sid);
+}
+
+BOOL WINAPI setDescriptorControl(PSECURITY_DESCRIPTOR descriptor, SECURITY_DESCRIPTOR_CONTROL mask,
+                                 SECURITY_DESCRIPTOR_CONTROL bits) {
+  if (failsAt(SecurityStep::Protect))
+    return FALSE;
+  using Function =
+      BOOL(WINAPI*)(PSECURITY_DESCRIPTOR, SECURITY_DESCRIPTOR_CONTROL, SECURITY_DESCRIPTOR_CONTROL);
+  static const auto system = real<Function>(L"advapi32.dll", "SetSecurityDescriptorControl");
+  return system(descriptor, mask, bits);
+}
+
+// The owner and the DACL of the played descriptor, in one block the caller frees.
+DWORD playedSecurity(PSID* owner, PACL* dacl, PSECURITY_DESCRIPTOR* descriptor) {
+  PSECURITY_DESCRIPTOR played = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(g_playedSecurity.c_str(), SDDL_REVISION_1,
+                                                            &played, nullptr))
+    return GetLastError();
+  BOOL defaulted = FALSE;
+  if (owner)
+    GetSecurityDescriptorOwner(played, owner, &defaulted);
+  if (dacl) {
+    BOOL present = FALSE;
+    GetSecurityDescriptorDacl(played, &present, dacl, &defaulted);
+    if (!present)
+      *dacl = nullptr;
+  }
+  *descriptor = played;
+  return ERROR_SUCCESS;
 }
 
 // The bytes waiting unread in a pipe, once its server has written (when awaited).
@@ -149,6 +245,8 @@ BOOL WINAPI getNamedPipeServerProcessId(HANDLE pipe, PULONG pid) {
 
 DWORD WINAPI getSecurityInfo(HANDLE object, SE_OBJECT_TYPE type, SECURITY_INFORMATION wanted, PSID* owner,
                              PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor) {
+  if (type == SE_FILE_OBJECT && !g_playedSecurity.empty())
+    return playedSecurity(owner, dacl, descriptor);
   ++g_ownerQueries;
   g_unreadAtOwnerQuery = unreadBytes(object);
   if (g_ownerQueryFails)
@@ -167,6 +265,8 @@ HANDLE WINAPI openProcess(DWORD access, BOOL inherit, DWORD pid) {
 }
 
 BOOL WINAPI openProcessToken(HANDLE process, DWORD access, PHANDLE token) {
+  if (failsAt(SecurityStep::OpenToken))
+    return FALSE;
   static const auto system = real<BOOL(WINAPI*)(HANDLE, DWORD, PHANDLE)>(L"advapi32.dll", "OpenProcessToken");
   const BOOL opened = system(process, access, token);
   if (opened && g_reusedBySystem != 0 && process == g_reusedProcess)
@@ -176,6 +276,8 @@ BOOL WINAPI openProcessToken(HANDLE process, DWORD access, PHANDLE token) {
 
 BOOL WINAPI getTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer, DWORD size,
                                 PDWORD needed) {
+  if (kind == TokenUser && failsAt(SecurityStep::ReadUser))
+    return FALSE;
   if (g_reusedBySystem != 0 && token == g_reusedToken && kind == TokenUser) {
     auto* user = static_cast<TOKEN_USER*>(buffer);
     DWORD sidSize = SECURITY_MAX_SID_SIZE;
@@ -401,6 +503,21 @@ void setReusedBySystem(DWORD pid) {
   g_reusedToken = nullptr;
 }
 
+std::wstring securityGivenTo(const std::wstring& path) {
+  const std::lock_guard guard(g_givenLock);
+  const auto given = g_given.find(path);
+  return given == g_given.end() ? std::wstring() : given->second;
+}
+
+void setFailingSecurityStep(SecurityStep step, DWORD error) {
+  g_failingStep = step;
+  g_stepError = error;
+}
+
+void setPlayedFileSecurity(const std::wstring& sddl) {
+  g_playedSecurity = sddl;
+}
+
 void resetReleases() {
   g_releases = {};
 }
@@ -428,6 +545,13 @@ BOOL(WINAPI* __imp_UnregisterSuspendResumeNotification)(HPOWERNOTIFY) = lane::se
 BOOL(WINAPI* __imp_ShellExecuteExW)(SHELLEXECUTEINFOW*) = lane::seams::shellExecuteEx;
 HANDLE(WINAPI* __imp_CreateFileW)
 (LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) = lane::seams::createFile;
+BOOL(WINAPI* __imp_CreateDirectoryW)(LPCWSTR, LPSECURITY_ATTRIBUTES) = lane::seams::createDirectory;
+BOOL(WINAPI* __imp_InitializeAcl)(PACL, DWORD, DWORD) = lane::seams::initializeAcl;
+BOOL(WINAPI* __imp_AddAccessAllowedAceEx)
+(PACL, DWORD, DWORD, DWORD, PSID) = lane::seams::addAccessAllowedAceEx;
+BOOL(WINAPI* __imp_SetSecurityDescriptorControl)
+(PSECURITY_DESCRIPTOR, SECURITY_DESCRIPTOR_CONTROL,
+ SECURITY_DESCRIPTOR_CONTROL) = lane::seams::setDescriptorControl;
 BOOL(WINAPI* __imp_GetNamedPipeServerProcessId)(HANDLE, PULONG) = lane::seams::getNamedPipeServerProcessId;
 DWORD(WINAPI* __imp_GetSecurityInfo)
 (HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*, PACL*, PACL*,

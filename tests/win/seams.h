@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // clang-format off
 #include <winsock2.h>
@@ -74,6 +75,21 @@ void setOwnerQueryFails(bool on);
 // The process number `pid` now belongs to a system process: opening it gives
 // a live process whose token says LocalSystem. 0 turns it off.
 void setReusedBySystem(DWORD pid);
+
+// The security handed to the latest CreateFileW that may create `path`, or
+// to the latest CreateDirectoryW of it: its DACL in SDDL ("D:P(A;;FA;;;SY)"),
+// "none" for null attributes, empty when no such call was made.
+std::wstring securityGivenTo(const std::wstring& path);
+
+// A step of building a file's security that fails with `error`: opening the
+// process's token, reading its user, making the ACL, adding an entry to it,
+// protecting the DACL. None turns it off.
+enum class SecurityStep { None, OpenToken, ReadUser, MakeAcl, AddEntry, Protect };
+void setFailingSecurityStep(SecurityStep step, DWORD error = 0);
+
+// While not empty, GetSecurityInfo on a file or folder answers with the
+// owner and the DACL of `sddl`, as a system that keeps them would.
+void setPlayedFileSecurity(const std::wstring& sddl);
 
 // What LocalFree released since the last reset: blocks whose every byte was
 // zero, and blocks that still held something.

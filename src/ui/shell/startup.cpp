@@ -59,11 +59,8 @@ QString pipePath(const QString& dir) {
   return QDir(dir).filePath(datafolder::kInstancePipe);
 }
 
-// Created with its parents; returned as given, not normalised.
-QString preparedDataDirectory() {
-  const QString dir = platform::dataDirectory();
-  QDir().mkpath(dir);
-  return dir;
+QString dataFolderFailure(const QString& dir, const QString& reason) {
+  return QStringLiteral("Не удалось открыть папку данных %1: %2").arg(QDir::toNativeSeparators(dir), reason);
 }
 
 void writeOut(const QByteArray& text) {
@@ -80,7 +77,15 @@ int restoreProxy(char* program, const QString& dir) {
   // The restore mode never touches a share.
   if (platform::isNetworkPath(dir))
     return 0;
-  platform::InstanceLock lock(lockPath(dir.isEmpty() ? preparedDataDirectory() : dir));
+  // A folder named here is not made: without it there is nothing to restore.
+  if (!dir.isEmpty() && !QFileInfo(dir).isDir())
+    return 0;
+  const QString folder = dir.isEmpty() ? platform::dataDirectory() : dir;
+  if (const QString reason = platform::prepareDataFolder(folder); !reason.isEmpty()) {
+    std::fputs(qPrintable(dataFolderFailure(folder, reason) + u'\n'), stderr);
+    return 1;
+  }
+  platform::InstanceLock lock(lockPath(folder));
   if (lock.tryLock() != LockState::Taken)
     return 0;
   if (const QString fault = platform::standInFolderFault(); !fault.isEmpty()) {
@@ -92,14 +97,12 @@ int restoreProxy(char* program, const QString& dir) {
 
 // Why "instance.lock" could not be taken, when no other instance holds it,
 // with the system's own reason where it gave one.
-QString lockFailureReason(const platform::InstanceLock& lock, LockState state, const QString& dir) {
+QString lockFailureReason(const platform::InstanceLock& lock, LockState state) {
   QString reason = QStringLiteral("в ней не удалось создать файл instance.lock");
   if (state == LockState::Denied)
     reason = QStringLiteral("нет доступа");
   else if (state == LockState::NotAFile)
     reason = QStringLiteral("instance.lock в ней — не файл, и его не удалось переместить");
-  else if (!QFileInfo(dir).isDir())
-    reason = QStringLiteral("папку не удалось создать");
   const QString system = lock.errorText();
   return system.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, system);
 }
@@ -136,10 +139,8 @@ int reportFailedStart(QApplication& app, const QString& text) {
 }
 
 // A folder no instance can run in.
-int reportUnusableDataFolder(QApplication& app, const QString& dir, const platform::InstanceLock& lock,
-                             LockState state) {
-  return reportFailedStart(app, QStringLiteral("Не удалось открыть папку данных %1: %2")
-                                    .arg(QDir::toNativeSeparators(dir), lockFailureReason(lock, state, dir)));
+int reportUnusableDataFolder(QApplication& app, const QString& dir, const QString& reason) {
+  return reportFailedStart(app, dataFolderFailure(dir, reason));
 }
 
 // An instance holds the lock but takes no request.
@@ -203,16 +204,18 @@ int qMain(int argc, char** argv) {
   const QStringList options = hasLink ? QStringList{raw.value(0)} : QApplication::arguments();
   const bool quit = options.contains(QLatin1String("--quit"));
 
-  const QString dir = preparedDataDirectory();
+  // No instance runs in a folder none may use: a quit has nothing to end.
+  const QString dir = platform::dataDirectory();
+  if (const QString reason = platform::prepareDataFolder(dir); !reason.isEmpty())
+    return quit ? 0 : reportUnusableDataFolder(app, dir, reason);
   platform::InstanceLock lock(lockPath(dir));
   const int answerWait = answerWaitMs();
   QElapsedTimer waited;
   waited.start();
   for (LockState state = lock.tryLock(); state != LockState::Taken; state = lock.tryLock()) {
-    // Only a lock another instance holds means one runs; where none can
-    // hold it, there is no instance to quit either.
+    // Only a lock another instance holds means one runs.
     if (state != LockState::Held)
-      return quit ? 0 : reportUnusableDataFolder(app, dir, lock, state);
+      return quit ? 0 : reportUnusableDataFolder(app, dir, lockFailureReason(lock, state));
     const HandOverResult result = handOver(pipePath(dir), quit, line.startLink);
     if (result == HandOverResult::Delivered)
       return 0;

@@ -7,6 +7,23 @@
 
 namespace davad::os {
 
+// The SID of the user this process runs as, read from its token.
+class CurrentUser {
+ public:
+  CurrentUser();
+  CurrentUser(const CurrentUser&) = delete;
+  CurrentUser& operator=(const CurrentUser&) = delete;
+
+  // Null when it could not be read.
+  PSID sid() const { return m_error == 0 ? reinterpret_cast<const TOKEN_USER*>(m_user)->User.Sid : nullptr; }
+  // The system's error code when it could not be read.
+  DWORD error() const { return m_error; }
+
+ private:
+  alignas(TOKEN_USER) unsigned char m_user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD m_error = 0;
+};
+
 // The security a file or folder of the user's is created with, so that it is
 // the user's from its creation wherever it lies: a DACL of its own, protected
 // from whatever its folder would pass down, that grants full access to the
@@ -25,9 +42,9 @@ class OwnerOnlySecurity {
   DWORD error() const { return m_error; }
 
  private:
-  bool build(bool folder);
+  DWORD build(bool folder);
 
-  alignas(TOKEN_USER) unsigned char m_user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  CurrentUser m_user;
   alignas(DWORD) unsigned char m_system[SECURITY_MAX_SID_SIZE];
   alignas(DWORD) unsigned char m_administrators[SECURITY_MAX_SID_SIZE];
   alignas(DWORD) unsigned char m_acl[sizeof(ACL) + 3 * (sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE)];
