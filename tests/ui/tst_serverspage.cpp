@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -402,6 +403,33 @@ class ServersPageTest : public QObject {
     QCOMPARE(selected.height(), 60);
     QCOMPARE(p.list->visualRect(rowOf(p.list, Profile::manualGroup, true)).height(), 54);
     QVERIFY(p.list->viewport()->rect().contains(selected));
+  }
+
+  // The list scrolled away from its current row, as by the wheel: Tab
+  // back into it brings the marked row into sight.
+  void tabIntoTheListShowsItsCurrentRow() {
+    StoreDocument many;
+    for (int i = 0; i < 30; ++i)
+      many.profiles.append(test::server(QString::number(i)));
+    Page p(many);
+    p.page->show();
+    p.page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.page.get()));
+    QWidget* before = p.list->previousInFocusChain();
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), p.list);
+    QTest::keyClick(p.list, Qt::Key_Down);
+    const QModelIndex current = p.list->currentIndex();
+    QVERIFY(current.isValid());
+
+    QTest::keyClick(p.list, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), before);
+    p.list->verticalScrollBar()->setValue(p.list->verticalScrollBar()->maximum());
+    QVERIFY(!p.list->viewport()->rect().intersects(p.list->visualRect(current)));
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(p.list->currentIndex(), current);
+    QTRY_VERIFY(p.list->viewport()->rect().contains(p.list->visualRect(current)));
   }
 
   void emptyStateOnlyWithoutServersAndSubscriptions() {
