@@ -105,7 +105,8 @@ class AppPickerTest : public QObject {
   }
 
   // Type in the list to make a row current, then search for something
-  // else: Space in the list ticks only a row that is shown.
+  // else: Space in the list ticks only a row that is shown, and none when
+  // the search leaves no row.
   void spaceTicksOnlyAShownRow_data() {
     QTest::addColumn<bool>("steamTicked");
     QTest::addColumn<QString>("query");
@@ -141,7 +142,9 @@ class AppPickerTest : public QObject {
       QTest::keyClick(list, Qt::Key_Space);
     tabTo(search, Qt::ShiftModifier);
     QTest::keyClicks(search, query);
-    tabTo(list);
+    // A list that shows no row is no stop of Tab: its focus could not be seen.
+    QTest::keyClick(search, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget() == list, !current.isEmpty());
     QListWidgetItem* marked = list->currentItem();
     QCOMPARE(marked ? marked->data(Qt::UserRole).toString() : QString(), current);
     QVERIFY(!marked || !marked->isHidden());

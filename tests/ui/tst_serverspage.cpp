@@ -438,9 +438,15 @@ class ServersPageTest : public QObject {
     QVERIFY(!p.list->isVisible());
     p.controller().importText(kLink);
     QTRY_VERIFY(p.list->isVisible());
-    p.page->findChild<QLineEdit*>(u"search"_s)->setText(u"ничего такого"_s);
+    QVERIFY(p.list->focusPolicy() & Qt::TabFocus);
+    auto* search = p.page->findChild<QLineEdit*>(u"search"_s);
+    search->setText(u"ничего такого"_s);
     QCOMPARE(p.list->model()->rowCount(), 0);
     QVERIFY(p.list->isVisible());
+    // With no row to mark, Tab passes the list by.
+    QVERIFY(!(p.list->focusPolicy() & Qt::TabFocus));
+    search->clear();
+    QVERIFY(p.list->focusPolicy() & Qt::TabFocus);
   }
 };
 

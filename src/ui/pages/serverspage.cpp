@@ -113,6 +113,7 @@ ServersPage::ServersPage(AppController* controller, QWidget* parent)
   // The delegate marks the current row.
   drawsOwnFocus(m_list);
   bringCurrentRowIntoSight(m_list);
+  takeFocusOnlyWithRows(m_list);
   m_list->setAccessibleName(QStringLiteral("Список серверов"));
   m_list->setAccessibleDescription(
       QStringLiteral("Enter — выбрать сервер и подключиться, клавиша меню — действия"));

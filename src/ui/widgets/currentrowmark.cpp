@@ -75,14 +75,25 @@ void bringCurrentRowIntoSight(QAbstractItemView* view) {
 }
 
 void keepCurrentRowShown(QListView* view) {
-  const QModelIndex current = view->currentIndex();
-  if (current.isValid() && !view->isRowHidden(current.row()))
-    return;
   QModelIndex shown;
   for (int row = 0; row < view->model()->rowCount(view->rootIndex()) && !shown.isValid(); ++row)
     if (!view->isRowHidden(row))
       shown = view->model()->index(row, view->modelColumn(), view->rootIndex());
-  view->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
+  view->setFocusPolicy(shown.isValid() ? Qt::StrongFocus : Qt::NoFocus);
+  const QModelIndex current = view->currentIndex();
+  if (!current.isValid() || view->isRowHidden(current.row()))
+    view->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
+}
+
+void takeFocusOnlyWithRows(QListView* view) {
+  QAbstractItemModel* model = view->model();
+  const auto follow = [view, model] {
+    view->setFocusPolicy(model->rowCount(view->rootIndex()) > 0 ? Qt::StrongFocus : Qt::NoFocus);
+  };
+  QObject::connect(model, &QAbstractItemModel::modelReset, view, follow);
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, view, follow);
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, view, follow);
+  follow();
 }
 
 }  // namespace davad::ui
