@@ -36,7 +36,6 @@ class CurrentRowDelegate : public QStyledItemDelegate {
 class CurrentRowInSight : public QObject {
  public:
   explicit CurrentRowInSight(QAbstractItemView* view) : QObject(view), m_view(view) {
-    setObjectName(QStringLiteral("currentRowInSight"));
     view->installEventFilter(this);
   }
 
