@@ -1,7 +1,9 @@
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "capture.h"
@@ -33,6 +35,21 @@ void click(QListWidget* list, int row, bool onIndicator = false) {
   const QRect rect = list->visualItemRect(list->item(row));
   const QPoint at = onIndicator ? QPoint(rect.left() + 10, rect.center().y()) : rect.center();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The picker shown and active, the keyboard in its search field, as a user
+// who opened it finds it.
+void openForKeys(AppPickerDialog& picker) {
+  picker.show();
+  picker.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&picker));
+  picker.findChild<QLineEdit*>(u"search"_s)->setFocus(Qt::OtherFocusReason);
+}
+
+// Moves the focus with Tab or Shift+Tab and checks where it went.
+void tabTo(QWidget* expected, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+  QCOMPARE(QApplication::focusWidget(), expected);
 }
 
 bool sameImage(const QPixmap& a, const QPixmap& b) {
@@ -87,6 +104,87 @@ class AppPickerTest : public QObject {
     QVERIFY(!list->item(0)->isHidden() && !list->item(1)->isHidden());
   }
 
+  // Type in the list to make a row current, then search for something
+  // else: Space in the list ticks only a row that is shown, and none when
+  // the search leaves no row.
+  void spaceTicksOnlyAShownRow_data() {
+    QTest::addColumn<bool>("steamTicked");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("ticked");
+    QTest::newRow("filter hides the current row")
+        << false << u"zo"_s << u"Zoom.exe"_s << QStringList{u"Zoom.exe"_s};
+    QTest::newRow("hidden current row was ticked")
+        << true << u"zo"_s << u"Zoom.exe"_s << QStringList{u"steam.exe"_s, u"Zoom.exe"_s};
+    QTest::newRow("nothing matches") << true << u"xyz"_s << QString() << QStringList{u"steam.exe"_s};
+    QTest::newRow("current row still shown")
+        << false << u"ste"_s << u"steam.exe"_s << QStringList{u"steam.exe"_s};
+  }
+
+  void spaceTicksOnlyAShownRow() {
+    QFETCH(bool, steamTicked);
+    QFETCH(QString, query);
+    QFETCH(QString, current);
+    QFETCH(QStringList, ticked);
+    running({{L"chrome.exe", L"Новости"},
+             {L"steam.exe", L"Магазин"},
+             {L"Zoom.exe", L"Встреча"},
+             {L"code.exe", L"main.cpp"}});
+    AppPickerDialog picker({}, nullptr);
+    openForKeys(picker);
+    auto* search = picker.findChild<QLineEdit*>(u"search"_s);
+    auto* list = picker.findChild<QListWidget*>();
+
+    tabTo(list);
+    QTest::keyClicks(list, u"st"_s);
+    QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(), u"steam.exe"_s);
+    if (steamTicked)
+      QTest::keyClick(list, Qt::Key_Space);
+    tabTo(search, Qt::ShiftModifier);
+    QTest::keyClicks(search, query);
+    // A list that shows no row is no stop of Tab: its focus could not be seen.
+    QTest::keyClick(search, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget() == list, !current.isEmpty());
+    QListWidgetItem* marked = list->currentItem();
+    QCOMPARE(marked ? marked->data(Qt::UserRole).toString() : QString(), current);
+    QVERIFY(!marked || !marked->isHidden());
+    QTest::keyClick(list, Qt::Key_Space);
+
+    QStringList names;
+    for (const auto& [name, path] : picker.checked())
+      names.append(name);
+    QCOMPARE(names, ticked);
+  }
+
+  // The current row far down, a search, then the search cleared: back in
+  // the list, the marked row is in sight.
+  void currentRowInSightAfterSearchIsCleared() {
+    std::vector<std::pair<std::wstring, std::wstring>> many;
+    for (int i = 1; i <= 40; ++i)
+      many.emplace_back((i < 10 ? L"app0" : L"app") + std::to_wstring(i) + L".exe", L"Окно");
+    running(many);
+    AppPickerDialog picker({}, nullptr);
+    openForKeys(picker);
+    auto* search = picker.findChild<QLineEdit*>(u"search"_s);
+    auto* list = picker.findChild<QListWidget*>();
+
+    tabTo(list);
+    QTest::keyClick(list, Qt::Key_End);
+    QListWidgetItem* last = list->currentItem();
+    QCOMPARE(last->data(Qt::UserRole).toString(), u"app40.exe"_s);
+    tabTo(search, Qt::ShiftModifier);
+    QTest::keyClicks(search, u"app4"_s);
+    // The one row left fits: the list lays itself out anew, as it does
+    // between the keys a person types.
+    QTRY_COMPARE(list->verticalScrollBar()->maximum(), 0);
+    QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QVERIFY(search->text().isEmpty());
+    tabTo(list);
+    QCOMPARE(list->currentItem(), last);
+    QTRY_VERIFY(list->viewport()->rect().contains(list->visualItemRect(last)));
+  }
+
   // A row longer than the list ends in "…" at a whole character, the full
   // text at hand in its tooltip; rows that fit are shown whole.
   void longRowsEndInAnEllipsis_data() { test::addLookRows(test::LookSet::Review); }
@@ -98,9 +196,9 @@ class AppPickerTest : public QObject {
     running({{L"SomeVeryLongProgramNameOfAnEditor.exe", L"Документ без названия — редактор текстов и кода"},
              {L"code.exe", L"main.cpp"}});
     AppPickerDialog picker({}, nullptr);
-    picker.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    openForKeys(picker);
     auto* list = picker.findChild<QListWidget*>();
+    tabTo(list);
     const bool longFirst = list->item(0)->data(Qt::UserRole).toString().startsWith(u"Some"_s);
     QListWidgetItem* longRow = list->item(longFirst ? 0 : 1);
     QListWidgetItem* shortRow = list->item(longFirst ? 1 : 0);

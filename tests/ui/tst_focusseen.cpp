@@ -37,6 +37,12 @@ QWidget* controlOf(QWidget* widget) {
   return widget;
 }
 
+// The part of the window a little wider than `control`.
+QRect aroundControl(QWidget* control) {
+  QWidget* window = control->window();
+  return QRect(control->mapTo(window, QPoint()), control->size()).adjusted(-4, -4, 4, 4) & window->rect();
+}
+
 // The window around `control`, a little wider than it, as a person sees
 // it: a mark drawn over the control's neighbours counts. For a control that
 // the focus outline marks, only the ring around it counts: inside, a text
@@ -45,12 +51,22 @@ QWidget* controlOf(QWidget* widget) {
 QImage focusPicture(QWidget* control) {
   QWidget* window = control->window();
   const QRect own(control->mapTo(window, QPoint()), control->size());
-  const QRect box = own.adjusted(-4, -4, 4, 4) & window->rect();
+  const QRect box = aroundControl(control);
   QImage picture = window->grab(box).toImage();
   if (!showsOwnFocus(control)) {
     QPainter painter(&picture);
     painter.fillRect(own.translated(-box.topLeft()), Qt::black);
   }
+  return picture;
+}
+
+// The focus picture of a list with its current row blacked out: what a
+// second focus look, around the whole list, would change.
+QImage besideCurrentRow(QImage picture, QAbstractItemView* view) {
+  const QRect row = view->visualRect(view->currentIndex());
+  const QPoint at = view->viewport()->mapTo(view->window(), row.topLeft()) - aroundControl(view).topLeft();
+  QPainter painter(&picture);
+  painter.fillRect(QRect(at, row.size()), Qt::black);
   return picture;
 }
 
@@ -110,6 +126,9 @@ void walkFocus(QWidget* scope, const QString& tag) {
     test::savePng(with, name + u"-with"_s);
     test::savePng(without, name + u"-without"_s);
     QVERIFY2(with != without, qPrintable(describe(focused) + u" shows no focus"_s));
+    if (auto* view = qobject_cast<QAbstractItemView*>(focused))
+      QVERIFY2(besideCurrentRow(with, view) == besideCurrentRow(without, view),
+               qPrintable(describe(focused) + u" shows its focus besides its current row"_s));
     focused->setFocus(Qt::TabFocusReason);
   }
   QVERIFY2(seen.size() > 1, "Tab reached no widget");

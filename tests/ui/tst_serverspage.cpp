@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -404,15 +405,48 @@ class ServersPageTest : public QObject {
     QVERIFY(p.list->viewport()->rect().contains(selected));
   }
 
+  // The list scrolled away from its current row, as by the wheel: Tab
+  // back into it brings the marked row into sight.
+  void tabIntoTheListShowsItsCurrentRow() {
+    StoreDocument many;
+    for (int i = 0; i < 30; ++i)
+      many.profiles.append(test::server(QString::number(i)));
+    Page p(many);
+    p.page->show();
+    p.page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.page.get()));
+    QWidget* before = p.list->previousInFocusChain();
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), p.list);
+    QTest::keyClick(p.list, Qt::Key_Down);
+    const QModelIndex current = p.list->currentIndex();
+    QVERIFY(current.isValid());
+
+    QTest::keyClick(p.list, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), before);
+    p.list->verticalScrollBar()->setValue(p.list->verticalScrollBar()->maximum());
+    QVERIFY(!p.list->viewport()->rect().intersects(p.list->visualRect(current)));
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(p.list->currentIndex(), current);
+    QTRY_VERIFY(p.list->viewport()->rect().contains(p.list->visualRect(current)));
+  }
+
   void emptyStateOnlyWithoutServersAndSubscriptions() {
     Page p;
     p.page->show();
     QVERIFY(!p.list->isVisible());
     p.controller().importText(kLink);
     QTRY_VERIFY(p.list->isVisible());
-    p.page->findChild<QLineEdit*>(u"search"_s)->setText(u"ничего такого"_s);
+    QVERIFY(p.list->focusPolicy() & Qt::TabFocus);
+    auto* search = p.page->findChild<QLineEdit*>(u"search"_s);
+    search->setText(u"ничего такого"_s);
     QCOMPARE(p.list->model()->rowCount(), 0);
     QVERIFY(p.list->isVisible());
+    // With no row to mark, Tab passes the list by.
+    QVERIFY(!(p.list->focusPolicy() & Qt::TabFocus));
+    search->clear();
+    QVERIFY(p.list->focusPolicy() & Qt::TabFocus);
   }
 };
 

@@ -50,7 +50,6 @@ const QStringList kTemplateSelectors{
     u"QToolButton:hover"_s,
     u"QToolButton:pressed"_s,
     u"QToolButton:focus"_s,
-    u"QListView:focus"_s,
     u"QLineEdit, QPlainTextEdit, QSpinBox, QComboBox"_s,
     u"QLineEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QComboBox:focus"_s,
     u"QSpinBox::up-button, QSpinBox::down-button"_s,

@@ -134,6 +134,7 @@ void AppPickerDialog::filter(const QString& text) {
     const QString full = item->data(kFullTextRole).toString();
     item->setHidden(!query.isEmpty() && !(full.isEmpty() ? item->text() : full).toLower().contains(query));
   }
+  keepCurrentRowShown(m_list);
 }
 
 }  // namespace davad::ui

@@ -26,6 +26,7 @@
 #include "ui/pages/serverlistmodel.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/icons.h"
+#include "ui/widgets/currentrowmark.h"
 #include "ui/widgets/fitlabel.h"
 #include "ui/widgets/focusoutline.h"
 #include "ui/widgets/iconlabel.h"
@@ -111,6 +112,8 @@ ServersPage::ServersPage(AppController* controller, QWidget* parent)
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // The delegate marks the current row.
   drawsOwnFocus(m_list);
+  bringCurrentRowIntoSight(m_list);
+  takeFocusOnlyWithRows(m_list);
   m_list->setAccessibleName(QStringLiteral("Список серверов"));
   m_list->setAccessibleDescription(
       QStringLiteral("Enter — выбрать сервер и подключиться, клавиша меню — действия"));

@@ -53,7 +53,6 @@ QToolButton { background: transparent; border: 1px solid transparent; border-rad
 QToolButton:hover { background: %RAISED%; border-color: %LINE%; }
 QToolButton:pressed { background: %SURFACE%; }
 QToolButton:focus { border-color: %GREENLINE%; }
-QListView:focus { border: 1px solid %GREENLINE%; border-radius: 12px; }
 QLineEdit, QPlainTextEdit, QSpinBox, QComboBox { background: %INPUT%; border: 1px solid %LINE%;
     border-radius: 10px; padding: 7px 10px; selection-background-color: %GREEN%; selection-color: %INK%; }
 QLineEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QComboBox:focus { border-color: %GREENLINE%; }

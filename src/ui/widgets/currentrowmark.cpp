@@ -1,6 +1,8 @@
 #include "ui/widgets/currentrowmark.h"
 
 #include <QAbstractItemView>
+#include <QFocusEvent>
+#include <QListView>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -31,11 +33,66 @@ class CurrentRowDelegate : public QStyledItemDelegate {
   }
 };
 
+class CurrentRowInSight : public QObject {
+ public:
+  explicit CurrentRowInSight(QAbstractItemView* view) : QObject(view), m_view(view) {
+    view->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_view && event->type() == QEvent::FocusIn) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      // Not for a click: the rows must stay where the pointer is. Queued,
+      // since the view itself picks a first current row when it has none
+      // only once this event reaches it.
+      if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+        QMetaObject::invokeMethod(this, &CurrentRowInSight::scroll, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void scroll() {
+    if (m_view->currentIndex().isValid())
+      m_view->scrollTo(m_view->currentIndex());
+  }
+
+  QAbstractItemView* m_view;
+};
+
 }  // namespace
 
 void markCurrentRow(QAbstractItemView* view) {
   view->setItemDelegate(new CurrentRowDelegate(view));
   drawsOwnFocus(view);
+  bringCurrentRowIntoSight(view);
+}
+
+void bringCurrentRowIntoSight(QAbstractItemView* view) {
+  new CurrentRowInSight(view);
+}
+
+void keepCurrentRowShown(QListView* view) {
+  QModelIndex shown;
+  for (int row = 0; row < view->model()->rowCount(view->rootIndex()) && !shown.isValid(); ++row)
+    if (!view->isRowHidden(row))
+      shown = view->model()->index(row, view->modelColumn(), view->rootIndex());
+  view->setFocusPolicy(shown.isValid() ? Qt::StrongFocus : Qt::NoFocus);
+  const QModelIndex current = view->currentIndex();
+  if (!current.isValid() || view->isRowHidden(current.row()))
+    view->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
+}
+
+void takeFocusOnlyWithRows(QListView* view) {
+  QAbstractItemModel* model = view->model();
+  const auto follow = [view, model] {
+    view->setFocusPolicy(model->rowCount(view->rootIndex()) > 0 ? Qt::StrongFocus : Qt::NoFocus);
+  };
+  QObject::connect(model, &QAbstractItemModel::modelReset, view, follow);
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, view, follow);
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, view, follow);
+  follow();
 }
 
 }  // namespace davad::ui
