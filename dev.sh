@@ -11,6 +11,8 @@ PACKAGES=(cmake ninja-build ccache pkg-config g++ clang clang-format libclang-rt
           mingw-w64-x86-64-dev xvfb xauth trayer)
 # The Windows lane runs its test program under Wine.
 PACKAGES+=(wine64 wine)
+# The suite runs in a network namespace of its own (run_in_own_network).
+PACKAGES+=(iproute2)
 # Tools that may come from elsewhere than Debian (a Node.js with its own npm, say):
 # the package is installed only when the command is missing.
 TOOLS=(python3 npm)
@@ -189,6 +191,45 @@ release_default_port() {
   port_holder_pid=
 }
 
+# Runs a command in a network namespace of its own with only loopback up, so
+# that the suite's ports are its own: nothing else on the machine (another
+# copy of the suite, a container on the same network, any program) can take
+# a port between a test's probe and its use. As root that is `unshare -n`;
+# otherwise a user namespace maps the user to root to bring loopback up, and
+# a nested one maps it back to itself for the command. Where no namespace can
+# be made (a container without the right, say), the command runs in the
+# machine's network, and says so.
+run_in_own_network() {
+  local inner='ip link set lo up && exec "$@"'
+  if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
+    echo "== the suite runs in a network namespace of its own"
+    unshare -n -- bash -c "$inner" bash "$@"
+  elif unshare -rn true 2>/dev/null; then
+    echo "== the suite runs in a network namespace of its own (in a user namespace)"
+    unshare -rn -- bash -c "$inner" bash unshare --map-user="$(id -u)" --map-group="$(id -g)" -- "$@"
+  else
+    echo "== no network namespace can be made here: the suite shares the machine's network and its ports"
+    "$@"
+  fi
+}
+
+# The part of "test" after the build: CTest, the fuzz targets and the Windows
+# lane, in the network the caller gave it.
+run_suite() {
+  local matrix=$PWD/build/test/core-matrix junit=build/test/ctest-junit.xml status=0
+  rm -rf "$matrix"
+  hold_default_port
+  DAVAD_CORE_MATRIX_DIR=$matrix ctest --test-dir build/test --output-on-failure -j "$JOBS" \
+    --output-junit "$PWD/$junit" || status=$?
+  release_default_port
+  # Also after a failure: a test that ran out of time shows how close the others came.
+  python3 tools/slowest.py build/test "$junit"
+  [ "$status" -eq 0 ] || return "$status"
+  check_core_matrix "$matrix"
+  run_fuzzers
+  run_windows_lane
+}
+
 run_benchmarks() {
   for b in build/bench/bench/bench_*; do
     [ -f "$b" ] && [ -x "$b" ] && "$b"
@@ -217,23 +258,14 @@ case "${1:-}" in
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS="-O1 -g" -DDAVAD_TESTS=ON -DDAVAD_SANITIZE=ON
     build_with_gcc
-    matrix=$PWD/build/test/core-matrix
-    rm -rf "$matrix"
-    hold_default_port
-    junit=build/test/ctest-junit.xml
-    status=0
-    DAVAD_CORE_MATRIX_DIR=$matrix ctest --test-dir build/test --output-on-failure -j "$JOBS" \
-      --output-junit "$PWD/$junit" || status=$?
-    release_default_port
-    # Also after a failure: a test that ran out of time shows how close the others came.
-    python3 tools/slowest.py build/test "$junit"
-    [ "$status" -eq 0 ] || exit "$status"
-    check_core_matrix "$matrix"
-    run_fuzzers
-    run_windows_lane
+    run_in_own_network ./dev.sh suite
     echo "== tree checks"
     python3 tools/checks.py
     check_left_as_found "$tree_before" "$root_before"
+    ;;
+  suite)
+    # The inner step of "test", run by it once the build is done.
+    run_suite
     ;;
   bench)
     ensure_packages

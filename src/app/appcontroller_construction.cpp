@@ -282,6 +282,7 @@ void AppController::shutdown() {
   }
   m_trafficMonitor->stop();
   m_delayTester->cancel();
+  m_versionCancel->store(true);
   platform::clearSystemProxy(platform::ProxyClear::IfOurs);
   saveNow();
 }

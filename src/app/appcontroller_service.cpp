@@ -116,16 +116,16 @@ QString AppController::coreVersion(CoreKind core) const {
 }
 
 void AppController::loadCoreVersions() {
-  // The worker shares only a copy of the folder and the cancel flag; the
-  // destructor raises the flag and waits, bounded by coreVersion's own limits.
+  // The worker shares only a copy of the folder and the cancel flag; the quit
+  // and the destructor raise the flag, which ends a core's version query at once.
   m_versionThread = QThread::create([coresDir = m_coresDir, cancel = m_versionCancel, self = this] {
     try {
       if (cancel->load())
         return;
-      const QString singBox = CoreRunner::coreVersion(coresDir, CoreKind::SingBox, false);
+      const QString singBox = CoreRunner::coreVersion(coresDir, CoreKind::SingBox, false, cancel.get());
       if (cancel->load())
         return;
-      const QString xray = CoreRunner::coreVersion(coresDir, CoreKind::Xray, false);
+      const QString xray = CoreRunner::coreVersion(coresDir, CoreKind::Xray, false, cancel.get());
       if (cancel->load())
         return;
       QMetaObject::invokeMethod(

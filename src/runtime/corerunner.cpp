@@ -1,6 +1,7 @@
 #include "runtime/corerunner.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,9 +14,6 @@
 #include "platform/direntry.h"
 #include "platform/replacefile.h"
 #include "runtime/corehash.h"
-#include "runtime/testhooks_p.h"
-
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +37,8 @@ constexpr int kKillWaitMs = 3000;
 constexpr int kExitTextLimit = 300;
 // A core that does not tell its version within this is taken for none.
 constexpr int kVersionTimeoutMs = 8000;
-std::atomic<int> g_versionTimeoutMs{kVersionTimeoutMs};
+// How long the version wait goes without looking at its cancel flag.
+constexpr int kVersionStepMs = 50;
 
 QString stripAnsi(QString text) {
   static const QRegularExpression re(u"\x1b\\[[0-9;]*[A-Za-z]"_s);
@@ -325,11 +324,8 @@ void CoreRunner::cleanup() {
   m_procs.clear();
 }
 
-void testhooks::setCoreVersionTimeout(int ms) {
-  g_versionTimeoutMs = ms > 0 ? ms : kVersionTimeoutMs;
-}
-
-QString CoreRunner::coreVersion(const QString& coreDir, CoreKind core, bool verify) {
+QString CoreRunner::coreVersion(const QString& coreDir, CoreKind core, bool verify,
+                                const std::atomic<bool>* cancel) {
   const QString path = corePath(coreDir, core);
   if (!QFileInfo::exists(path))
     return {};
@@ -339,10 +335,20 @@ QString CoreRunner::coreVersion(const QString& coreDir, CoreKind core, bool veri
         return {};
     }
   }
+  const auto cancelled = [cancel] { return cancel && cancel->load(); };
+  if (cancelled())
+    return {};
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(path, {u"version"_s});
-  if (!process.waitForFinished(g_versionTimeoutMs)) {
+  // Waited for in short steps, so that a cancel ends the wait at once; a
+  // core that could not be started is not waited for.
+  QDeadlineTimer deadline(kVersionTimeoutMs);
+  bool finished = false;
+  while (!finished && process.state() != QProcess::NotRunning && !cancelled() && !deadline.hasExpired())
+    finished =
+        process.waitForFinished(static_cast<int>(qMin<qint64>(kVersionStepMs, deadline.remainingTime())));
+  if (!finished) {
     process.kill();
     process.waitForFinished(1000);
     return {};

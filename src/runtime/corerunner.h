@@ -11,6 +11,8 @@
 #include "platform/os/process.h"
 #include "runtime/procspec.h"
 
+#include <atomic>
+
 class QProcess;
 class QTimer;
 
@@ -52,8 +54,11 @@ class CoreRunner : public QObject {
   State state() const { return m_state; }
 
   static QString corePath(const QString& coreDir, CoreKind core);
-  // The version the core prints for "version", or "" (blocks up to about 9 s).
-  static QString coreVersion(const QString& coreDir, CoreKind core, bool verify);
+  // The version the core prints for "version", or "" (blocks up to about
+  // 9 s). Raising `cancel` from another thread ends the wait within a moment,
+  // the core killed, with "".
+  static QString coreVersion(const QString& coreDir, CoreKind core, bool verify,
+                             const std::atomic<bool>* cancel = nullptr);
 
  Q_SIGNALS:
   void started();

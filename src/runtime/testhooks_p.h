@@ -20,7 +20,4 @@ void setDelayProbeUrl(const QUrl& url);
 // Replaces the hardware thread count DelayTester sizes its pool from; 0 restores the real one.
 void setDelayTesterThreads(int threads);
 
-// Replaces how long a core may take to tell its version; 0 restores the 8 s.
-void setCoreVersionTimeout(int ms);
-
 }  // namespace davad::testhooks

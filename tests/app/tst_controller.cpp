@@ -1,5 +1,5 @@
 #include <QDir>
-#include <QScopeGuard>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -14,7 +14,6 @@
 #include "processalive.h"
 #include "runtime/localbackend.h"
 #include "runtime/servicebackend.h"
-#include "runtime/testhooks_p.h"
 #include "testmain.h"
 #include "update/updateinstaller.h"
 #include "update/updater.h"
@@ -342,22 +341,34 @@ class ControllerTest : public QObject {
     QCOMPARE(controller.coreVersion(CoreKind::SingBox), u"1.11.4"_s);
   }
 
-  // The destructor waits for the worker, which gives a silent core its time
-  // and kills it; the worker's result is never applied. The time is cut from
-  // 8 s to what still leaves a loaded machine room to start the core.
-  void hangingCoreDoesNotHoldTheDestructor() {
-    testhooks::setCoreVersionTimeout(3000);
-    const auto restore = qScopeGuard([] { testhooks::setCoreVersionTimeout(0); });
+  // A core that hangs when asked its version is killed as soon as the quit or
+  // the destructor asks, and the worker's result is never applied. Waiting
+  // the query out takes 8 s; the bound leaves a loaded machine room to spare.
+  void hangingCoreDoesNotHoldTheQuit_data() {
+    QTest::addColumn<bool>("quitFirst");
+    QTest::addRow("destructor") << false;
+    QTest::addRow("quit, then destructor") << true;
+  }
+  void hangingCoreDoesNotHoldTheQuit() {
+    QFETCH(bool, quitFirst);
+    constexpr qint64 kQuitBoundMs = 4000;
     test::ControllerWorld world;
     const QJsonObject hang{{u"versionHangMs"_s, 600000}};
     world.setCoreControl({{u"sing-box"_s, hang}, {u"xray"_s, hang}});
-    world.controller();
+    AppController& controller = world.controller();
     const QString pidFile = QDir(world.coresDir()).filePath(u"version-sing-box.pid"_s);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(test::readJsonFile(pidFile).contains(u"pid"_s), kWaitMs);
     const qint64 pid = test::readJsonFile(pidFile).value(u"pid"_s).toInteger();
+    QElapsedTimer quit;
+    quit.start();
+    if (quitFirst) {
+      controller.shutdown();
+      QTRY_VERIFY_WITH_TIMEOUT(!test::isProcessAlive(pid), kWaitMs);
+    }
     world.destroyController();
     QVERIFY(!test::isProcessAlive(pid));
+    QVERIFY2(quit.elapsed() < kQuitBoundMs, qPrintable(u"the quit took %1 ms"_s.arg(quit.elapsed())));
     QVERIFY(!QFile::exists(QDir(world.coresDir()).filePath(u"version-xray.pid"_s)));
   }
 };

@@ -313,8 +313,12 @@ class ControllerConnectTest : public QObject {
     }
     coreFails(world, 300);
     controller.connectSelected();
-    QTRY_VERIFY2_WITH_TIMEOUT(timer(controller, u"reconnectTimer"_s)->isActive(),
-                              qPrintable(controller.statusText()), kWaitMs);
+    // Should another program take the port now, the connect ends with its
+    // text at once, and so does the wait.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        timer(controller, u"reconnectTimer"_s)->isActive() || controller.status() == ConnStatus::Error,
+        kWaitMs);
+    QVERIFY2(timer(controller, u"reconnectTimer"_s)->isActive(), qPrintable(controller.statusText()));
     QTRY_VERIFY_WITH_TIMEOUT(!platform::isStaleSystemProxy(), kWaitMs);
     QTcpServer holder;
     QTRY_VERIFY_WITH_TIMEOUT(

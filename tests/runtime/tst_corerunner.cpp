@@ -141,6 +141,27 @@ class CoreRunnerTest : public QObject {
     QVERIFY(!QFile::exists(m_work + u"/main-sing-box.json"_s));
   }
 
+  // A core whose port another program took ends at once with the real
+  // core's line, which the runner reads as a taken port, not as a time-out.
+  void takenPortEndsTheStartAtOnce_data() {
+    QTest::addColumn<QString>("core");
+    QTest::addRow("sing-box") << u"sing-box"_s;
+    QTest::addRow("xray") << u"xray"_s;
+  }
+  void takenPortEndsTheStartAtOnce() {
+    QFETCH(QString, core);
+    QTcpServer foreign;
+    QVERIFY(foreign.listen(QHostAddress::LocalHost));
+    const int port = foreign.serverPort();
+    const CoreKind kind = coreFromId(core);
+    CoreRunner runner(options());
+    QSignalSpy failed(&runner, &CoreRunner::failed);
+    runner.start({{kind, u"main"_s, kind == CoreKind::Xray ? xrayConfig(port) : singboxConfig(port), port}});
+    QVERIFY(failed.wait(kWaitMs));
+    QCOMPARE(failed.at(0).at(0).toString(),
+             u"Локальный порт уже занят другой программой — измените порт в настройках"_s);
+  }
+
   void withoutReadyPortRunningCoreCountsAfterGrace() {
     setControl({{u"sing-box"_s, QJsonObject{{u"main"_s, QJsonObject{{u"listen"_s, u"never"_s}}}}}});
     CoreRunner runner(options());

@@ -33,10 +33,17 @@ class SilentInstanceTest : public QObject {
 
   static ClientProcess client() { return ClientProcess(QStringLiteral(DAVAD_CLIENT_EXE)); }
 
+  // Runs a client that gives up on a silent instance after half a second
+  // rather than five; the others keep the whole wait, and with it their retries.
+  static ClientProcess::Result runImpatient(const QStringList& arguments) {
+    ClientProcess impatient = client();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DAVAD_ANSWER_WAIT_MS"_s, u"500"_s);
+    impatient.setEnvironment(environment);
+    return impatient.run(arguments);
+  }
+
  private Q_SLOTS:
-  // The clients started here give up on a silent instance after half a
-  // second rather than five.
-  void initTestCase() { qputenv("DAVAD_ANSWER_WAIT_MS", "500"); }
   void init() { prepareEnvironment(); }
 
   // An instance that holds the lock but takes no request is said to be there
@@ -67,7 +74,7 @@ class SilentInstanceTest : public QObject {
     if (kind != u"none"_s)
       QVERIFY(placeEntry(kind, pipeFile));
 
-    const ClientProcess::Result result = client().run(arguments);
+    const ClientProcess::Result result = runImpatient(arguments);
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.err.contains(kNoAnswer), result.err.constData());
     QCOMPARE(first.process().state(), QProcess::Running);

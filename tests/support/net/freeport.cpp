@@ -21,6 +21,8 @@ constexpr int kPortCount = 32768 - kFirstPort;
 // get the same port only after the whole range has been handed out. The
 // counter is the machine's, not the build tree's, so two trees tested at once
 // (a developer's and an optimised one, say) do not hand out the same ports.
+// A copy with another temporary folder (a chroot, a container) counts on its
+// own: "./dev.sh test" gives the suite a network of its own for that.
 int freePort() {
   const QString counterPath = QDir::temp().filePath(QStringLiteral("davad-test-ports"));
   QLockFile lock(counterPath + QLatin1StringView(".lock"));

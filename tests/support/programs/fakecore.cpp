@@ -6,6 +6,7 @@
 //                 "<role>": { "lines": [...], "partial": "...",
 //                             "listen": "now" | "late" | "never", "listenDelayMs": 300,
 //                             "exitCode": 3, "exitAfterMs": 0, "exitOnConnect": false, "proxy": {...} } } }
+// A port it cannot listen on ends it at once, with the line and the exit code of the real core.
 // "proxy" makes it an HTTP proxy for latency probes (see fakecore_proxy.h).
 // With "exitOnConnect" it exits with "exitCode" once something connects to its port.
 // For "run" it writes "record-<role>-<core>.json" beside itself with what it saw.
@@ -58,6 +59,20 @@ int inboundPort(const QJsonObject& config) {
   const QJsonObject inbound = config.value(u"inbounds"_s).toArray().first().toObject();
   return inbound.contains(u"listen_port"_s) ? inbound.value(u"listen_port"_s).toInt()
                                             : inbound.value(u"port"_s).toInt();
+}
+
+// What the real core prints, and the code it exits with, when its inbound's
+// port is taken.
+int portTaken(const QString& core, int port) {
+  const QString listen = u"listen tcp 127.0.0.1:%1: bind: address already in use\n"_s.arg(port);
+  if (core == u"xray"_s) {
+    print(
+        u"Failed to start: main: failed to start server > app/proxyman/inbound: failed to listen TCP on %1 > %2"_s
+            .arg(QString::number(port), listen));
+    return 23;
+  }
+  print(u"FATAL[0000] start service: start inbound/mixed[mixed-in]: "_s + listen);
+  return 1;
 }
 
 }  // namespace
@@ -115,21 +130,28 @@ int main(int argc, char** argv) {
   print(behaviour.value(u"partial"_s).toString());
 
   ProxyServer server(behaviour.value(u"proxy"_s).toObject());
+  const int port = inboundPort(QJsonDocument::fromJson(configBytes).object());
+  // The exit code when the port is taken, 0 once listening.
   auto listen = [&] {
     // Taken before listening: whatever the runner starts once it sees the
     // listener starts later than this.
     const qint64 listenedAt = QDateTime::currentMSecsSinceEpoch();
-    if (!server.listen(QHostAddress::LocalHost,
-                       static_cast<quint16>(inboundPort(QJsonDocument::fromJson(configBytes).object()))))
-      return;
+    if (!server.listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
+      return portTaken(core, port);
     record.insert(u"listenedAt"_s, listenedAt);
     writeJson(recordPath, record);
+    return 0;
   };
   const QString mode = behaviour.value(u"listen"_s).toString(u"now"_s);
-  if (mode == u"now"_s)
-    listen();
-  else if (mode == u"late"_s)
-    QTimer::singleShot(behaviour.value(u"listenDelayMs"_s).toInt(300), listen);
+  if (mode == u"now"_s) {
+    if (const int code = listen())
+      return code;
+  } else if (mode == u"late"_s) {
+    QTimer::singleShot(behaviour.value(u"listenDelayMs"_s).toInt(300), [&] {
+      if (const int code = listen())
+        QCoreApplication::exit(code);
+    });
+  }
 
   if (behaviour.contains(u"exitCode"_s)) {
     const int code = behaviour.value(u"exitCode"_s).toInt();
