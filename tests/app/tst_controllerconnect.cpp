@@ -58,7 +58,7 @@ class ControllerConnectTest : public QObject {
     QCOMPARE(controller.status(), ConnStatus::Connecting);
     QCOMPARE(controller.activeProfileId(), u"a"_s);
     QVERIFY(test::logHas(controller, u"Подключение: Server a · ядро xray · системный прокси"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QVERIFY(platform::isStaleSystemProxy());
     QCOMPARE(testhooks::ControllerSteps::requestProxy(controller).port(), port);
     QVERIFY(timer(controller, u"stableTimer"_s)->isActive());
@@ -81,7 +81,7 @@ class ControllerConnectTest : public QObject {
     AppController& controller = world.controller();
     QSignalSpy notices(&controller, &AppController::notice);
     controller.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     const QString text =
         u"Не удалось включить системный прокси — укажите в браузере прокси 127.0.0.1:%1"_s.arg(port);
     QCOMPARE(notices.count(), 1);
@@ -98,7 +98,7 @@ class ControllerConnectTest : public QObject {
     AppController& controller = world.controller();
     test::expire(controller, u"startupTimer"_s, 1500);
     QCOMPARE(controller.status(), ConnStatus::Connecting);
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     testhooks::ControllerSteps::disconnectNow(controller);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
   }
@@ -140,7 +140,7 @@ class ControllerConnectTest : public QObject {
                          u"Доступ из локальной сети не включён: в режиме «Только браузер» для него нужен "
                          u"свой логин и пароль локального порта"_s));
     QVERIFY(!controller.connectionSettings().allowLan);
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QVERIFY(testhooks::ControllerSteps::requestProxy(controller).user().isEmpty());
     QCOMPARE(testhooks::ControllerSteps::requestProxy(controller).port(), port);
   }
@@ -150,7 +150,7 @@ class ControllerConnectTest : public QObject {
     test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     AppController& controller = world.controller();
     controller.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
 
     QSignalSpy changed(&controller, &AppController::connectionChanged);
     controller.selectProfile(u"a"_s);
@@ -160,7 +160,7 @@ class ControllerConnectTest : public QObject {
     controller.selectProfile(u"b"_s);
     QCOMPARE(controller.selectedId(), u"b"_s);
     QTRY_COMPARE_WITH_TIMEOUT(controller.activeProfileId(), u"b"_s, kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QCOMPARE(controller.logLines().filter(u"Подключение: Server b · ядро xray · системный прокси"_s).size(),
              1);
   }
@@ -171,12 +171,12 @@ class ControllerConnectTest : public QObject {
     test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     AppController& controller = world.controller();
     controller.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     controller.clearLogs();
 
     controller.selectProfile(u"b"_s);
     controller.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QCOMPARE(controller.activeProfileId(), u"b"_s);
     QCOMPARE(controller.logLines().filter(u"Подключение: "_s).size(), 1);
     QCOMPARE(controller.logLines().filter(u"Отключено"_s).size(), 1);
@@ -227,7 +227,7 @@ class ControllerConnectTest : public QObject {
     AppController& controller = world.controller();
     QTimer* reconnect = timer(controller, u"reconnectTimer"_s);
     controller.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     coreFails(world, -1);
 
     const QList<int> delays{1, 2, 5, 15, 30, 30, 30, 30, 30, 30, 30, 30};
@@ -262,7 +262,7 @@ class ControllerConnectTest : public QObject {
     test::expire(controller, u"reconnectTimer"_s, 1000);
     QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive() && reconnect->interval() == 2000, kWaitMs);
     test::expire(controller, u"reconnectTimer"_s, 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QVERIFY(test::logHas(controller, u"Подключение восстановлено"_s));
     test::expire(controller, u"stableTimer"_s, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive(), kWaitMs);
@@ -355,7 +355,7 @@ class ControllerConnectTest : public QObject {
 
     // A failure while stopping ends in Error, not in a reconnect.
     controller.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     testhooks::ControllerSteps::disconnectNow(controller);
     QCOMPARE(controller.status(), ConnStatus::Disconnecting);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
@@ -373,7 +373,7 @@ class ControllerConnectTest : public QObject {
 
     // The service vanishing mid-connection is a drop like any other.
     service.send({FakeService::event(u"started"_s)});
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     service.dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(timer(controller, u"reconnectTimer"_s)->isActive(), kWaitMs);
     QCOMPARE(controller.status(), ConnStatus::Connecting);
@@ -393,7 +393,7 @@ class ControllerConnectTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(controller.serviceAvailable(), kWaitMs);
 
     controller.toggleConnection();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QCOMPARE(controller.activeMode(), u"tun"_s);
     QVERIFY(test::logHas(
         controller,
@@ -465,7 +465,7 @@ class ControllerConnectTest : public QObject {
     FakeService& service = world.startService();
     service.setReplies(u"hello"_s, {FakeService::helloEvent(true, true, tag)});
     AppController& controller = world.controller();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QCOMPARE(controller.activeProfileId(), u"gone"_s);
     QCOMPARE(controller.connectedSince().toMSecsSinceEpoch(), qint64{1700000000000});
     QVERIFY(test::logHas(controller, u"Подключение продолжается (его держит служба)"_s));
