@@ -61,7 +61,7 @@ class ControllerConnectTest : public QObject {
     QCOMPARE(controller.status(), ConnStatus::Connecting);
     QCOMPARE(controller.activeProfileId(), u"a"_s);
     QVERIFY(test::logHas(controller, u"Подключение: Server a · ядро xray · системный прокси"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QVERIFY(platform::isStaleSystemProxy());
     QCOMPARE(testhooks::ControllerSteps::requestProxy(controller).port(), port);
     QVERIFY(timer(controller, u"stableTimer"_s)->isActive());
@@ -84,7 +84,7 @@ class ControllerConnectTest : public QObject {
     AppController& controller = world.controller();
     QSignalSpy notices(&controller, &AppController::notice);
     controller.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     const QString text =
         u"Не удалось включить системный прокси — укажите в браузере прокси 127.0.0.1:%1"_s.arg(port);
     QCOMPARE(notices.count(), 1);
@@ -101,7 +101,7 @@ class ControllerConnectTest : public QObject {
     AppController& controller = world.controller();
     test::expire(controller, u"startupTimer"_s, 1500);
     QCOMPARE(controller.status(), ConnStatus::Connecting);
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     testhooks::ControllerSteps::disconnectNow(controller);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
   }
@@ -164,7 +164,7 @@ class ControllerConnectTest : public QObject {
                          u"Доступ из локальной сети не включён: в режиме «Только браузер» для него нужен "
                          u"свой логин и пароль локального порта"_s));
     QVERIFY(!controller.connectionSettings().allowLan);
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QVERIFY(testhooks::ControllerSteps::requestProxy(controller).user().isEmpty());
     QCOMPARE(testhooks::ControllerSteps::requestProxy(controller).port(), port);
   }
@@ -174,7 +174,7 @@ class ControllerConnectTest : public QObject {
     test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     AppController& controller = world.controller();
     controller.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
 
     QSignalSpy changed(&controller, &AppController::connectionChanged);
     controller.selectProfile(u"a"_s);
@@ -184,7 +184,7 @@ class ControllerConnectTest : public QObject {
     controller.selectProfile(u"b"_s);
     QCOMPARE(controller.selectedId(), u"b"_s);
     QTRY_COMPARE_WITH_TIMEOUT(controller.activeProfileId(), u"b"_s, kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QCOMPARE(controller.logLines().filter(u"Подключение: Server b · ядро xray · системный прокси"_s).size(),
              1);
   }
@@ -195,12 +195,12 @@ class ControllerConnectTest : public QObject {
     test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     AppController& controller = world.controller();
     controller.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     controller.clearLogs();
 
     controller.selectProfile(u"b"_s);
     controller.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QCOMPARE(controller.activeProfileId(), u"b"_s);
     QCOMPARE(controller.logLines().filter(u"Подключение: "_s).size(), 1);
     QCOMPARE(controller.logLines().filter(u"Отключено"_s).size(), 1);
@@ -251,7 +251,7 @@ class ControllerConnectTest : public QObject {
     AppController& controller = world.controller();
     QTimer* reconnect = timer(controller, u"reconnectTimer"_s);
     controller.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     coreFails(world, -1);
 
     const QList<int> delays{1, 2, 5, 15, 30, 30, 30, 30, 30, 30, 30, 30};
@@ -286,7 +286,7 @@ class ControllerConnectTest : public QObject {
     test::expire(controller, u"reconnectTimer"_s, 1000);
     QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive() && reconnect->interval() == 2000, kWaitMs);
     test::expire(controller, u"reconnectTimer"_s, 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QVERIFY(test::logHas(controller, u"Подключение восстановлено"_s));
     test::expire(controller, u"stableTimer"_s, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(reconnect->isActive(), kWaitMs);
@@ -379,7 +379,7 @@ class ControllerConnectTest : public QObject {
 
     // A failure while stopping ends in Error, not in a reconnect.
     controller.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     testhooks::ControllerSteps::disconnectNow(controller);
     QCOMPARE(controller.status(), ConnStatus::Disconnecting);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Error, kWaitMs);
@@ -397,7 +397,7 @@ class ControllerConnectTest : public QObject {
 
     // The service vanishing mid-connection is a drop like any other.
     service.send({FakeService::event(u"started"_s)});
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     service.dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(timer(controller, u"reconnectTimer"_s)->isActive(), kWaitMs);
     QCOMPARE(controller.status(), ConnStatus::Connecting);
@@ -417,7 +417,7 @@ class ControllerConnectTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(controller.serviceAvailable(), kWaitMs);
 
     controller.toggleConnection();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QCOMPARE(controller.activeMode(), u"tun"_s);
     QVERIFY(test::logHas(
         controller,
@@ -489,7 +489,7 @@ class ControllerConnectTest : public QObject {
     FakeService& service = world.startService();
     service.setReplies(u"hello"_s, {FakeService::helloEvent(true, true, tag)});
     AppController& controller = world.controller();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QCOMPARE(controller.activeProfileId(), u"gone"_s);
     QCOMPARE(controller.connectedSince().toMSecsSinceEpoch(), qint64{1700000000000});
     QVERIFY(test::logHas(controller, u"Подключение продолжается (его держит служба)"_s));

@@ -48,7 +48,7 @@ AppController& connectTun(test::ControllerWorld& world, const QJsonObject& setti
   AppController& controller = world.controller();
   [&] { QTRY_VERIFY_WITH_TIMEOUT(controller.serviceAvailable(), kWaitMs); }();
   controller.connectSelected();
-  [&] { QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs); }();
+  [&] { DAVAD_TRY_CONNECTED(controller); }();
   return controller;
 }
 
@@ -192,7 +192,7 @@ class ControllerHealthTest : public QObject {
     testhooks::ControllerSteps::disconnectNow(controller);
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
     controller.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     test::expire(controller, u"tunnelRetryTimer"_s, 2000);
     QCOMPARE(probesInFlight(controller), 0);
     QVERIFY(!logHas(controller, kTunnelRestart));
@@ -217,7 +217,7 @@ class ControllerHealthTest : public QObject {
     changeNetwork(controller);
     QCOMPARE(controller.status(), ConnStatus::Disconnecting);
     QVERIFY(logHas(controller, u"Сменился сетевой адаптер (Ethernet A → Wi-Fi B) — переподключаемся"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QVERIFY(logHas(controller, u"TUN (gvisor, MTU 9000) · адаптер Wi-Fi B · через службу"_s));
     QVERIFY(logHas(controller, u"Подключение восстановлено"_s));
   }

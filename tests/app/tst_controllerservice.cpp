@@ -156,7 +156,7 @@ class ControllerServiceTest : public QObject {
     AppController& controller = world.controller();
     QTRY_VERIFY_WITH_TIMEOUT(controller.serviceAvailable(), kWaitMs);
     controller.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
 
     QSignalSpy notices(&controller, &AppController::notice);
     controller.uninstallService();
@@ -182,7 +182,7 @@ class ControllerServiceTest : public QObject {
     test::serviceUp(world);
     QTimer* retry = controller.findChild<ServiceBackend*>()->findChild<QTimer*>(u"reconnectTimer"_s);
     QMetaObject::invokeMethod(retry, "timeout");
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QCOMPARE(controller.activeMode(), u"tun"_s);
     QVERIFY(logHas(controller, u" · через службу"_s));
   }

@@ -26,7 +26,7 @@ void connectNow(AppController& controller) {
   if (controller.settings().mode == connmode::tun)
     QTRY_VERIFY_WITH_TIMEOUT(controller.serviceAvailable(), kWaitMs);
   controller.connectSelected();
-  QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+  DAVAD_TRY_CONNECTED(controller);
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ class ControllerSettingsTest : public QObject {
       return;
     QCOMPARE(controller.status(), ConnStatus::Connected);
     test::expire(controller, u"restartTimer"_s, 900);
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QCOMPARE(statuses.entries().mid(0, 4),
              (QStringList{u"Disconnecting"_s, u"Disconnected"_s, u"Connecting"_s, u"Connected"_s}));
     QCOMPARE(controller.activeMode(), controller.settings().mode);
@@ -121,7 +121,7 @@ class ControllerSettingsTest : public QObject {
     QVERIFY(restart->remainingTime() > before);
 
     test::expire(controller, u"restartTimer"_s, 900);
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QCOMPARE(controller.logLines().filter(u"Подключение: "_s).size(), 2);
     QVERIFY(!restart->isActive());
   }

@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/testhooks_p.h"
+#include "controllerfixture.h"
 #include "controllerworld.h"
 #include "runtime/testhooks_p.h"
 #include "teststore.h"
@@ -91,7 +92,7 @@ class TrayHostTest : public QObject {
     QCOMPARE(toggle(host)->text(), u"Отключить"_s);
     QCOMPARE(colouredPixels(tray->icon()), 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QVERIFY(colouredPixels(tray->icon()) > 50);
     QVERIFY2(tray->toolTip().startsWith(u"Berlin\n↓ 0 Б/с   ↑ 0 Б/с\nПодключено 00:00:"_s),
              qPrintable(tray->toolTip()));
@@ -218,7 +219,7 @@ class TrayHostTest : public QObject {
     AppController& controller = world.controller();
     ui::TrayHost host(&controller);
     controller.toggleConnection();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     // The user picks "b" while the stop is under way.
     QMenu* menu = openServers(host);
     connect(&controller, &AppController::connectionChanged, &host, [&] {

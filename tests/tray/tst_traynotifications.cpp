@@ -8,6 +8,7 @@
 
 #include "app/testhooks_p.h"
 #include "balloonwatcher.h"
+#include "controllerfixture.h"
 #include "controllerworld.h"
 #include "ed25519signer.h"
 #include "firetimer.h"
@@ -112,7 +113,7 @@ class TrayNotificationsTest : public QObject {
     test::BalloonWatcher watcher;
 
     controller.toggleConnection();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QTRY_COMPARE_WITH_TIMEOUT(watcher.lines(), QStringList{kConnected}, kWaitMs);
 
     controller.toggleConnection();
@@ -125,13 +126,13 @@ class TrayNotificationsTest : public QObject {
     // within the hold-back says nothing about being unprotected.
     watcher.clear();
     controller.toggleConnection();
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     controller.toggleConnection();
     QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Disconnected, kWaitMs);
     controller.toggleConnection();
     QCOMPARE(controller.status(), ConnStatus::Connecting);
     expireDisconnectedTimer(host);
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QTRY_COMPARE_WITH_TIMEOUT(watcher.lines().size(), 2, kWaitMs);
     QCOMPARE(watcher.lines(), (QStringList{kConnected, kConnected}));
   }
@@ -156,7 +157,7 @@ class TrayNotificationsTest : public QObject {
       reconnect->stop();
       test::fireTimer(controller, u"reconnectTimer"_s, 1000);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller);
     QTRY_COMPARE_WITH_TIMEOUT(watcher.lines().size(), 3, kWaitMs);
     QCOMPARE(watcher.lines().last(), u"Подключение восстановлено | Server a · только браузер"_s);
   }

@@ -9,6 +9,7 @@
 #include "app/storedocument.h"
 #include "app/testhooks_p.h"
 #include "capture.h"
+#include "controllerfixture.h"
 #include "controllerworld.h"
 #include "looks.h"
 #include "testmain.h"
@@ -135,7 +136,7 @@ class HomeLooksTest : public QObject {
       QCOMPARE(controller.status(), ConnStatus::Connecting);
     } else if (state == u"connected"_s) {
       controller.toggleConnection();
-      QTRY_COMPARE_WITH_TIMEOUT(controller.status(), ConnStatus::Connected, kWaitMs);
+      DAVAD_TRY_CONNECTED(controller);
       feedTraffic(controller);
     } else if (state == u"error"_s) {
       controller.toggleConnection();

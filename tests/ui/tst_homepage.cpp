@@ -14,6 +14,7 @@
 #include "app/appcontroller.h"
 #include "app/storedocument.h"
 #include "app/testhooks_p.h"
+#include "controllerfixture.h"
 #include "controllerworld.h"
 #include "firetimer.h"
 #include "model/util_ids.h"
@@ -138,7 +139,7 @@ class HomePageTest : public QObject {
     QVERIFY(tick->isActive());
     QCOMPARE(tick->interval(), 1000);
 
-    QTRY_COMPARE_WITH_TIMEOUT(controller().status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller());
     QCOMPARE(title()->text(), u"Подключено"_s);
     QCOMPARE(title()->styleSheet(), sheet(theme::green));
     QVERIFY2(
@@ -172,7 +173,7 @@ class HomePageTest : public QObject {
     QCOMPARE(tileTexts(page), u"—|—|—|—"_s);
     QVERIFY(page.findChild<SpeedGraph*>()->downSamples().isEmpty());
     QVERIFY(page.findChild<PingGraph*>()->values().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(controller().status(), ConnStatus::Connected, kWaitMs);
+    DAVAD_TRY_CONNECTED(controller());
     Q_EMIT controller().traffic(0, 100, 0, 100);
     QCOMPARE(tileValue(page, u"Пик"_s)->text(), u"100 Б/с"_s);
 

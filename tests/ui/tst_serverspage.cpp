@@ -15,6 +15,7 @@
 
 #include "app/appcontroller.h"
 #include "app/testhooks_p.h"
+#include "controllerfixture.h"
 #include "controllerworld.h"
 #include "dialoganswerer.h"
 #include "firetimer.h"
@@ -157,7 +158,7 @@ class ServersPageTest : public QObject {
     Page p(store);
     AppController& c = p.controller();
     c.connectSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(c.status(), ConnStatus::Connected, test::kWaitMs);
+    DAVAD_TRY_CONNECTED(c);
     c.clearLogs();
     QSignalSpy connection(&c, &AppController::connectionChanged);
     p.page->onActivated(rowOf(p.list, u"a"_s, false));
@@ -170,7 +171,7 @@ class ServersPageTest : public QObject {
     menu.next(u"Подключиться"_s);
     p.page->showServerMenu(u"a"_s, QPoint(10, 10));
     QVERIFY(menu.opened);
-    QTRY_COMPARE_WITH_TIMEOUT(c.status(), ConnStatus::Connected, test::kWaitMs);
+    DAVAD_TRY_CONNECTED(c);
     QVERIFY(statuses.contains(ConnStatus::Disconnecting));
     QCOMPARE(c.logLines().filter(u"Подключение: Alpha · ядро xray"_s).size(), 1);
 

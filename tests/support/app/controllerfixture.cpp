@@ -7,6 +7,7 @@
 #include "firetimer.h"
 #include "freeport.h"
 #include "teststore.h"
+#include "waits.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +27,28 @@ QString statusName(ConnStatus status) {
       return u"Error"_s;
   }
   return {};
+}
+
+ConnectWait waitConnected(AppController& controller) {
+  bool left = controller.status() != ConnStatus::Disconnected;
+  const QMetaObject::Connection watch = QObject::connect(&controller, &AppController::connectionChanged, [&] {
+    if (controller.status() != ConnStatus::Disconnected)
+      left = true;
+  });
+  const auto failed = [&] {
+    const ConnStatus status = controller.status();
+    return status == ConnStatus::Error || (left && status == ConnStatus::Disconnected);
+  };
+  const bool ended =
+      QTest::qWaitFor([&] { return controller.status() == ConnStatus::Connected || failed(); }, kWaitMs);
+  QObject::disconnect(watch);
+  const QString status = statusName(controller.status());
+  const QString text = controller.statusText();
+  if (!ended)
+    return {false, u"Not connected within %1 ms: %2 \"%3\""_s.arg(kWaitMs).arg(status, text)};
+  if (failed())
+    return {false, u"The connect failed: %1 \"%2\""_s.arg(status, text)};
+  return {true, {}};
 }
 
 int writeTwoServerStore(const ControllerWorld& world, const QJsonObject& settings, StoreLogin login) {

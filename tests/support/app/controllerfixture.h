@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include "app/appcontroller.h"
 #include "controllerworld.h"
@@ -22,6 +23,17 @@ int writeTwoServerStore(const ControllerWorld& world, const QJsonObject& setting
 // The status's name in the code, such as "Connected".
 QString statusName(ConnStatus status);
 
+// How a wait for a connection ended: connected, or why not.
+struct ConnectWait {
+  bool connected = false;
+  QString why;
+};
+
+// Waits up to kWaitMs for the controller to be connected, and no longer than
+// the connect lasts: it has failed once the status is Error, or Disconnected
+// again after it had left Disconnected. Use DAVAD_TRY_CONNECTED in a test.
+ConnectWait waitConnected(AppController& controller);
+
 // Whether a log line ends with `text`.
 bool logHas(const AppController& controller, const QString& text);
 
@@ -39,3 +51,11 @@ QStringList serviceExeRuns(const ControllerWorld& world);
 void expire(const AppController& controller, const QString& name, int intervalMs);
 
 }  // namespace davad::test
+
+// Fails the test as soon as the controller's connect has failed, with the
+// controller's status and text, or when it is not connected within kWaitMs.
+#define DAVAD_TRY_CONNECTED(controller)                                                           \
+  do {                                                                                            \
+    const ::davad::test::ConnectWait davadConnectWait = ::davad::test::waitConnected(controller); \
+    QVERIFY2(davadConnectWait.connected, qPrintable(davadConnectWait.why));                       \
+  } while (false)
