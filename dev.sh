@@ -119,10 +119,23 @@ build_with_gcc() {
 }
 
 # The Windows side of the platform layer, cross-compiled with MinGW-w64 and
-# run under Wine (tests/win).
+# run under Wine (tests/win). The suite's own network has no default route,
+# so the lane's row on the default route's adapter would skip there. Where a
+# namespace can be made (as root), the lane gets one of its own with a
+# stand-in: a veth pair whose end carries the default route, behind a route
+# that refuses all traffic at once, so nothing leaves and nothing waits.
+# Without veth the lane runs as it is, and that row says it skipped.
 run_windows_lane() {
   echo "== Windows lane"
-  tests/win/lane.sh build/test "$JOBS"
+  local route='ip link set lo up && ip link add davad0 type veth peer name davad1 &&
+    ip addr add 198.18.0.1/24 dev davad0 && ip link set davad0 up && ip link set davad1 up &&
+    ip route add prohibit default && ip route add default via 198.18.0.2 dev davad0 metric 100'
+  if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
+    unshare -n -- bash -c "{ $route; } 2>/dev/null || ip link set lo up; exec \"\$@\"" bash \
+      tests/win/lane.sh build/test "$JOBS"
+  else
+    tests/win/lane.sh build/test "$JOBS"
+  fi
 }
 
 # What the working tree holds beyond its commit: each changed or untracked
