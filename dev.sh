@@ -35,6 +35,19 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The suite's own network has no name server: "localhost", which the tests
+# use as a second host name of the loopback, must come from /etc/hosts. A bare
+# root (debootstrap makes none) gets the loopback's standard entries.
+ensure_localhost_name() {
+  local own=(unshare -n) sudo=()
+  [ "$(id -u)" -ne 0 ] && own=(unshare -rn) sudo=(sudo)
+  # Where no namespace can be made, the suite uses the machine's network.
+  "${own[@]}" true 2>/dev/null || return 0
+  "${own[@]}" getent hosts localhost >/dev/null && return 0
+  echo "Adding localhost to /etc/hosts: no name server answers in the suite's own network"
+  printf '127.0.0.1\tlocalhost\n::1\tlocalhost ip6-localhost ip6-loopback\n' | "${sudo[@]}" tee -a /etc/hosts >/dev/null
+}
+
 # The font and the flags come from npm at the versions pinned in resources/packages.txt,
 # unpacked once into build/deps/<package>-<version>; later builds need no network.
 fetch_resources() {
@@ -263,6 +276,7 @@ case "${1:-}" in
     ;;
   test)
     ensure_packages
+    ensure_localhost_name
     fetch_resources
     # Taken after the set-up: what installing packages adds to / (the MinGW
     # and Wine packages bring /lib32) is not the suite's doing.
