@@ -9,6 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "setup_p.h"
 
 using namespace Qt::StringLiterals;
@@ -80,5 +84,50 @@ void BM_BareSpawnAndListen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareSpawnAndListen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// A version query of a core that hangs, from the raised cancel flag to the
+// query's return, against a bare kill of the same hanging core. A quit waits
+// for this; the query's own limit is 8 s.
+void BM_VersionQueryCancelled(benchmark::State& state) {
+  davad::bench::CoreFolders folders(QStringLiteral(DAVAD_FAKECORE), davad::CoreKind::SingBox);
+  QFile control(QDir(folders.cores).filePath(u"fakecore.json"_s));
+  control.open(QIODevice::WriteOnly);
+  control.write(R"({"sing-box": {"versionHangMs": 600000}})");
+  control.close();
+  const QString pidFile = QDir(folders.cores).filePath(u"version-sing-box.pid"_s);
+  const QString core = davad::CoreRunner::corePath(folders.cores, davad::CoreKind::SingBox);
+  const auto waitHanging = [&] {
+    while (!QFile::exists(pidFile))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QFile::remove(pidFile);
+  };
+  using Clock = std::chrono::steady_clock;
+  double cancelMs = 0, killMs = 0;
+  for (auto _ : state) {
+    std::atomic<bool> cancel{false};
+    std::thread query(
+        [&] { davad::CoreRunner::coreVersion(folders.cores, davad::CoreKind::SingBox, false, &cancel); });
+    waitHanging();
+    const auto raised = Clock::now();
+    cancel = true;
+    query.join();
+    const double cancelled = std::chrono::duration<double, std::milli>(Clock::now() - raised).count();
+
+    QProcess bare;
+    bare.start(core, {u"version"_s});
+    waitHanging();
+    const auto killed = Clock::now();
+    bare.kill();
+    bare.waitForFinished();
+    const double floor = std::chrono::duration<double, std::milli>(Clock::now() - killed).count();
+    state.SetIterationTime(cancelled / 1000.0);
+    cancelMs += cancelled;
+    killMs += floor;
+  }
+  state.counters["cancel_ms"] = benchmark::Counter(cancelMs, benchmark::Counter::kAvgIterations);
+  state.counters["kill_ms"] = benchmark::Counter(killMs, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = killMs > 0 ? cancelMs / killMs : 0;
+}
+BENCHMARK(BM_VersionQueryCancelled)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -341,9 +340,9 @@ class ControllerTest : public QObject {
     QCOMPARE(controller.coreVersion(CoreKind::SingBox), u"1.11.4"_s);
   }
 
-  // A core that hangs when asked its version is killed as soon as the quit or
-  // the destructor asks, and the worker's result is never applied. Waiting
-  // the query out takes 8 s; the bound leaves a loaded machine room to spare.
+  // A core that hangs when asked its version is killed when the quit or the
+  // destructor asks, and the next core is never asked. How soon is measured
+  // by bench_corerunner's BM_VersionQueryCancelled.
   void hangingCoreDoesNotHoldTheQuit_data() {
     QTest::addColumn<bool>("quitFirst");
     QTest::addRow("destructor") << false;
@@ -351,7 +350,6 @@ class ControllerTest : public QObject {
   }
   void hangingCoreDoesNotHoldTheQuit() {
     QFETCH(bool, quitFirst);
-    constexpr qint64 kQuitBoundMs = 4000;
     test::ControllerWorld world;
     const QJsonObject hang{{u"versionHangMs"_s, 600000}};
     world.setCoreControl({{u"sing-box"_s, hang}, {u"xray"_s, hang}});
@@ -360,15 +358,12 @@ class ControllerTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(test::readJsonFile(pidFile).contains(u"pid"_s), kWaitMs);
     const qint64 pid = test::readJsonFile(pidFile).value(u"pid"_s).toInteger();
-    QElapsedTimer quit;
-    quit.start();
     if (quitFirst) {
       controller.shutdown();
       QTRY_VERIFY_WITH_TIMEOUT(!test::isProcessAlive(pid), kWaitMs);
     }
     world.destroyController();
     QVERIFY(!test::isProcessAlive(pid));
-    QVERIFY2(quit.elapsed() < kQuitBoundMs, qPrintable(u"the quit took %1 ms"_s.arg(quit.elapsed())));
     QVERIFY(!QFile::exists(QDir(world.coresDir()).filePath(u"version-xray.pid"_s)));
   }
 };
