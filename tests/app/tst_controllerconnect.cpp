@@ -304,6 +304,7 @@ class ControllerConnectTest : public QObject {
     const int port = test::writeTwoServerStore(world, {{u"mode"_s, u"proxy"_s}});
     AppController& controller = world.controller();
     const QString busy = u"Порт %1 занят другой программой — измените его в настройках"_s.arg(port);
+    QVERIFY(test::versionQueryEnded(controller));
     {
       QTcpServer holder;
       QVERIFY(holder.listen(QHostAddress::LocalHost, static_cast<quint16>(port)));

@@ -65,6 +65,15 @@ int writeTwoServerStore(const ControllerWorld& world, const QJsonObject& setting
   return all.value(u"mixedPort"_s).toInt();
 }
 
+bool versionQueryEnded(const AppController& controller) {
+  return QTest::qWaitFor(
+      [&] {
+        return !controller.coreVersion(CoreKind::SingBox).isEmpty() &&
+               !controller.coreVersion(CoreKind::Xray).isEmpty();
+      },
+      kWaitMs);
+}
+
 bool logHas(const AppController& controller, const QString& text) {
   for (const QString& line : controller.logLines()) {
     if (line.endsWith(text))

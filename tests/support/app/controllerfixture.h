@@ -34,6 +34,12 @@ struct ConnectWait {
 // again after it had left Disconnected. Use DAVAD_TRY_CONNECTED in a test.
 ConnectWait waitConnected(AppController& controller);
 
+// Waits up to kWaitMs for the controller's query of both cores' versions to
+// end. The query starts its processes on a thread of its own, and each holds
+// a copy of every socket the test has open until it runs the core: a row that
+// plants a listener and then wants its port free lets the query end first.
+bool versionQueryEnded(const AppController& controller);
+
 // Whether a log line ends with `text`.
 bool logHas(const AppController& controller, const QString& text);
 
