@@ -1,3 +1,5 @@
+#include <QThread>
+
 #include "app/appcontroller.h"
 #include "app/testhooks_p.h"
 #include "runtime/procspec.h"
@@ -46,6 +48,10 @@ QNetworkProxy ControllerSteps::requestProxy(const AppController& controller) {
 
 quint64 ControllerSteps::pingEpoch(const AppController& controller) {
   return controller.pingEpoch();
+}
+
+bool ControllerSteps::versionQueryRunning(const AppController& controller) {
+  return controller.m_versionThread && !controller.m_versionThread->isFinished();
 }
 
 std::optional<ProcSpec> ControllerSteps::buildProbe(const AppController& controller, const QString& id,

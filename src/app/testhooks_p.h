@@ -42,6 +42,8 @@ struct ControllerSteps {
   static QNetworkProxy localProxy(const AppController& controller, int port);
   static QNetworkProxy requestProxy(const AppController& controller);
   static quint64 pingEpoch(const AppController& controller);
+  // The query of the cores' versions started with the controller still runs.
+  static bool versionQueryRunning(const AppController& controller);
   static std::optional<ProcSpec> buildProbe(const AppController& controller, const QString& id, int port);
 };
 

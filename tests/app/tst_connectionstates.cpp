@@ -177,6 +177,7 @@ class ConnectionStatesTest : public QObject {
     Bench bench(servers);
     AppController& controller = bench.controller();
     QTRY_VERIFY_WITH_TIMEOUT(controller.serviceAvailable(), kWaitMs);
+    QVERIFY(test::versionQueryEnded(controller));
     watch(controller);
     QVERIFY2(reach(bench, start), qPrintable(start + u": "_s + statusName(controller.status())));
     const ConnStatus from = controller.status();

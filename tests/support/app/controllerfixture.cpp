@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "app/testhooks_p.h"
 #include "firetimer.h"
 #include "freeport.h"
 #include "teststore.h"
@@ -66,12 +67,7 @@ int writeTwoServerStore(const ControllerWorld& world, const QJsonObject& setting
 }
 
 bool versionQueryEnded(const AppController& controller) {
-  return QTest::qWaitFor(
-      [&] {
-        return !controller.coreVersion(CoreKind::SingBox).isEmpty() &&
-               !controller.coreVersion(CoreKind::Xray).isEmpty();
-      },
-      kWaitMs);
+  return QTest::qWaitFor([&] { return !testhooks::ControllerSteps::versionQueryRunning(controller); }, kWaitMs);
 }
 
 bool logHas(const AppController& controller, const QString& text) {

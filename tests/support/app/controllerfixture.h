@@ -34,10 +34,12 @@ struct ConnectWait {
 // again after it had left Disconnected. Use DAVAD_TRY_CONNECTED in a test.
 ConnectWait waitConnected(AppController& controller);
 
-// Waits up to kWaitMs for the controller's query of both cores' versions to
+// Waits up to kWaitMs for the controller's query of the cores' versions to
 // end. The query starts its processes on a thread of its own, and each holds
-// a copy of every socket the test has open until it runs the core: a row that
-// plants a listener and then wants its port free lets the query end first.
+// a copy of every socket open in this process (the test's and the
+// controller's own port checks) until it runs the core. A row that frees a
+// port and wants it free at once, or connects twice in a row, lets the query
+// end first.
 bool versionQueryEnded(const AppController& controller);
 
 // Whether a log line ends with `text`.
