@@ -67,7 +67,8 @@ int writeTwoServerStore(const ControllerWorld& world, const QJsonObject& setting
 }
 
 bool versionQueryEnded(const AppController& controller) {
-  return QTest::qWaitFor([&] { return !testhooks::ControllerSteps::versionQueryRunning(controller); }, kWaitMs);
+  return QTest::qWaitFor([&] { return !testhooks::ControllerSteps::versionQueryRunning(controller); },
+                         kWaitMs);
 }
 
 bool logHas(const AppController& controller, const QString& text) {
