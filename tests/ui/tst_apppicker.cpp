@@ -52,6 +52,14 @@ void tabTo(QWidget* expected, Qt::KeyboardModifiers modifiers = Qt::NoModifier) 
   QCOMPARE(QApplication::focusWidget(), expected);
 }
 
+// The programs the list shows, top to bottom.
+QStringList listed(const QListWidget* list) {
+  QStringList names;
+  for (int row = 0; row < list->count(); ++row)
+    names.append(list->item(row)->data(Qt::UserRole).toString());
+  return names;
+}
+
 bool sameImage(const QPixmap& a, const QPixmap& b) {
   return a.toImage().convertToFormat(QImage::Format_ARGB32) ==
          b.toImage().convertToFormat(QImage::Format_ARGB32);
@@ -95,13 +103,13 @@ class AppPickerTest : public QObject {
 
     auto* search = picker.findChild<QLineEdit*>(u"search"_s);
     search->setText(u"  НОВОСТИ "_s);
-    QVERIFY(!list->item(0)->isHidden());
-    QVERIFY(list->item(1)->isHidden());
+    QCOMPARE(listed(list), QStringList{u"chrome.exe"_s});
     search->setText(u"steam"_s);
-    QVERIFY(list->item(0)->isHidden());
+    QCOMPARE(listed(list), QStringList{u"steam.exe"_s});
     QCOMPARE(picker.checked(), (Picked{{u"chrome.exe"_s, u"/opt/chrome.exe"_s}}));
     search->clear();
-    QVERIFY(!list->item(0)->isHidden() && !list->item(1)->isHidden());
+    QCOMPARE(listed(list), (QStringList{u"chrome.exe"_s, u"code.exe"_s, u"steam.exe"_s}));
+    QCOMPARE(list->item(0)->checkState(), Qt::Checked);
   }
 
   // Type in the list to make a row current, then search for something
@@ -154,6 +162,49 @@ class AppPickerTest : public QObject {
     for (const auto& [name, path] : picker.checked())
       names.append(name);
     QCOMPARE(names, ticked);
+  }
+
+  // A search, then the keys that jump: whatever the key, the marked row is
+  // one the search shows, and Space and «Добавить» take that row alone.
+  void keysStayOnShownRows_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("marked");
+    QTest::newRow("End") << u"te"_s << QList<int>{Qt::Key_End} << u"zotero.exe"_s;
+    QTest::newRow("Home after PageDown")
+        << u"te"_s << QList<int>{Qt::Key_PageDown, Qt::Key_Home} << u"steam.exe"_s;
+    QTest::newRow("letter of a hidden row") << u"te"_s << QList<int>{Qt::Key_W} << u"steam.exe"_s;
+    QTest::newRow("letter of hidden rows only") << u"zo"_s << QList<int>{Qt::Key_S} << u"zotero.exe"_s;
+  }
+
+  void keysStayOnShownRows() {
+    QFETCH(QString, query);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, marked);
+    // Programs without a window come last: a hidden row ends the list.
+    running({{L"code.exe", L"main.cpp"},
+             {L"signal.exe", L"Сообщения"},
+             {L"steam.exe", L"Магазин"},
+             {L"telegram.exe", L"Чаты"},
+             {L"zotero.exe", L"Статьи"},
+             {L"whatsapp.exe", L""},
+             {L"yandex.exe", L""}});
+    AppPickerDialog picker({}, nullptr);
+    openForKeys(picker);
+    auto* list = picker.findChild<QListWidget*>();
+    QTest::keyClicks(QApplication::focusWidget(), query);
+    tabTo(list);
+    for (const int key : keys)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QListWidgetItem* current = list->currentItem();
+    QVERIFY(current);
+    QCOMPARE(current->data(Qt::UserRole).toString(), marked);
+    QVERIFY(list->viewport()->rect().intersects(list->visualItemRect(current)));
+
+    QTest::keyClick(list, Qt::Key_Space);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
+    QCOMPARE(picker.checked(), (Picked{{marked, u"/opt/"_s + marked}}));
   }
 
   // The current row far down, a search, then the search cleared: back in
@@ -214,6 +265,13 @@ class AppPickerTest : public QObject {
     const qsizetype shown = longRow->text().size();
     picker.resize(900, 520);
     QTRY_VERIFY(longRow->text().size() > shown);
+    // Narrower again while the search hides it: back, it is cut anew.
+    auto* search = picker.findChild<QLineEdit*>(u"search"_s);
+    search->setText(u"code"_s);
+    picker.resize(400, 520);
+    QTRY_VERIFY(list->viewport()->width() < 400);
+    search->clear();
+    QCOMPARE(longRow->text().size(), shown);
     test::resetLook();
   }
 

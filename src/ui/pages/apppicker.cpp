@@ -61,12 +61,15 @@ AppPickerDialog::AppPickerDialog(const QStringList& apps, QWidget* parent) : QDi
     item->setCheckState(Qt::Unchecked);
     item->setData(Qt::UserRole, choice.exeName);
     item->setData(kPathRole, choice.path);
-    item->setData(kFullTextRole, choice.text);
+    m_rows.push_back(item);
   }
-  if (m_list->count() == 0) {
+  if (m_rows.empty()) {
     auto* none = new QListWidgetItem(QStringLiteral("Подходящих приложений не найдено"), m_list);
     none->setFlags(Qt::ItemIsEnabled);
+    m_rows.push_back(none);
   }
+  for (QListWidgetItem* item : m_rows)
+    item->setData(kFullTextRole, item->text());
 
   auto* buttons = new QHBoxLayout;
   auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
@@ -93,10 +96,16 @@ AppPickerDialog::AppPickerDialog(const QStringList& apps, QWidget* parent) : QDi
   connect(add, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+AppPickerDialog::~AppPickerDialog() {
+  // The list deletes only the rows it holds.
+  for (QListWidgetItem* item : m_rows)
+    if (!item->listWidget())
+      delete item;
+}
+
 QList<QPair<QString, QString>> AppPickerDialog::checked() const {
   QList<QPair<QString, QString>> picked;
-  for (int i = 0; i < m_list->count(); ++i) {
-    const QListWidgetItem* item = m_list->item(i);
+  for (const QListWidgetItem* item : m_rows) {
     if ((item->flags() & Qt::ItemIsUserCheckable) && item->checkState() == Qt::Checked)
       picked.append({item->data(Qt::UserRole).toString(), item->data(kPathRole).toString()});
   }
@@ -112,11 +121,11 @@ bool AppPickerDialog::eventFilter(QObject* watched, QEvent* event) {
 void AppPickerDialog::elideRows() {
   const QFontMetrics metrics(m_list->font());
   const int room = m_list->viewport()->width();
+  // Only rows in the list have a size there; the search cuts the rows it
+  // brings back.
   for (int i = 0; i < m_list->count(); ++i) {
     QListWidgetItem* item = m_list->item(i);
     const QString full = item->data(kFullTextRole).toString();
-    if (full.isEmpty())
-      continue;
     // What the row needs besides its text: check box, icon and padding.
     item->setText(full);
     const int around =
@@ -129,12 +138,22 @@ void AppPickerDialog::elideRows() {
 
 void AppPickerDialog::filter(const QString& text) {
   const QString query = text.trimmed().toLower();
-  for (int i = 0; i < m_list->count(); ++i) {
-    QListWidgetItem* item = m_list->item(i);
-    const QString full = item->data(kFullTextRole).toString();
-    item->setHidden(!query.isEmpty() && !(full.isEmpty() ? item->text() : full).toLower().contains(query));
+  int listed = 0;
+  for (QListWidgetItem* item : m_rows) {
+    const bool shown = query.isEmpty() || item->data(kFullTextRole).toString().toLower().contains(query);
+    if (shown && !item->listWidget())
+      m_list->insertItem(listed, item);
+    else if (!shown && item->listWidget())
+      m_list->takeItem(listed);
+    listed += shown ? 1 : 0;
   }
-  keepCurrentRowShown(m_list);
+  // A current row taken out handed its place to a neighbour; with none left
+  // before, the first row the search brings back takes it. An empty list is
+  // no stop of Tab: with no row to mark, its focus could not be seen.
+  if (!m_list->currentItem() && m_list->count() > 0)
+    m_list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  m_list->setFocusPolicy(m_list->count() > 0 ? Qt::StrongFocus : Qt::NoFocus);
+  elideRows();
 }
 
 }  // namespace davad::ui

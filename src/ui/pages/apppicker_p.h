@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <vector>
 
 class QListWidget;
+class QListWidgetItem;
 
 namespace davad::ui {
 
@@ -14,6 +16,7 @@ class AppPickerDialog : public QDialog {
 
  public:
   AppPickerDialog(const QStringList& apps, QWidget* parent);
+  ~AppPickerDialog() override;
 
   // Name and path of each checked row in list order, hidden rows included.
   QList<QPair<QString, QString>> checked() const;
@@ -26,6 +29,9 @@ class AppPickerDialog : public QDialog {
   void filter(const QString& text);
 
   QListWidget* m_list = nullptr;
+  // Every row in list order. The search takes the rows it hides out of the
+  // list, so that no key can reach them; they keep their ticks meanwhile.
+  std::vector<QListWidgetItem*> m_rows;
   // A row's check state when the pointer went down on it, to tell the
   // toolkit's own toggle (on the indicator) from a click on the text.
   Qt::CheckState m_pressedState = Qt::Unchecked;

@@ -73,17 +73,6 @@ void bringCurrentRowIntoSight(QAbstractItemView* view) {
   new CurrentRowInSight(view);
 }
 
-void keepCurrentRowShown(QListView* view) {
-  QModelIndex shown;
-  for (int row = 0; row < view->model()->rowCount(view->rootIndex()) && !shown.isValid(); ++row)
-    if (!view->isRowHidden(row))
-      shown = view->model()->index(row, view->modelColumn(), view->rootIndex());
-  view->setFocusPolicy(shown.isValid() ? Qt::StrongFocus : Qt::NoFocus);
-  const QModelIndex current = view->currentIndex();
-  if (!current.isValid() || view->isRowHidden(current.row()))
-    view->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
-}
-
 void takeFocusOnlyWithRows(QListView* view) {
   QAbstractItemModel* model = view->model();
   const auto follow = [view, model] {

@@ -17,13 +17,6 @@ void markCurrentRow(QAbstractItemView* view);
 // on is the row the mark is seen on.
 void bringCurrentRowIntoSight(QAbstractItemView* view);
 
-// After rows of `view` were hidden or shown: a current row that is now
-// hidden, or no current row at all, gives way to the first shown row, or
-// to none when no row is shown. A key then never acts on a row the user
-// cannot see. The view takes the focus only while it shows a row, as
-// takeFocusOnlyWithRows keeps it.
-void keepCurrentRowShown(QListView* view);
-
 // Keeps `view` out of the Tab order while its model has no row: with no
 // row to mark, the focus in it could not be seen.
 void takeFocusOnlyWithRows(QListView* view);
