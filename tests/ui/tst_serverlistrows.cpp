@@ -160,6 +160,35 @@ class ServerListRowsTest : public QObject {
     // Without sorting the list order holds.
     QCOMPARE(w.rows({}, false, latency).at(2), row(QStringLiteral("s120")));
   }
+
+  void keptRow_data() {
+    const ServerListRow a = row(QStringLiteral("a")), b = row(QStringLiteral("b")),
+                        c = row(QStringLiteral("c")), d = row(QStringLiteral("d"));
+    // A header may be current too; it is told from a server row by its kind, not its id alone.
+    const ServerListRow g = head(QStringLiteral("g")), sameIdAsHeader = row(QStringLiteral("g"));
+    QTest::addColumn<Rows>("before");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<Rows>("after");
+    QTest::addColumn<int>("kept");
+    QTest::addRow("re-sorted") << Rows{g, a, b, c} << 1 << Rows{g, c, b, a} << 3;
+    QTest::addRow("header") << Rows{g, a} << 0 << Rows{a, g} << 1;
+    QTest::addRow("a server named as the header is not it")
+        << Rows{g, a} << 0 << Rows{sameIdAsHeader, a} << 1;
+    QTest::addRow("gone: the one below") << Rows{g, a, b, c} << 2 << Rows{g, a, c} << 2;
+    QTest::addRow("gone with the one below: the one above") << Rows{g, a, b, c} << 2 << Rows{g, a} << 1;
+    QTest::addRow("gone with its neighbours: the next nearest") << Rows{a, b, c, d} << 1 << Rows{d} << 0;
+    QTest::addRow("all gone: the same number") << Rows{g, a, b} << 1 << Rows{c, d} << 1;
+    QTest::addRow("all gone from the end: the last") << Rows{g, a, b} << 2 << Rows{c} << 0;
+    QTest::addRow("nothing listed") << Rows{g, a} << 1 << Rows{} << -1;
+  }
+
+  void keptRow() {
+    QFETCH(Rows, before);
+    QFETCH(int, current);
+    QFETCH(Rows, after);
+    QFETCH(int, kept);
+    QCOMPARE(davad::ui::keptRow(before, current, after), kept);
+  }
 };
 
 QTEST_GUILESS_MAIN(ServerListRowsTest)

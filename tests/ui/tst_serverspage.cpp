@@ -15,6 +15,7 @@
 
 #include "app/appcontroller.h"
 #include "app/testhooks_p.h"
+#include "capture.h"
 #include "controllerfixture.h"
 #include "controllerworld.h"
 #include "dialoganswerer.h"
@@ -53,6 +54,14 @@ StoreDocument twoGroups() {
   return store;
 }
 
+// Servers "0" to "count - 1", all of the own group.
+StoreDocument numberedServers(int count) {
+  StoreDocument store;
+  for (int i = 0; i < count; ++i)
+    store.profiles.append(test::server(QString::number(i)));
+  return store;
+}
+
 QModelIndex rowOf(const QListView* list, const QString& id, bool header) {
   const QAbstractItemModel* model = list->model();
   for (int row = 0; row < model->rowCount(); ++row) {
@@ -77,6 +86,25 @@ struct Page {
   }
   ~Page() { page.reset(); }
   AppController& controller() { return world.controller(); }
+
+  void showActive() {
+    page->show();
+    page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(page.get()));
+  }
+
+  // Tab from the widget before the list into it.
+  void tabIntoList() {
+    QWidget* before = list->previousInFocusChain();
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), list);
+  }
+
+  QString currentId() const { return list->currentIndex().data(ServerListModel::IdRole).toString(); }
+  bool currentInSight() const {
+    return list->viewport()->rect().contains(list->visualRect(list->currentIndex()));
+  }
 };
 
 }  // namespace
@@ -393,9 +421,7 @@ class ServersPageTest : public QObject {
   }
 
   void showingScrollsToTheSelectedServer() {
-    StoreDocument many;
-    for (int i = 0; i < 30; ++i)
-      many.profiles.append(test::server(QString::number(i)));
+    StoreDocument many = numberedServers(30);
     many.selectedId = u"27"_s;
     Page p(many);
     p.page->show();
@@ -409,17 +435,10 @@ class ServersPageTest : public QObject {
   // The list scrolled away from its current row, as by the wheel: Tab
   // back into it brings the marked row into sight.
   void tabIntoTheListShowsItsCurrentRow() {
-    StoreDocument many;
-    for (int i = 0; i < 30; ++i)
-      many.profiles.append(test::server(QString::number(i)));
-    Page p(many);
-    p.page->show();
-    p.page->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(p.page.get()));
+    Page p(numberedServers(30));
+    p.showActive();
+    p.tabIntoList();
     QWidget* before = p.list->previousInFocusChain();
-    before->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(before, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), p.list);
     QTest::keyClick(p.list, Qt::Key_Down);
     const QModelIndex current = p.list->currentIndex();
     QVERIFY(current.isValid());
@@ -431,6 +450,85 @@ class ServersPageTest : public QObject {
     QTest::keyClick(before, Qt::Key_Tab);
     QCOMPARE(p.list->currentIndex(), current);
     QTRY_VERIFY(p.list->viewport()->rect().contains(p.list->visualRect(current)));
+  }
+
+  // The place taken with the keys or a click stays on its server when a
+  // latency result re-sorts the list: the server that failed to answer sinks
+  // to the end, and the mark with it. The focused list follows it there;
+  // under the pointer resting on it, the list stays where it was.
+  void placeSurvivesAResort_data() {
+    QTest::addColumn<bool>("byKeys");
+    QTest::newRow("keys") << true;
+    QTest::newRow("click") << false;
+  }
+
+  void placeSurvivesAResort() {
+    QFETCH(bool, byKeys);
+    StoreDocument store = numberedServers(30);
+    // No core speaks theirs: their checks fail at once.
+    store.profiles[4].protocol = u"carrier-pigeon"_s;
+    store.profiles[29].protocol = u"carrier-pigeon"_s;
+    Page p(store);
+    // One result already, so the first show starts no check of all.
+    p.controller().ping({u"29"_s});
+    p.showActive();
+    for (QToolButton* b : p.page->findChildren<QToolButton*>())
+      if (b->toolTip() == u"Сортировать по задержке")
+        QTest::mouseClick(b, Qt::LeftButton);
+    if (byKeys) {
+      p.tabIntoList();
+      for (int i = 0; i < 5; ++i)
+        QTest::keyClick(p.list, Qt::Key_Down);
+    } else {
+      const QPoint at = p.list->visualRect(rowOf(p.list, u"4"_s, false)).center();
+      QTest::mouseClick(p.page->windowHandle(), Qt::LeftButton, {},
+                        p.list->viewport()->mapTo(p.page.get(), at));
+    }
+    QCOMPARE(p.currentId(), u"4"_s);
+    const int scrolled = p.list->verticalScrollBar()->value();
+
+    // A check of it, as from its menu: it fails at once.
+    p.controller().ping({u"4"_s});
+    QCOMPARE(p.controller().latency().value(u"4"_s), latency::failed);
+    test::fireTimer(*p.page, u"resortTimer"_s, 300);
+    QCOMPARE(p.currentId(), u"4"_s);
+    QCOMPARE(p.list->currentIndex().row(), p.list->model()->rowCount() - 2);
+    test::savePng(p.page->grab().toImage(), u"servers-resorted-"_s + test::dataTag());
+    if (byKeys) {
+      QVERIFY(p.list->hasFocus());
+      QVERIFY(p.currentInSight());
+      QTest::keyClick(p.list, Qt::Key_Up);
+      QCOMPARE(p.currentId(), u"28"_s);
+    } else {
+      QCOMPARE(p.list->verticalScrollBar()->value(), scrolled);
+    }
+  }
+
+  // A search typed and cleared again leaves the current server where it was,
+  // brought back into sight; back in the list, the keys go on from it.
+  void placeSurvivesASearch() {
+    Page p(numberedServers(30));
+    p.showActive();
+    p.tabIntoList();
+    for (int i = 0; i < 20; ++i)
+      QTest::keyClick(p.list, Qt::Key_Down);
+    QCOMPARE(p.currentId(), u"19"_s);
+
+    auto* search = p.page->findChild<QLineEdit*>(u"search"_s);
+    QTest::mouseClick(search, Qt::LeftButton);
+    QTest::keyClicks(search, u"19"_s);
+    QCOMPARE(p.list->model()->rowCount(), 2);
+    QCOMPARE(p.currentId(), u"19"_s);
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QCOMPARE(p.currentId(), u"19"_s);
+    QVERIFY(p.list->verticalScrollBar()->value() > 0);
+    QVERIFY(p.currentInSight());
+
+    p.tabIntoList();
+    QCOMPARE(p.currentId(), u"19"_s);
+    QTest::keyClick(p.list, Qt::Key_Down);
+    QCOMPARE(p.currentId(), u"20"_s);
   }
 
   void emptyStateOnlyWithoutServersAndSubscriptions() {

@@ -42,6 +42,8 @@ class ServerListModel : public QAbstractListModel {
   // Repaints the server's row, if it is listed.
   void refreshRow(const QString& profileId);
 
+  // The rows in list order; while a rebuild announces its reset, still the old ones.
+  const QList<Row>& rows() const { return m_rows; }
   // The row of a listed server, or -1.
   int rowOf(const QString& profileId) const { return m_rowOfProfile.value(profileId, -1); }
 

@@ -69,4 +69,28 @@ QList<ServerListRow> serverListRows(const QList<Profile>& profiles, const QList<
   return rows;
 }
 
+int keptRow(const QList<ServerListRow>& before, int current, const QList<ServerListRow>& after) {
+  if (after.isEmpty())
+    return -1;
+  // Apart by kind: a header's id names a group, a server row's a profile.
+  QHash<QString, int> headerRows;
+  QHash<QString, int> serverRows;
+  for (qsizetype i = 0; i < after.size(); ++i)
+    (after.at(i).header ? headerRows : serverRows).insert(after.at(i).id, static_cast<int>(i));
+  const auto rowNow = [&](qsizetype old) {
+    if (old < 0 || old >= before.size())
+      return -1;
+    const ServerListRow& row = before.at(old);
+    return (row.header ? headerRows : serverRows).value(row.id, -1);
+  };
+  for (qsizetype distance = 0; distance < before.size(); ++distance) {
+    for (const qsizetype old : {current + distance, current - distance}) {
+      const int now = rowNow(old);
+      if (now >= 0)
+        return now;
+    }
+  }
+  return std::clamp(current, 0, static_cast<int>(after.size()) - 1);
+}
+
 }  // namespace davad::ui

@@ -35,4 +35,10 @@ QList<ServerListRow> serverListRows(const QList<Profile>& profiles, const QList<
                                     const QHash<QString, int>& latency, const QString& filter,
                                     bool sortByLatency);
 
+// The row of `after` that takes the place of row `current` of `before` when
+// the list is rebuilt: the same row while it is listed; else the nearest of
+// its old neighbours still listed, the one below first at equal distance;
+// else the row at the old number, or the last one. -1 when `after` is empty.
+int keptRow(const QList<ServerListRow>& before, int current, const QList<ServerListRow>& after);
+
 }  // namespace davad::ui

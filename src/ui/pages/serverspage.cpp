@@ -24,6 +24,7 @@
 #include "ui/pages/pageparts_p.h"
 #include "ui/pages/serverdelegate.h"
 #include "ui/pages/serverlistmodel.h"
+#include "ui/pages/serverlistplace.h"
 #include "ui/theme/colors.h"
 #include "ui/theme/icons.h"
 #include "ui/widgets/currentrowmark.h"
@@ -114,6 +115,7 @@ ServersPage::ServersPage(AppController* controller, QWidget* parent)
   drawsOwnFocus(m_list);
   bringCurrentRowIntoSight(m_list);
   takeFocusOnlyWithRows(m_list);
+  keepPlaceAcrossRebuilds(m_list, m_model);
   m_list->setAccessibleName(QStringLiteral("Список серверов"));
   m_list->setAccessibleDescription(
       QStringLiteral("Enter — выбрать сервер и подключиться, клавиша меню — действия"));

@@ -10,6 +10,7 @@
 #include "app/appcontroller.h"
 #include "platform/shellsupport.h"
 #include "ui/shell/appearance.h"
+#include "ui/shell/focusplace.h"
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/trayhost.h"
 #include "ui/theme/rendercache.h"
@@ -131,15 +132,23 @@ void Shell::rebuildWindow() {
   MainWindow* old = m_window;
   const QByteArray geometry = old->saveGeometry();
   const bool visible = old->isVisible();
+  const bool active = old->isActiveWindow();
   const int page = old->currentPage();
+  // The control the user was on, found again in the new window by where it sits.
+  const WidgetPath focused = widgetPath(old, old->focusWidget());
   applyAppearance(*qApp);
   QPixmapCache::clear();
   theme::releaseCaches();
   m_window = createWindow();
   m_window->restoreGeometry(geometry);
   m_window->setCurrentPage(page);
-  if (visible)
+  if (visible) {
     m_window->show();
+    if (active)
+      m_window->activateWindow();
+    if (QWidget* control = widgetAt(m_window, focused))
+      focusWhenActive(control);
+  }
   // The old window may still be in the handler that asked for this.
   old->hide();
   old->deleteLater();
