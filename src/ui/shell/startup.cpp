@@ -17,6 +17,7 @@
 #include "platform/leftovers.h"
 #include "platform/shellsupport.h"
 #include "platform/systemproxy.h"
+#include "platform/systemreason.h"
 #include "platform/terminationsignals.h"
 #include "platform/urlscheme.h"
 #include "ui/shell/appearance.h"
@@ -103,8 +104,7 @@ QString lockFailureReason(const platform::InstanceLock& lock, LockState state) {
     reason = QStringLiteral("нет доступа");
   else if (state == LockState::NotAFile)
     reason = QStringLiteral("instance.lock в ней — не файл, и его не удалось переместить");
-  const QString system = lock.errorText();
-  return system.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, system);
+  return platform::withSystemReason(reason, lock.errorText());
 }
 
 QString silenceReason(HandOverResult result, const QString& pipeFile) {
