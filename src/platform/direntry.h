@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace davad::platform {
 
 // Entries of the client's own folders, handled as entries: a link is removed
@@ -36,6 +38,7 @@ struct OwnFolder {
   State state = Missing;
   QString entry;  // the entry that blocks it or could not be made
   Block block = NotAFolder;
+  std::uint32_t error = 0;  // the system's error code, when it could not be made or judged
 };
 // Looks without making anything.
 OwnFolder inspectOwnFolder(const QString& base, const QString& path);
