@@ -71,4 +71,8 @@ QString InstanceLock::errorText() const {
   return systemErrorText(m_error);
 }
 
+bool instanceMayRun(const QString& path) {
+  return os::lockHolder(QDir::toNativeSeparators(path).toStdWString()) != os::LockHolder::Free;
+}
+
 }  // namespace davad::platform
