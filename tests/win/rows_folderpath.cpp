@@ -303,6 +303,46 @@ void secondDriveRoot(lane::Check& check) {
                "below a folder made by hand: " + described(below));
 }
 
+// A junction on the path counts by its own owner and rights as well as by
+// where it leads: another user's, or one others may retarget or remove,
+// is refused; a work folder takes none at all.
+void junctionsCountByThemselves(lane::Check& check) {
+  const std::wstring base = lane::freshFolder(L"junctions");
+  const std::wstring user = lane::userSid();
+  const std::wstring above = base + L"\\above";
+  const std::wstring data = above + L"\\data";
+  CreateDirectoryW(above.c_str(), nullptr);
+  CreateDirectoryW(data.c_str(), nullptr);
+  const std::wstring own = madeByTheClient(user);
+  const std::wstring other = L"O:S-1-5-21-1-2-3-1001D:P(A;;FA;;;S-1-5-21-1-2-3-1001)";
+  struct Case {
+    const char* name;
+    std::wstring link;
+    std::wstring sddl;
+    PathState state;
+  };
+  const Case cases[] = {
+      {"the user's at the data folder's name", data, own, PathState::Ready},
+      {"another user's at the data folder's name", data, other, PathState::Foreign},
+      {"one others may retarget, at its name", data, own + L"(A;;0x2;;;AU)", PathState::OpenToOthers},
+      {"the user's above", above, own, PathState::Ready},
+      {"one others may remove, above", above, own + L"(A;;SD;;;BU)", PathState::OpenToOthers},
+  };
+  for (const Case& played : cases) {
+    lane::seams::setPlayedLink(played.link);
+    lane::seams::setPlayedPathSecurity({{played.link, played.sddl}});
+    const PathAnswer answer = davad::os::prepareFolderPath(data);
+    const PathAnswer work = davad::os::ownFolderBelow(base, {L"above", L"data"}, false);
+    lane::seams::setPlayedPathSecurity({});
+    lane::seams::setPlayedLink({});
+    const bool refused = played.state != PathState::Ready;
+    check.expect(answer.state == played.state && (!refused || (answer.entry == played.link && answer.link)),
+                 std::string(played.name) + ": " + described(answer));
+    check.expect(work.state == PathState::NotAFolder && work.entry == played.link && work.link,
+                 std::string(played.name) + ", as a work folder: " + described(work));
+  }
+}
+
 // A work folder another user makes between the look for it and its making
 // is judged like any other.
 void workFolderMadeMeanwhileIsJudged(lane::Check& check) {
@@ -326,6 +366,7 @@ const bool registered = lane::addRows({
     {"folder path: what cannot be read is never the user's", whatCannotBeReadIsNeverTheUsers},
     {"folder path: the default location passes, a folder others may replace does not", defaultLocationPasses},
     {"folder path: a second drive's root", secondDriveRoot},
+    {"folder path: a junction counts by itself", junctionsCountByThemselves},
     {"folder path: a work folder made meanwhile is judged", workFolderMadeMeanwhileIsJudged},
 });
 

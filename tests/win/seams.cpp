@@ -58,6 +58,7 @@ std::vector<unsigned char> g_playedDescriptor;
 std::map<std::wstring, std::wstring> g_pathSecurity;
 std::map<HANDLE, std::wstring> g_openedPaths;
 DWORD g_fileInformationError = 0;
+std::wstring g_playedLink;
 
 // Stand-ins for the service manager's handles; never passed to the system.
 SC_HANDLE const kManager = reinterpret_cast<SC_HANDLE>(static_cast<std::uintptr_t>(0x5C01));
@@ -172,7 +173,7 @@ HANDLE WINAPI createFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATT
   // right to read the descriptor too, and judged against it afterwards.
   const HANDLE opened =
       system(path, pipe ? access | READ_CONTROL : access, share, security, disposition, flags, templateFile);
-  if (!pipe && path && opened != INVALID_HANDLE_VALUE && !g_pathSecurity.empty())
+  if (!pipe && path && opened != INVALID_HANDLE_VALUE && (!g_pathSecurity.empty() || !g_playedLink.empty()))
     g_openedPaths[opened] = path;
   if (!pipe || opened == INVALID_HANDLE_VALUE || pipeGrants(opened, access))
     return opened;
@@ -279,7 +280,11 @@ BOOL WINAPI getFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION
   }
   static const auto system = real<BOOL(WINAPI*)(HANDLE, LPBY_HANDLE_FILE_INFORMATION)>(
       L"kernel32.dll", "GetFileInformationByHandle");
-  return system(file, info);
+  const BOOL read = system(file, info);
+  const auto opened = g_openedPaths.find(file);
+  if (read && !g_playedLink.empty() && opened != g_openedPaths.end() && opened->second == g_playedLink)
+    info->dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  return read;
 }
 
 HANDLE WINAPI openProcess(DWORD access, BOOL inherit, DWORD pid) {
@@ -552,6 +557,11 @@ void setPlayedFileDescriptor(const std::vector<unsigned char>& descriptor) {
 
 void setPlayedPathSecurity(const std::map<std::wstring, std::wstring>& sddlByPath) {
   g_pathSecurity = sddlByPath;
+  g_openedPaths.clear();
+}
+
+void setPlayedLink(const std::wstring& path) {
+  g_playedLink = path;
   g_openedPaths.clear();
 }
 

@@ -102,6 +102,11 @@ void setPlayedFileDescriptor(const std::vector<unsigned char>& descriptor);
 // to the system.
 void setPlayedPathSecurity(const std::map<std::wstring, std::wstring>& sddlByPath);
 
+// While not empty, the folder opened (CreateFileW) by this path, exactly as
+// given, is a reparse point to GetFileInformationByHandle: a junction to
+// itself, which Wine cannot make.
+void setPlayedLink(const std::wstring& path);
+
 // While not 0, GetFileInformationByHandle fails with `error`.
 void setFileInformationFails(DWORD error);
 
