@@ -343,6 +343,28 @@ void junctionsCountByThemselves(lane::Check& check) {
   }
 }
 
+// Each form of path the system gives comes apart into its root and the
+// folders below it, as the walk judges them.
+void pathsComeApartAtTheirRoot(lane::Check& check) {
+  using Chain = std::vector<std::wstring>;
+  const std::pair<std::wstring, Chain> cases[] = {
+      {L"C:\\a\\b", {L"C:\\", L"C:\\a", L"C:\\a\\b"}},
+      {L"C:/a//b/", {L"C:\\", L"C:\\a", L"C:\\a\\b"}},
+      {L"\\\\?\\C:\\a", {L"C:\\", L"C:\\a"}},
+      {L"\\\\server\\share\\a", {L"\\\\server\\share\\", L"\\\\server\\share\\a"}},
+      {L"\\\\?\\UNC\\server\\share\\a", {L"\\\\server\\share\\", L"\\\\server\\share\\a"}},
+      {L"\\\\server", {}},
+      {L"relative\\a", {}},
+  };
+  for (const auto& [path, chain] : cases) {
+    const Chain found = davad::os::splitPath(path);
+    std::string said;
+    for (const std::wstring& folder : found)
+      said += " [" + lane::narrow(folder) + "]";
+    check.expect(found == chain, lane::narrow(path) + " came apart as" + said);
+  }
+}
+
 // A work folder another user makes between the look for it and its making
 // is judged like any other.
 void workFolderMadeMeanwhileIsJudged(lane::Check& check) {
@@ -362,6 +384,7 @@ void workFolderMadeMeanwhileIsJudged(lane::Check& check) {
 }
 
 const bool registered = lane::addRows({
+    {"folder path: a path comes apart at its root", pathsComeApartAtTheirRoot},
     {"folder path: every kind of allow entry counts", everyKindOfAllowEntryCounts},
     {"folder path: what cannot be read is never the user's", whatCannotBeReadIsNeverTheUsers},
     {"folder path: the default location passes, a folder others may replace does not", defaultLocationPasses},
