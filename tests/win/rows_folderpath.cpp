@@ -202,6 +202,15 @@ std::wstring madeByTheClient(const std::wstring& user) {
   return L"O:" + user + L"D:P(A;OICI;FA;;;" + user + L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 }
 
+// One folder of a path, by its place there, played with `sddl`; what the
+// walk should answer then.
+struct PlayedFolder {
+  const char* name;
+  std::size_t place;
+  std::wstring sddl;
+  PathState state;
+};
+
 const wchar_t kTrustedInstaller[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 
 // Prepares the data folder `path` with the folders of its path played as
@@ -255,13 +264,7 @@ void defaultLocationPasses(lane::Check& check) {
   const PathAnswer passed = preparedWith(data, fresh);
   check.expect(passed.state == PathState::Ready, "the default location: " + described(passed));
 
-  struct Change {
-    const char* name;
-    std::size_t place;
-    std::wstring sddl;
-    PathState state;
-  };
-  const Change changes[] = {
+  const PlayedFolder changes[] = {
       {"the root lets Authenticated Users delete entries", 0, root + L"(A;;0x40;;;AU)",
        PathState::OpenToOthers},
       {"the root lets Authenticated Users delete it", 0, root + L"(A;;SD;;;AU)", PathState::Ready},
@@ -274,7 +277,7 @@ void defaultLocationPasses(lane::Check& check) {
       {"the folder above lets everyone take it over", last - 1, inherited + L"(A;;WO;;;WD)",
        PathState::OpenToOthers},
   };
-  for (const Change& change : changes) {
+  for (const PlayedFolder& change : changes) {
     std::map<std::size_t, std::wstring> changed = fresh;
     changed[change.place] = change.sddl;
     const PathAnswer answer = preparedWith(data, changed);
@@ -315,30 +318,26 @@ void junctionsCountByThemselves(lane::Check& check) {
   CreateDirectoryW(data.c_str(), nullptr);
   const std::wstring own = madeByTheClient(user);
   const std::wstring other = L"O:S-1-5-21-1-2-3-1001D:P(A;;FA;;;S-1-5-21-1-2-3-1001)";
-  struct Case {
-    const char* name;
-    std::wstring link;
-    std::wstring sddl;
-    PathState state;
+  const std::size_t last = davad::os::splitPath(data).size() - 1;
+  const PlayedFolder cases[] = {
+      {"the user's at the data folder's name", last, own, PathState::Ready},
+      {"another user's at the data folder's name", last, other, PathState::Foreign},
+      {"one others may retarget, at its name", last, own + L"(A;;0x2;;;AU)", PathState::OpenToOthers},
+      {"the user's above", last - 1, own, PathState::Ready},
+      {"one others may remove, above", last - 1, own + L"(A;;SD;;;BU)", PathState::OpenToOthers},
   };
-  const Case cases[] = {
-      {"the user's at the data folder's name", data, own, PathState::Ready},
-      {"another user's at the data folder's name", data, other, PathState::Foreign},
-      {"one others may retarget, at its name", data, own + L"(A;;0x2;;;AU)", PathState::OpenToOthers},
-      {"the user's above", above, own, PathState::Ready},
-      {"one others may remove, above", above, own + L"(A;;SD;;;BU)", PathState::OpenToOthers},
-  };
-  for (const Case& played : cases) {
-    lane::seams::setPlayedLink(played.link);
-    lane::seams::setPlayedPathSecurity({{played.link, played.sddl}});
+  for (const PlayedFolder& played : cases) {
+    const std::wstring link = davad::os::splitPath(data)[played.place];
+    lane::seams::setPlayedLink(link);
+    lane::seams::setPlayedPathSecurity({{link, played.sddl}});
     const PathAnswer answer = davad::os::prepareFolderPath(data);
     const PathAnswer work = davad::os::ownFolderBelow(base, {L"above", L"data"}, false);
     lane::seams::setPlayedPathSecurity({});
     lane::seams::setPlayedLink({});
     const bool refused = played.state != PathState::Ready;
-    check.expect(answer.state == played.state && (!refused || (answer.entry == played.link && answer.link)),
+    check.expect(answer.state == played.state && (!refused || (answer.entry == link && answer.link)),
                  std::string(played.name) + ": " + described(answer));
-    check.expect(work.state == PathState::NotAFolder && work.entry == played.link && work.link,
+    check.expect(work.state == PathState::NotAFolder && work.entry == link && work.link,
                  std::string(played.name) + ", as a work folder: " + described(work));
   }
 }
