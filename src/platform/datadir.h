@@ -15,11 +15,13 @@ QString namedDataDirectory();
 // data location. Not created here.
 QString dataDirectory();
 
-// Makes the data folder `dir` ready to hold the client's files: a missing one
-// is made its user's alone from its creation (its missing parents as the
-// system makes folders); one that stands must be the user's and closed to
-// others, and is left as it is. Empty when it can be used, else why not, for
-// the user ("она принадлежит другому пользователю").
+// Makes the data folder `dir` ready to hold the client's files. It is used
+// only where nobody but the user (or root, SYSTEM, Administrators) can
+// replace it: not the folder, not a link at its name, not any folder above
+// it. Missing folders on the way are made, each its user's alone from its
+// creation; one that stands is left as it is. Empty when it can be used,
+// else why not, for the user ("она принадлежит другому пользователю",
+// "папка /srv/shared принадлежит другому пользователю").
 QString prepareDataFolder(const QString& dir);
 
 }  // namespace davad::platform

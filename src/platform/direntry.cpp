@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <optional>
+#include <vector>
 
 #include "platform/os/file.h"
+#include "platform/os/folderpath.h"
+#include "platform/systemreason.h"
 
 namespace davad::platform {
 
@@ -26,47 +28,37 @@ bool isPresent(const QFileInfo& entry) {
   return entry.exists() || isLink(entry);
 }
 
-// Why the folder `path` is not one of the user's own, or nothing.
-std::optional<OwnFolder::Block> ownerBlock(const QString& path) {
-  switch (os::checkFolderOwner(nativePath(path)).owner) {
-    case os::FolderOwner::Own:
-      return std::nullopt;
-    case os::FolderOwner::Foreign:
-      return OwnFolder::Foreign;
-    case os::FolderOwner::OpenToOthers:
-      return OwnFolder::OpenToOthers;
-    case os::FolderOwner::Unknown:
-      break;
-  }
-  return OwnFolder::Unchecked;
-}
-
 OwnFolder ownFolder(const QString& base, const QString& path, bool make) {
   const QString relative = QDir(base).relativeFilePath(QFileInfo(path).absoluteFilePath());
   // A folder outside `base` is nobody's to check; it blocks like a link.
   if (relative.isEmpty() || relative == u"." || relative.startsWith(u"..") || QDir::isAbsolutePath(relative))
     return {OwnFolder::Blocked, path};
-  QString current = QFileInfo(base).absoluteFilePath();
-  for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
-    current = QDir(current).filePath(part);
-    const QFileInfo entry(current);
-    if (!isFolder(entry)) {
-      if (isPresent(entry))
-        return {OwnFolder::Blocked, current};
-      if (!make)
-        return {OwnFolder::Missing, current};
-      // The folder is the user's from its creation, whatever the data folder
-      // passes down. Nothing is made through a link planted meanwhile; a
-      // folder made meanwhile is judged like any other.
-      if (os::createFolder(nativePath(current)) != 0 && !isFolder(QFileInfo(current)))
-        return {isPresent(QFileInfo(current)) ? OwnFolder::Blocked : OwnFolder::NotMade, current};
-    }
-    // Another user's folder, or one others may change, could be emptied,
-    // renamed or filled with entries of theirs while the client uses it.
-    if (const std::optional<OwnFolder::Block> block = ownerBlock(current))
-      return {OwnFolder::Blocked, current, *block};
+  std::vector<std::wstring> parts;
+  for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts))
+    parts.push_back(part.toStdWString());
+  // Another user's folder, or one others may change, could be emptied,
+  // renamed or filled with entries of theirs while the client uses it; a
+  // link there would lead the client's writes elsewhere.
+  const os::PathAnswer answer =
+      os::ownFolderBelow(nativePath(QFileInfo(base).absoluteFilePath()), parts, make);
+  const QString entry = QDir::fromNativeSeparators(QString::fromStdWString(answer.entry));
+  switch (answer.state) {
+    case os::PathState::Ready:
+      return {OwnFolder::Ready, {}};
+    case os::PathState::Missing:
+      return {OwnFolder::Missing, entry};
+    case os::PathState::NotMade:
+      return {OwnFolder::NotMade, entry, OwnFolder::NotAFolder, answer.error};
+    case os::PathState::NotAFolder:
+      return {OwnFolder::Blocked, entry};
+    case os::PathState::Foreign:
+      return {OwnFolder::Blocked, entry, OwnFolder::Foreign};
+    case os::PathState::OpenToOthers:
+      return {OwnFolder::Blocked, entry, OwnFolder::OpenToOthers};
+    case os::PathState::Unchecked:
+      break;
   }
-  return {OwnFolder::Ready, {}};
+  return {OwnFolder::Blocked, entry, OwnFolder::Unchecked, answer.error};
 }
 
 }  // namespace
@@ -130,7 +122,8 @@ QString blockedFolderText(const OwnFolder& folder) {
                  "удалите или переименуйте её")
           .arg(entry);
     case OwnFolder::Unchecked:
-      return QStringLiteral("не удалось проверить, чья папка %1 — удалите или переименуйте её").arg(entry);
+      return withSystemReason(QStringLiteral("не удалось проверить, чья папка %1").arg(entry), folder.error) +
+             QStringLiteral(" — удалите или переименуйте её");
   }
   return QStringLiteral("на месте папки %1 лежит файл или ссылка — удалите или переименуйте его").arg(entry);
 }

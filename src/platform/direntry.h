@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace davad::platform {
 
 // Entries of the client's own folders, handled as entries: a link is removed
@@ -28,14 +30,15 @@ bool moveEntry(const QString& from, const QString& to);
 // folder, taken as it is). Each folder from below `base` down to `path` must
 // be a real one of the user's own that nobody else may change: a file, a
 // pipe or a link there (even one to a folder, which would lead the client's
-// writes elsewhere), another user's folder, or one that others may add
-// entries to or rename entries in blocks it.
+// writes elsewhere), another user's folder, one that others may add
+// entries to or rename entries in, or one that cannot be judged blocks it.
 struct OwnFolder {
   enum State { Ready, Missing, Blocked, NotMade };
   enum Block { NotAFolder, Foreign, OpenToOthers, Unchecked };
   State state = Missing;
   QString entry;  // the entry that blocks it or could not be made
   Block block = NotAFolder;
+  std::uint32_t error = 0;  // the system's error code, when it could not be made or judged
 };
 // Looks without making anything.
 OwnFolder inspectOwnFolder(const QString& base, const QString& path);

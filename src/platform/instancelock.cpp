@@ -7,6 +7,7 @@
 
 #include "platform/os/lock.h"
 #include "platform/setaside.h"
+#include "platform/systemreason.h"
 
 namespace davad::platform {
 
@@ -67,7 +68,11 @@ InstanceLock::State InstanceLock::tryLock() {
 }
 
 QString InstanceLock::errorText() const {
-  return m_error == 0 ? QString() : qt_error_string(static_cast<int>(m_error));
+  return systemErrorText(m_error);
+}
+
+bool instanceMayRun(const QString& path) {
+  return os::lockHolder(QDir::toNativeSeparators(path).toStdWString()) != os::LockHolder::Free;
 }
 
 }  // namespace davad::platform

@@ -40,4 +40,8 @@ class InstanceLock {
   std::uint32_t m_error = 0;
 };
 
+// Whether an instance may run with the lock file `path`, looked at without
+// creating, changing or taking anything: false only when none holds it.
+bool instanceMayRun(const QString& path);
+
 }  // namespace davad::platform

@@ -4,6 +4,7 @@
 
 #include "platform/direntry.h"
 #include "platform/os/file.h"
+#include "platform/systemreason.h"
 
 namespace davad::platform {
 
@@ -44,7 +45,7 @@ void NewFile::close() {
 }
 
 bool NewFile::failed(std::uint32_t code) {
-  m_error = code == 0 ? QStringLiteral("файл не открыт") : qt_error_string(static_cast<int>(code));
+  m_error = code == 0 ? QStringLiteral("файл не открыт") : systemErrorText(code);
   return false;
 }
 

@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <functional>
+
+#include "platform/os/folderpathhooks.h"
 
 #include "damagedentry.h"
 #include "platform/datadir.h"
@@ -17,6 +21,18 @@ namespace {
 
 const QString kOpenToOthers =
     u"в ней могут создавать, удалять и переименовывать файлы другие пользователи — закройте им доступ к ней"_s;
+
+QString foreignFolderText(const QString& path) {
+  return u"папка %1 принадлежит другому пользователю"_s.arg(path);
+}
+
+QString openFolderText(const QString& path) {
+  return u"папку %1 могут изменять другие пользователи — закройте им доступ к ней"_s.arg(path);
+}
+
+bool giveToAnother(const QString& path) {
+  return lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+}
 
 mode_t modeOf(const QString& path) {
   struct stat info {};
@@ -49,7 +65,8 @@ class DataDirTest : public QObject {
   }
 
   // A missing folder is the user's alone from its creation, whatever the
-  // process's mask lets others have; its missing parents are made too.
+  // process's mask lets others have; so are its missing parents, which
+  // others could otherwise rename it out of.
   void missingFolderIsMadeTheUsersAlone_data() {
     QTest::addColumn<QString>("name");
     QTest::addRow("with its parent") << u"new/data"_s;
@@ -64,7 +81,9 @@ class DataDirTest : public QObject {
     const QString reason = prepareDataFolder(dir);
     umask(before);
     QCOMPARE(reason, QString());
-    QCOMPARE(modeOf(dir), mode_t(0700));
+    for (QString made = QDir::cleanPath(dir); made != QDir::cleanPath(scratch.path());
+         made = QFileInfo(made).path())
+      QCOMPARE(modeOf(made), mode_t(0700));
   }
 
   // A folder that stands is used only when it is the user's and nobody else
@@ -81,8 +100,7 @@ class DataDirTest : public QObject {
     QTest::addRow("open to others") << u"folder"_s << 0702 << kOpenToOthers;
     QTest::addRow("open to all, sticky") << u"folder"_s << 01777 << kOpenToOthers;
     QTest::addRow("another user's") << u"foreign"_s << 0700 << u"она принадлежит другому пользователю"_s;
-    QTest::addRow("a file") << u"file"_s << 0600
-                            << u"папку не удалось создать (%1)"_s.arg(qt_error_string(EEXIST));
+    QTest::addRow("a file") << u"file"_s << 0600 << u"на её месте лежит не папка"_s;
   }
   void standingFolderMustBeTheUsersAlone() {
     QFETCH(QString, kind);
@@ -108,6 +126,123 @@ class DataDirTest : public QObject {
     QCOMPARE(modeOf(target), mode_t(mode));
     if (kind != u"file"_s)
       QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+  }
+
+  // Whoever may rename entries in a folder above the data folder, or owns
+  // one, or a link on the way, could move the user's folder away and put one
+  // of theirs at its path. Such a path is refused naming the entry, and
+  // nothing is made or written below it.
+  void pathToTheFolderMustBeTheUsersAlone_data() {
+    QTest::addColumn<QString>("plant");
+    QTest::addColumn<bool>("standing");
+    QTest::addColumn<QString>("reason");  // %1: the scratch folder
+    QTest::addRow("above open to all") << u"above 0777"_s << true << openFolderText(u"%1/above"_s);
+    QTest::addRow("above open to its group, folder missing")
+        << u"above 0770"_s << false << openFolderText(u"%1/above"_s);
+    QTest::addRow("above open to all, sticky") << u"above 01777"_s << true << QString();
+    QTest::addRow("above readable by all") << u"above 0755"_s << false << QString();
+    QTest::addRow("above another user's")
+        << u"above foreign 0755"_s << true << foreignFolderText(u"%1/above"_s);
+    QTest::addRow("above another user's, sticky, folder missing")
+        << u"above foreign 01777"_s << false << foreignFolderText(u"%1/above"_s);
+    QTest::addRow("a file above") << u"above file"_s << false << u"на месте папки %1/above лежит не папка"_s;
+    QTest::addRow("the user's link above") << u"above link"_s << true << QString();
+    QTest::addRow("another user's link above")
+        << u"above link foreign"_s << true << u"ссылка %1/above принадлежит другому пользователю"_s;
+    QTest::addRow("the user's link above, into an open folder")
+        << u"above link open"_s << true << openFolderText(u"%1/open"_s);
+    QTest::addRow("another user's link at its name, to the user's folder")
+        << u"data link foreign"_s << true << u"на её месте ссылка другого пользователя"_s;
+    QTest::addRow("the user's link at its name, to a folder in an open folder")
+        << u"data link open"_s << true << openFolderText(u"%1/open"_s);
+    QTest::addRow("the user's link at its name, to a folder open to all")
+        << u"data link to"_s << true << openFolderText(u"%1/closed/data"_s);
+  }
+  void pathToTheFolderMustBeTheUsersAlone() {
+    QFETCH(QString, plant);
+    QFETCH(bool, standing);
+    QFETCH(QString, reason);
+    if (plant.contains(u"foreign"_s) && geteuid() != 0)
+      QSKIP("only root can give an entry to another user");
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString above = scratch.filePath(u"above"_s);
+    const QString dir = above + u"/data"_s;
+    // Where links lead: "open/real", a folder of the user's in a folder open to all.
+    const QString real = scratch.filePath(u"open/real"_s);
+    QVERIFY(QDir().mkpath(real + u"/data"_s));
+    QCOMPARE(chmod(QFile::encodeName(scratch.filePath(u"open"_s)).constData(), 0777), 0);
+    const QString closed = scratch.filePath(u"closed"_s);
+    QVERIFY(QDir().mkpath(closed + u"/data"_s));
+    const QStringList words = plant.split(u' ');
+    const bool link = words.contains(u"link"_s);
+    const bool foreign = words.contains(u"foreign"_s);
+    if (words.value(1) == u"file"_s) {
+      QVERIFY(davad::test::placeEntry(u"file"_s, above));
+    } else if (words.first() == u"above"_s && link) {
+      QVERIFY(QFile::link(words.contains(u"open"_s) ? real : closed, above));
+    } else {
+      QVERIFY(QDir().mkdir(above));
+      if (words.first() == u"above"_s)
+        QCOMPARE(chmod(QFile::encodeName(above).constData(), mode_t(words.last().toInt(nullptr, 8))), 0);
+    }
+    if (words.first() == u"data"_s) {
+      const QString target = words.contains(u"open"_s) ? real + u"/data"_s : closed + u"/data"_s;
+      QCOMPARE(chmod(QFile::encodeName(target).constData(), words.contains(u"to"_s) ? 0777 : 0700), 0);
+      QVERIFY(QFile::link(target, dir));
+    } else if (standing && !link) {
+      QVERIFY(QDir().mkdir(dir));
+    }
+    if (foreign)
+      QVERIFY(giveToAnother(words.first() == u"data"_s ? dir : above));
+
+    QCOMPARE(prepareDataFolder(dir), reason.isEmpty() ? reason : reason.arg(scratch.path()));
+    if (reason.isEmpty())
+      return;
+    // Nothing made or written where the path was refused.
+    if (standing)
+      QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+    else
+      QVERIFY(!QFileInfo::exists(dir));
+  }
+
+  // A folder on the way that another user makes between the look for it and
+  // its making is judged like any other.
+  void folderMadeMeanwhileByAnotherIsRefused() {
+    if (geteuid() != 0)
+      QSKIP("only root can give a folder to another user");
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString above = scratch.filePath(u"above"_s);
+    davad::os::testhooks::setBeforeCreate([&](const std::wstring& path) {
+      if (path == above.toStdWString() && QDir().mkdir(above))
+        giveToAnother(above);
+    });
+    const QString reason = prepareDataFolder(above + u"/data"_s);
+    davad::os::testhooks::setBeforeCreate({});
+    QCOMPARE(reason, foreignFolderText(above));
+    QVERIFY(!QFileInfo::exists(above + u"/data"_s));
+  }
+
+  // A folder that cannot be judged is never taken for the user's: the
+  // reason carries the system's own.
+  void folderThatCannotBeJudgedIsRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");  // %1: the scratch folder
+    const QString tooLong(NAME_MAX + 1, u'x');
+    QTest::addRow("its own name too long")
+        << tooLong << u"не удалось проверить, чья она (%1)"_s.arg(qt_error_string(ENAMETOOLONG));
+    QTest::addRow("below a link that leads to itself")
+        << u"loop/inner/data"_s
+        << u"не удалось проверить, чья папка %1/loop/inner (%2)"_s.arg(u"%1"_s, qt_error_string(ELOOP));
+  }
+  void folderThatCannotBeJudgedIsRefused() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    QVERIFY(QFile::link(scratch.filePath(u"loop"_s), scratch.filePath(u"loop"_s)));
+    QCOMPARE(prepareDataFolder(scratch.filePath(name)), reason.arg(scratch.path()));
   }
 };
 

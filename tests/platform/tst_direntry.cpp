@@ -1,6 +1,7 @@
 #include "damagedentry.h"
 #include "filecontent.h"
 #include "platform/direntry.h"
+#include "platform/os/folderpathhooks.h"
 #include "testmain.h"
 
 #include <QTemporaryDir>
@@ -8,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <memory>
 
 using namespace davad;
@@ -183,6 +186,42 @@ class DirEntryTest : public QObject {
     QVERIFY(QFile::link(base, path(u"data-link"_s)));
     QCOMPARE(platform::inspectOwnFolder(path(u"data-link"_s), path(u"data-link/run/probe-1"_s)).state,
              OwnFolder::Ready);
+  }
+
+  // A folder that cannot be judged blocks the work folder, with the system's
+  // reason in the message.
+  void folderThatCannotBeJudgedBlocks() {
+    const QString base = path(u"data"_s);
+    QVERIFY(QDir().mkpath(base));
+    const QString work = base + u'/' + QString(NAME_MAX + 1, u'x');
+    for (const OwnFolder& folder :
+         {platform::inspectOwnFolder(base, work), platform::makeOwnFolder(base, work)}) {
+      QCOMPARE(folder.state, OwnFolder::Blocked);
+      QCOMPARE(folder.block, OwnFolder::Unchecked);
+      QCOMPARE(platform::blockedFolderText(folder),
+               u"не удалось проверить, чья папка %1 (%2) — удалите или переименуйте её"_s.arg(
+                   work, qt_error_string(ENAMETOOLONG)));
+    }
+  }
+
+  // A work folder another user makes between the look for it and its
+  // making is judged like any other, and nothing is made in it.
+  void folderMadeMeanwhileByAnotherBlocks() {
+    if (geteuid() != 0)
+      QSKIP("only root can give a folder to another user");
+    const QString base = path(u"data"_s);
+    const QString run = base + u"/run"_s;
+    QVERIFY(QDir().mkpath(base));
+    os::testhooks::setBeforeCreate([&](const std::wstring& made) {
+      if (made == run.toStdWString() && QDir().mkdir(run))
+        QCOMPARE(chown(QFile::encodeName(run).constData(), 65534, 65534), 0);
+    });
+    const OwnFolder folder = platform::makeOwnFolder(base, run + u"/probe-0"_s);
+    os::testhooks::setBeforeCreate({});
+    QCOMPARE(folder.state, OwnFolder::Blocked);
+    QCOMPARE(folder.entry, run);
+    QCOMPARE(folder.block, OwnFolder::Foreign);
+    QCOMPARE(QDir(run).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
   }
 };
 

@@ -96,6 +96,25 @@ class InstanceLockTest : public QObject {
     QCOMPARE(second.tryLock(), State::Taken);
   }
 
+  // Whether an instance may run there is told without making, taking or
+  // changing anything: only a held lock says so.
+  void runningInstanceIsToldWithoutTakingTheLock() {
+    QVERIFY(!platform::instanceMayRun(lockPath()));
+    QVERIFY(!QFileInfo::exists(lockPath()));
+    {
+      platform::InstanceLock held(lockPath());
+      QCOMPARE(held.tryLock(), State::Taken);
+      QVERIFY(platform::instanceMayRun(lockPath()));
+      platform::InstanceLock second(lockPath());
+      QCOMPARE(second.tryLock(), State::Held);
+    }
+    QFile left(lockPath());
+    QVERIFY(left.open(QIODevice::WriteOnly) && left.write("4242\n") == 5);
+    left.close();
+    QVERIFY(!platform::instanceMayRun(lockPath()));
+    QCOMPARE(platform::InstanceLock(lockPath()).tryLock(), State::Taken);
+  }
+
   // A second name given to a held lock file, or taken away again, leaves
   // the file with its holder: the next start finds an instance running and
   // neither sets the file aside nor writes to it.

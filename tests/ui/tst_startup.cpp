@@ -347,6 +347,42 @@ class StartupTest : public QObject {
     QCOMPARE(info.st_mode & 07777, mode_t(mode));
   }
 
+  // An instance keeps running when its data folder, or a folder above it,
+  // is opened to others: a quit that can no longer reach it says why and
+  // fails; once the folder is closed again it ends the instance.
+  void quitInARefusedFolderWithAnInstanceFails_data() {
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("reason");  // %1: the folder opened
+    QTest::newRow("the data folder")
+        << dataPath({})
+        << u"в ней могут создавать, удалять и переименовывать файлы другие пользователи — закройте им доступ к ней"_s;
+    QTest::newRow("the folder above it")
+        << QFileInfo(QDir::cleanPath(dataPath({}))).absolutePath()
+        << u"папку %1 могут изменять другие пользователи — закройте им доступ к ней"_s;
+  }
+  void quitInARefusedFolderWithAnInstanceFails() {
+    QFETCH(QString, opened);
+    QFETCH(QString, reason);
+    const QString dir = QDir::cleanPath(dataPath({}));
+    opened = QDir::cleanPath(opened);
+    ClientProcess first = client();
+    QVERIFY(first.startInstance());
+    struct stat info {};
+    QCOMPARE(stat(QFile::encodeName(opened).constData(), &info), 0);
+    QCOMPARE(chmod(QFile::encodeName(opened).constData(), 0777), 0);
+    const ClientProcess::Result refused = client().run({u"--quit"_s});
+    QCOMPARE(chmod(QFile::encodeName(opened).constData(), info.st_mode & 07777), 0);
+
+    QCOMPARE(refused.exitCode, 1);
+    const QString said =
+        u"Не удалось открыть папку данных %1: %2. Davad VPN, запущенный с этой папкой, не "
+        u"завершён: завершите его процесс в диспетчере задач.\n"_s.arg(dir, reason.arg(opened));
+    QVERIFY2(refused.err.endsWith(said.toUtf8()), refused.err.constData());
+    QCOMPARE(first.process().state(), QProcess::Running);
+    QCOMPARE(client().run({u"--quit"_s}).exitCode, 0);
+    QCOMPARE(first.waitForExit(), 0);
+  }
+
   void lockOfAKilledInstanceIsTakenOver() {
     ClientProcess killed = client();
     QVERIFY(killed.startInstance());

@@ -2,6 +2,7 @@
 
 #include "child.h"
 #include "platform/os/file.h"
+#include "platform/os/folderpath.h"
 #include "runner.h"
 #include "seams.h"
 #include "sid.h"
@@ -16,7 +17,9 @@
 // user's alone, another user's, or one others may change.
 namespace {
 
+using davad::os::EntryKind;
 using davad::os::FolderOwner;
+using davad::os::PathRole;
 
 std::string nameOf(FolderOwner owner) {
   switch (owner) {
@@ -32,11 +35,16 @@ std::string nameOf(FolderOwner owner) {
   return "unknown";
 }
 
-void expectOwner(lane::Check& check, const std::string& what, const std::wstring& path, FolderOwner owner,
-                 DWORD error = 0) {
-  const davad::os::FolderCheck found = davad::os::checkFolderOwner(path);
-  check.expect(found.owner == owner && found.error == error,
-               what + ": " + nameOf(found.owner) + ", error " + std::to_string(found.error));
+void expectEntry(lane::Check& check, const std::string& what, const std::wstring& path, EntryKind kind,
+                 FolderOwner owner, DWORD error = 0, PathRole role = PathRole::Own) {
+  const davad::os::PathEntry found = davad::os::inspectPathEntry(path, role);
+  check.expect(found.kind == kind && found.owner == owner && found.error == error,
+               what + ": kind " + std::to_string(static_cast<int>(found.kind)) + ", " + nameOf(found.owner) +
+                   ", error " + std::to_string(found.error));
+}
+
+void expectOwner(lane::Check& check, const std::string& what, const std::wstring& path, FolderOwner owner) {
+  expectEntry(check, what, path, EntryKind::Folder, owner);
 }
 
 // Folders as Wine keeps them: it reads the Unix owner and mode as a DACL.
@@ -56,10 +64,11 @@ void foldersAsTheSystemKeepsThem(lane::Check& check) {
   LocalFree(descriptor);
   expectOwner(check, "a folder everyone may change", open, FolderOwner::OpenToOthers);
 
-  expectOwner(check, "a missing folder", base + L"\\missing", FolderOwner::Unknown, ERROR_FILE_NOT_FOUND);
+  expectEntry(check, "a missing folder", base + L"\\missing", EntryKind::Missing, FolderOwner::Unknown,
+              ERROR_FILE_NOT_FOUND);
   const std::wstring file = base + L"\\file";
   lane::writeWholeFile(file, "not a folder");
-  expectOwner(check, "a file", file, FolderOwner::Unknown, ERROR_DIRECTORY);
+  expectEntry(check, "a file", file, EntryKind::Other, FolderOwner::Unknown);
 }
 
 // Owners and DACLs that Wine cannot keep, played at the question as Windows

@@ -16,6 +16,7 @@ namespace {
 void oneHolderAtATime(lane::Check& check) {
   const std::wstring path = lane::freshFolder(L"lock") + L"\\instance.lock";
   lane::writeWholeFile(path, "not a process id");
+  check.expect(davad::os::lockHolder(path) == davad::os::LockHolder::Free, "a stale file was told held");
 
   const davad::os::FileLock first = davad::os::lockFile(path);
   if (!check.expect(first.state == davad::os::LockState::Taken,
@@ -25,10 +26,12 @@ void oneHolderAtATime(lane::Check& check) {
   check.expect(lane::readWholeFile(path) == "42\n", "a reader saw \"" + lane::readWholeFile(path) + "\"");
   const davad::os::FileLock second = davad::os::lockFile(path);
   check.expect(second.state == davad::os::LockState::Held, "a second open was not kept out");
+  check.expect(davad::os::lockHolder(path) == davad::os::LockHolder::Held, "the held lock was told free");
   check.expect(!DeleteFileW(path.c_str()), "the held file could be deleted");
 
   davad::os::unlockFile(first.handle, path);
   check.expect(GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES, "the released file stayed");
+  check.expect(davad::os::lockHolder(path) == davad::os::LockHolder::Free, "a missing file was told held");
   const davad::os::FileLock next = davad::os::lockFile(path);
   check.expect(next.state == davad::os::LockState::Taken, "the released lock was not free");
   davad::os::unlockFile(next.handle, path);

@@ -5,10 +5,12 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <cstring>
 #include <cwchar>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace lane::seams {
 
@@ -52,6 +54,11 @@ std::map<std::wstring, std::wstring> g_given;
 SecurityStep g_failingStep = SecurityStep::None;
 DWORD g_stepError = 0;
 std::wstring g_playedSecurity;
+std::vector<unsigned char> g_playedDescriptor;
+std::map<std::wstring, std::wstring> g_pathSecurity;
+std::map<HANDLE, std::wstring> g_openedPaths;
+DWORD g_fileInformationError = 0;
+std::wstring g_playedLink;
 
 // Stand-ins for the service manager's handles; never passed to the system.
 SC_HANDLE const kManager = reinterpret_cast<SC_HANDLE>(static_cast<std::uintptr_t>(0x5C01));
@@ -166,6 +173,8 @@ HANDLE WINAPI createFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATT
   // right to read the descriptor too, and judged against it afterwards.
   const HANDLE opened =
       system(path, pipe ? access | READ_CONTROL : access, share, security, disposition, flags, templateFile);
+  if (!pipe && path && opened != INVALID_HANDLE_VALUE && (!g_pathSecurity.empty() || !g_playedLink.empty()))
+    g_openedPaths[opened] = path;
   if (!pipe || opened == INVALID_HANDLE_VALUE || pipeGrants(opened, access))
     return opened;
   CloseHandle(opened);
@@ -205,12 +214,17 @@ BOOL WINAPI setDescriptorControl(PSECURITY_DESCRIPTOR descriptor, SECURITY_DESCR
   return system(descriptor, mask, bits);
 }
 
-// The owner and the DACL of the played descriptor, in one block the caller frees.
-DWORD playedSecurity(PSID* owner, PACL* dacl, PSECURITY_DESCRIPTOR* descriptor) {
+// The owner and the DACL of the played descriptor (`sddl`, else the played
+// bytes), in one block the caller frees.
+DWORD playedSecurity(const std::wstring& sddl, PSID* owner, PACL* dacl, PSECURITY_DESCRIPTOR* descriptor) {
   PSECURITY_DESCRIPTOR played = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(g_playedSecurity.c_str(), SDDL_REVISION_1,
-                                                            &played, nullptr))
+  if (sddl.empty()) {
+    played = LocalAlloc(LMEM_FIXED, g_playedDescriptor.size());
+    std::memcpy(played, g_playedDescriptor.data(), g_playedDescriptor.size());
+  } else if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &played,
+                                                                   nullptr)) {
     return GetLastError();
+  }
   BOOL defaulted = FALSE;
   if (owner)
     GetSecurityDescriptorOwner(played, owner, &defaulted);
@@ -245,13 +259,32 @@ BOOL WINAPI getNamedPipeServerProcessId(HANDLE pipe, PULONG pid) {
 
 DWORD WINAPI getSecurityInfo(HANDLE object, SE_OBJECT_TYPE type, SECURITY_INFORMATION wanted, PSID* owner,
                              PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor) {
-  if (type == SE_FILE_OBJECT && !g_playedSecurity.empty())
-    return playedSecurity(owner, dacl, descriptor);
+  if (type == SE_FILE_OBJECT && (!g_playedSecurity.empty() || !g_playedDescriptor.empty()))
+    return playedSecurity(g_playedSecurity, owner, dacl, descriptor);
+  if (type == SE_FILE_OBJECT && g_openedPaths.count(object) != 0) {
+    const auto played = g_pathSecurity.find(g_openedPaths[object]);
+    if (played != g_pathSecurity.end())
+      return playedSecurity(played->second, owner, dacl, descriptor);
+  }
   ++g_ownerQueries;
   g_unreadAtOwnerQuery = unreadBytes(object);
   if (g_ownerQueryFails)
     return ERROR_ACCESS_DENIED;
   return systemGetSecurityInfo()(object, type, wanted, owner, group, dacl, sacl, descriptor);
+}
+
+BOOL WINAPI getFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info) {
+  if (g_fileInformationError != 0) {
+    SetLastError(g_fileInformationError);
+    return FALSE;
+  }
+  static const auto system = real<BOOL(WINAPI*)(HANDLE, LPBY_HANDLE_FILE_INFORMATION)>(
+      L"kernel32.dll", "GetFileInformationByHandle");
+  const BOOL read = system(file, info);
+  const auto opened = g_openedPaths.find(file);
+  if (read && !g_playedLink.empty() && opened != g_openedPaths.end() && opened->second == g_playedLink)
+    info->dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  return read;
 }
 
 HANDLE WINAPI openProcess(DWORD access, BOOL inherit, DWORD pid) {
@@ -518,6 +551,24 @@ void setPlayedFileSecurity(const std::wstring& sddl) {
   g_playedSecurity = sddl;
 }
 
+void setPlayedFileDescriptor(const std::vector<unsigned char>& descriptor) {
+  g_playedDescriptor = descriptor;
+}
+
+void setPlayedPathSecurity(const std::map<std::wstring, std::wstring>& sddlByPath) {
+  g_pathSecurity = sddlByPath;
+  g_openedPaths.clear();
+}
+
+void setPlayedLink(const std::wstring& path) {
+  g_playedLink = path;
+  g_openedPaths.clear();
+}
+
+void setFileInformationFails(DWORD error) {
+  g_fileInformationError = error;
+}
+
 void resetReleases() {
   g_releases = {};
 }
@@ -557,6 +608,8 @@ DWORD(WINAPI* __imp_GetSecurityInfo)
 (HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*, PACL*, PACL*,
  PSECURITY_DESCRIPTOR*) = lane::seams::getSecurityInfo;
 HANDLE(WINAPI* __imp_OpenProcess)(DWORD, BOOL, DWORD) = lane::seams::openProcess;
+BOOL(WINAPI* __imp_GetFileInformationByHandle)
+(HANDLE, LPBY_HANDLE_FILE_INFORMATION) = lane::seams::getFileInformationByHandle;
 BOOL(WINAPI* __imp_OpenProcessToken)(HANDLE, DWORD, PHANDLE) = lane::seams::openProcessToken;
 BOOL(WINAPI* __imp_GetTokenInformation)
 (HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD) = lane::seams::getTokenInformation;

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 // clang-format off
 #include <winsock2.h>
@@ -90,6 +92,23 @@ void setFailingSecurityStep(SecurityStep step, DWORD error = 0);
 // While not empty, GetSecurityInfo on a file or folder answers with the
 // owner and the DACL of `sddl`, as a system that keeps them would.
 void setPlayedFileSecurity(const std::wstring& sddl);
+
+// While not empty, GetSecurityInfo on a file or folder answers with this
+// self-relative descriptor, for entries that no SDDL can spell.
+void setPlayedFileDescriptor(const std::vector<unsigned char>& descriptor);
+
+// While not empty, GetSecurityInfo on a file or folder opened (CreateFileW)
+// by one of these paths, exactly as given, answers with its SDDL; others go
+// to the system.
+void setPlayedPathSecurity(const std::map<std::wstring, std::wstring>& sddlByPath);
+
+// While not empty, the folder opened (CreateFileW) by this path, exactly as
+// given, is a reparse point to GetFileInformationByHandle: a junction to
+// itself, which Wine cannot make.
+void setPlayedLink(const std::wstring& path);
+
+// While not 0, GetFileInformationByHandle fails with `error`.
+void setFileInformationFails(DWORD error);
 
 // What LocalFree released since the last reset: blocks whose every byte was
 // zero, and blocks that still held something.

@@ -43,23 +43,6 @@ OpenedFile createNewFile(const std::wstring& path);
 // way (on Windows the DACL passes down to what is made in it; elsewhere mode
 // 0700). 0, or the system's error code; fails when any entry holds the name.
 std::uint32_t createFolder(const std::wstring& path);
-// Whose the folder at `path` is (a link to one is followed), as far as it
-// matters for keeping the client's files in it.
-enum class FolderOwner {
-  Own,           // the user's, and nobody else may add, remove or rename its entries
-  Foreign,       // another user's
-  OpenToOthers,  // the user's, but others may add, remove or rename its entries
-  Unknown,       // it could not be told: no folder there, or it could not be read
-};
-struct FolderCheck {
-  FolderOwner owner = FolderOwner::Unknown;
-  std::uint32_t error = 0;  // the system's error code when it could not be told
-};
-// On Windows a folder owned by the system or the Administrators group counts
-// as the user's (they could take it over anyway), and its DACL must grant no
-// one else a right to change entries or the folder's security; elsewhere the
-// owner must be the user and the mode must give group and others no write.
-FolderCheck checkFolderOwner(const std::wstring& path);
 // Writes all `length` bytes at the file's current position: 0, or the
 // system's error code.
 std::uint32_t writeFile(FileHandle handle, const char* from, std::int64_t length);

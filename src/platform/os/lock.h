@@ -29,6 +29,11 @@ struct FileLock {
 // refused untouched. A file some process holds is never refused: that it has
 // other names is judged only once its lock was free.
 FileLock lockFile(const std::wstring& path);
+// Whether a process holds the lock of `path` now, looked at without
+// creating, changing or taking anything: Free only when none can (no file
+// stands there, or nobody holds it); Unknown when it could not be told.
+enum class LockHolder { Free, Held, Unknown };
+LockHolder lockHolder(const std::wstring& path);
 // Replaces the content of the locked file with `bytes`; false when that failed.
 bool writeLockedFile(FileHandle handle, const std::string& bytes);
 // Removes the locked file `path` (when the name still holds it) and lets go

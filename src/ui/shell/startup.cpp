@@ -17,6 +17,7 @@
 #include "platform/leftovers.h"
 #include "platform/shellsupport.h"
 #include "platform/systemproxy.h"
+#include "platform/systemreason.h"
 #include "platform/terminationsignals.h"
 #include "platform/urlscheme.h"
 #include "ui/shell/appearance.h"
@@ -103,8 +104,7 @@ QString lockFailureReason(const platform::InstanceLock& lock, LockState state) {
     reason = QStringLiteral("нет доступа");
   else if (state == LockState::NotAFile)
     reason = QStringLiteral("instance.lock в ней — не файл, и его не удалось переместить");
-  const QString system = lock.errorText();
-  return system.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, system);
+  return platform::withSystemReason(reason, lock.errorText());
 }
 
 QString silenceReason(HandOverResult result, const QString& pipeFile) {
@@ -141,6 +141,18 @@ int reportFailedStart(QApplication& app, const QString& text) {
 // A folder no instance can run in.
 int reportUnusableDataFolder(QApplication& app, const QString& dir, const QString& reason) {
   return reportFailedStart(app, dataFolderFailure(dir, reason));
+}
+
+// A quit that cannot reach an instance through the data folder: done when
+// none runs there; else the instance may run on, which is said and fails.
+int quitUnreached(const QString& dir, const QString& reason) {
+  if (!platform::instanceMayRun(lockPath(dir)))
+    return 0;
+  std::fputs(qPrintable(dataFolderFailure(dir, reason) +
+                        QStringLiteral(". Davad VPN, запущенный с этой папкой, не завершён: завершите его "
+                                       "процесс в диспетчере задач.\n")),
+             stderr);
+  return 1;
 }
 
 // An instance holds the lock but takes no request.
@@ -204,18 +216,21 @@ int qMain(int argc, char** argv) {
   const QStringList options = hasLink ? QStringList{raw.value(0)} : QApplication::arguments();
   const bool quit = options.contains(QLatin1String("--quit"));
 
-  // No instance runs in a folder none may use: a quit has nothing to end.
+  // No start uses a folder another user could fill or replace; an instance
+  // started before it became so may still run there.
   const QString dir = platform::dataDirectory();
   if (const QString reason = platform::prepareDataFolder(dir); !reason.isEmpty())
-    return quit ? 0 : reportUnusableDataFolder(app, dir, reason);
+    return quit ? quitUnreached(dir, reason) : reportUnusableDataFolder(app, dir, reason);
   platform::InstanceLock lock(lockPath(dir));
   const int answerWait = answerWaitMs();
   QElapsedTimer waited;
   waited.start();
   for (LockState state = lock.tryLock(); state != LockState::Taken; state = lock.tryLock()) {
     // Only a lock another instance holds means one runs.
-    if (state != LockState::Held)
-      return quit ? 0 : reportUnusableDataFolder(app, dir, lockFailureReason(lock, state));
+    if (state != LockState::Held) {
+      const QString reason = lockFailureReason(lock, state);
+      return quit ? quitUnreached(dir, reason) : reportUnusableDataFolder(app, dir, reason);
+    }
     const HandOverResult result = handOver(pipePath(dir), quit, line.startLink);
     if (result == HandOverResult::Delivered)
       return 0;

@@ -84,19 +84,6 @@ std::uint32_t createFolder(const std::wstring& path) {
   return mkdir(utf8::fromWide(path).c_str(), 0700) == 0 ? 0 : static_cast<std::uint32_t>(errno);
 }
 
-FolderCheck checkFolderOwner(const std::wstring& path) {
-  struct stat info {};
-  if (stat(utf8::fromWide(path).c_str(), &info) != 0)
-    return {FolderOwner::Unknown, static_cast<std::uint32_t>(errno)};
-  if (!S_ISDIR(info.st_mode))
-    return {FolderOwner::Unknown, ENOTDIR};
-  if (info.st_uid != geteuid())
-    return {FolderOwner::Foreign, 0};
-  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    return {FolderOwner::OpenToOthers, 0};
-  return {FolderOwner::Own, 0};
-}
-
 std::uint32_t writeFile(FileHandle handle, const char* from, std::int64_t length) {
   std::int64_t done = 0;
   while (done < length) {

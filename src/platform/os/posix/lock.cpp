@@ -78,6 +78,25 @@ FileLock lockFile(const std::wstring& path) {
   return {LockState::Failed, 0, static_cast<std::uint32_t>(EAGAIN)};
 }
 
+LockHolder lockHolder(const std::wstring& path) {
+  const std::string name = utf8::fromWide(path);
+  struct stat entry {};
+  // Whatever else stands at the name, nobody holds it: a start sets it aside.
+  if (lstat(name.c_str(), &entry) != 0)
+    return errno == ENOENT ? LockHolder::Free : LockHolder::Unknown;
+  if (!S_ISREG(entry.st_mode))
+    return LockHolder::Free;
+  const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ENOENT ? LockHolder::Free : LockHolder::Unknown;
+  // A shared lock is refused only while someone holds the exclusive one.
+  LockHolder holder = LockHolder::Free;
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0)
+    holder = errno == EWOULDBLOCK ? LockHolder::Held : LockHolder::Unknown;
+  close(fd);
+  return holder;
+}
+
 bool writeLockedFile(FileHandle handle, const std::string& bytes) {
   const int fd = static_cast<int>(handle - 1);
   if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)

@@ -46,6 +46,22 @@ FileLock lockFile(const std::wstring& path) {
   return {LockState::Taken, reinterpret_cast<FileHandle>(handle), 0};
 }
 
+LockHolder lockHolder(const std::wstring& path) {
+  // Reading while refusing to share writing fails while the holder's
+  // handle, which writes, is open.
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return LockHolder::Free;
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+    return LockHolder::Held;
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LockHolder::Free
+                                                                        : LockHolder::Unknown;
+}
+
 bool writeLockedFile(FileHandle handle, const std::string& bytes) {
   const HANDLE file = reinterpret_cast<HANDLE>(handle);
   LARGE_INTEGER start{};
