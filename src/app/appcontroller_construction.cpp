@@ -93,8 +93,8 @@ AppController::AppController(QObject* parent)
     : QObject(parent), m_versionCancel(std::make_shared<std::atomic<bool>>(false)) {
   // The start-up code refuses a folder that is not the user's before the
   // controller exists; here only a missing one is made.
+  platform::prepareDataDirectory();
   m_dataDir = platform::dataDirectory();
-  platform::prepareDataFolder(m_dataDir);
   m_coresDir = QDir(platform::programDirPath()).filePath(QStringLiteral("cores"));
   m_deviceInfo = platform::deviceInfo();
   m_elevated = platform::isElevated();

@@ -1,11 +1,15 @@
 #include "platform/datadir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <mutex>
+
 #include "platform/os/folderpath.h"
 #include "platform/systemreason.h"
+#include "platform/testhooks_p.h"
 
 namespace davad::platform {
 
@@ -30,7 +34,9 @@ QString folderReason(const os::PathAnswer& answer) {
     case os::PathState::NotMade:
       return withSystemReason(QStringLiteral("папку не удалось создать"), answer.error);
     case os::PathState::Unchecked:
-      return withSystemReason(QStringLiteral("не удалось проверить, чья она"), answer.error);
+      return withSystemReason(answer.link ? QStringLiteral("не удалось проверить ссылку на её месте")
+                                          : QStringLiteral("не удалось проверить, чья она"),
+                              answer.error);
   }
   return {};
 }
@@ -57,9 +63,61 @@ QString pathReason(const os::PathAnswer& answer) {
     case os::PathState::NotMade:
       return withSystemReason(QStringLiteral("папку %1 не удалось создать").arg(entry), answer.error);
     case os::PathState::Unchecked:
-      return withSystemReason(QStringLiteral("не удалось проверить, чья папка %1").arg(entry), answer.error);
+      return withSystemReason((answer.link ? QStringLiteral("не удалось проверить ссылку %1")
+                                           : QStringLiteral("не удалось проверить, чья папка %1"))
+                                  .arg(entry),
+                              answer.error);
   }
   return {};
+}
+
+// The folder the system names for the user's application data: the
+// per-user location without the names Qt adds to it.
+QString systemDataHome() {
+  QString home = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  for (const QString& name : {QCoreApplication::applicationName(), QCoreApplication::organizationName()}) {
+    if (!name.isEmpty())
+      home = QFileInfo(home).path();
+  }
+  return home;
+}
+
+QString configuredDataDirectory() {
+  const QString named = namedDataDirectory();
+  return named.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : named;
+}
+
+// This run's data folder once judged, and the folder it was judged from below.
+struct RunFolder {
+  QString folder;
+  QString systemFolder;
+};
+
+std::mutex& runFolderLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+RunFolder& runFolder() {
+  static RunFolder run;
+  return run;
+}
+
+QString prepared(const QString& dir, const QString& systemFolder, QString* judged) {
+  const std::wstring native = QDir::toNativeSeparators(dir).toStdWString();
+  // Whoever else may change its entries could plant a lock or a pipe name
+  // that a start trusts, or a store or configuration the client reads; whoever
+  // may replace it or a folder above it could put a folder of theirs there.
+  const os::PathAnswer answer =
+      os::prepareFolderPath(native, QDir::toNativeSeparators(systemFolder).toStdWString());
+  if (answer.state == os::PathState::Ready) {
+    if (judged)
+      *judged = QDir::fromNativeSeparators(QString::fromStdWString(answer.folder));
+    return {};
+  }
+  // Named as written, without a trailing separator.
+  const std::wstring written = QDir::toNativeSeparators(QFileInfo(dir).absoluteFilePath()).toStdWString();
+  return answer.entry == written ? folderReason(answer) : pathReason(answer);
 }
 
 }  // namespace
@@ -69,21 +127,39 @@ QString namedDataDirectory() {
 }
 
 QString dataDirectory() {
-  const QString named = namedDataDirectory();
-  return named.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : named;
+  {
+    const std::lock_guard guard(runFolderLock());
+    if (!runFolder().folder.isEmpty())
+      return runFolder().folder;
+  }
+  return configuredDataDirectory();
 }
 
-QString prepareDataFolder(const QString& dir) {
-  // Without a trailing separator, which would make the parent the folder itself.
-  const std::wstring native =
-      QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(dir).absoluteFilePath())).toStdWString();
-  // Whoever else may change its entries could plant a lock or a pipe name
-  // that a start trusts, or a store or configuration the client reads; whoever
-  // may replace it or a folder above it could put a folder of theirs there.
-  const os::PathAnswer answer = os::prepareFolderPath(native);
-  if (answer.state == os::PathState::Ready)
-    return {};
-  return answer.entry == native ? folderReason(answer) : pathReason(answer);
+QString prepareDataDirectory() {
+  RunFolder run;
+  {
+    const std::lock_guard guard(runFolderLock());
+    run = runFolder();
+  }
+  if (run.folder.isEmpty())
+    run = {configuredDataDirectory(), namedDataDirectory().isEmpty() ? systemDataHome() : QString()};
+  QString judged;
+  const QString reason = prepared(run.folder, run.systemFolder, &judged);
+  if (!reason.isEmpty())
+    return reason;
+  const std::lock_guard guard(runFolderLock());
+  // Judged again from below the folder that holds it, which the walk accepted before.
+  runFolder() = {judged, run.systemFolder.isEmpty() ? QString() : QFileInfo(judged).path()};
+  return {};
+}
+
+QString prepareDataFolder(const QString& dir, QString* judged) {
+  return prepared(dir, {}, judged);
+}
+
+void testhooks::forgetDataDirectory() {
+  const std::lock_guard guard(runFolderLock());
+  runFolder() = {};
 }
 
 }  // namespace davad::platform

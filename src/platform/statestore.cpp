@@ -44,8 +44,11 @@ void takeOverOlderState(SettingsFile& store) {
 
 SettingsFile* openStore() {
   // Its callers refuse a folder that is not the user's before they reach it.
+  if (g_stateDirOverride.isEmpty())
+    prepareDataDirectory();
+  else
+    prepareDataFolder(g_stateDirOverride);
   const QString dir = stateDirPath();
-  prepareDataFolder(dir);
   const QString path = QDir(dir).filePath(datafolder::kPlatformState);
   const bool fresh = !QFileInfo::exists(path);
   auto* store = new SettingsFile(path);

@@ -12,6 +12,7 @@
 
 #include "damagedentry.h"
 #include "platform/datadir.h"
+#include "platform/testhooks_p.h"
 #include "testmain.h"
 
 using namespace davad::platform;
@@ -32,6 +33,19 @@ QString openFolderText(const QString& path) {
 
 bool giveToAnother(const QString& path) {
   return lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+}
+
+// An expected reason with the scratch folder put in where it names one.
+QString inScratch(const QString& reason, const QString& scratch) {
+  return reason.contains(u"%1"_s) ? reason.arg(scratch) : reason;
+}
+
+bool isEmptyOrMissing(const QString& path) {
+  return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty();
+}
+
+bool link(const QString& target, const QString& at) {
+  return symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
 }
 
 mode_t modeOf(const QString& path) {
@@ -196,7 +210,7 @@ class DataDirTest : public QObject {
     if (foreign)
       QVERIFY(giveToAnother(words.first() == u"data"_s ? dir : above));
 
-    QCOMPARE(prepareDataFolder(dir), reason.isEmpty() ? reason : reason.arg(scratch.path()));
+    QCOMPARE(prepareDataFolder(dir), inScratch(reason, scratch.path()));
     if (reason.isEmpty())
       return;
     // Nothing made or written where the path was refused.
@@ -204,6 +218,125 @@ class DataDirTest : public QObject {
       QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
     else
       QVERIFY(!QFileInfo::exists(dir));
+  }
+
+  // The path is walked as the system walks it: a link leads where it
+  // points (relative to its own folder), ".." goes up from where a link
+  // led, and the folder judged is where the client then keeps its files.
+  void judgedFolderIsWhereTheSystemTakesThePath_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("judged");
+    QTest::addRow("plain, with '.' and a trailing separator") << u"plain/./data/"_s << u"plain/data"_s;
+    QTest::addRow("'..' after a link, in the folder it led to") << u"deep-link/../data"_s << u"deep/a/data"_s;
+    QTest::addRow("a link relative to its folder") << u"relative-link/data"_s << u"deep/a/data"_s;
+    QTest::addRow("a link to a link") << u"chain-link/data"_s << u"deep/a/b/data"_s;
+    QTest::addRow("a link at its own name") << u"at-name-link"_s << u"deep/a/b"_s;
+  }
+  void judgedFolderIsWhereTheSystemTakesThePath() {
+    QFETCH(QString, name);
+    QFETCH(QString, judged);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString root = QFileInfo(scratch.path()).canonicalFilePath();
+    QVERIFY(QDir().mkpath(root + u"/deep/a/b"_s));
+    QVERIFY(link(root + u"/deep/a/b"_s, root + u"/deep-link"_s));
+    QVERIFY(link(u"deep/a"_s, root + u"/relative-link"_s));
+    QVERIFY(link(u"deep-link"_s, root + u"/chain-link"_s));
+    QVERIFY(link(u"chain-link"_s, root + u"/at-name-link"_s));
+    QString found;
+    QCOMPARE(prepareDataFolder(root + u'/' + name, &found), QString());
+    QCOMPARE(found, root + u'/' + judged);
+    QVERIFY(QFileInfo(found).isDir());
+    // Nothing where the text alone would have put it.
+    QVERIFY(!QFileInfo::exists(root + u"/data"_s));
+  }
+
+  // Whoever owns a link met on the way, a link reached through another
+  // one among them, could lead the client's files anywhere: refused naming
+  // it, before anything is made below it or where it leads.
+  void foreignEntryMetOnTheWayIsRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");  // %1: the scratch folder
+    QTest::addRow("a link to another user's link")
+        << u"own-link/data"_s << u"ссылка %1/sticky/theirs принадлежит другому пользователю"_s;
+    QTest::addRow("'..' after another user's link")
+        << u"sticky/theirs-up/../data"_s << u"ссылка %1/sticky/theirs-up принадлежит другому пользователю"_s;
+    QTest::addRow("the user's link into another user's folder")
+        << u"into-foreign/data"_s << u"папка %1/foreign принадлежит другому пользователю"_s;
+  }
+  void foreignEntryMetOnTheWayIsRefused() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    if (geteuid() != 0)
+      QSKIP("only root can give an entry to another user");
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString root = QFileInfo(scratch.path()).canonicalFilePath();
+    // "sticky" stands for /tmp; "real" is the user's, "foreign/sub" another user's.
+    QVERIFY(QDir().mkpath(root + u"/sticky"_s) && QDir().mkpath(root + u"/real"_s) &&
+            QDir().mkpath(root + u"/foreign/sub"_s));
+    QCOMPARE(chmod(QFile::encodeName(root + u"/sticky"_s).constData(), 01777), 0);
+    QCOMPARE(chmod(QFile::encodeName(root + u"/real"_s).constData(), 0700), 0);
+    QVERIFY(giveToAnother(root + u"/foreign"_s) && giveToAnother(root + u"/foreign/sub"_s));
+    QVERIFY(link(root + u"/real"_s, root + u"/sticky/theirs"_s) && giveToAnother(root + u"/sticky/theirs"_s));
+    QVERIFY(link(root + u"/sticky/theirs"_s, root + u"/own-link"_s));
+    QVERIFY(link(root + u"/foreign/sub"_s, root + u"/sticky/theirs-up"_s) &&
+            giveToAnother(root + u"/sticky/theirs-up"_s));
+    QVERIFY(link(root + u"/foreign"_s, root + u"/into-foreign"_s));
+
+    QCOMPARE(prepareDataFolder(root + u'/' + name), reason.arg(root));
+    for (const QString& untouched : {u"/real"_s, u"/foreign/sub"_s})
+      QVERIFY2(isEmptyOrMissing(root + untouched), qPrintable(untouched));
+    QCOMPARE(QDir(root + u"/foreign"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{u"sub"_s});
+    QVERIFY(!QFileInfo::exists(root + u"/sticky/data"_s));
+  }
+
+  // Once judged, the data folder of the run stays where the path led then:
+  // a link on it retargeted later leads the client nowhere new.
+  void dataDirectoryStaysWhereItWasJudged() {
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString root = QFileInfo(scratch.path()).canonicalFilePath();
+    QVERIFY(QDir().mkpath(root + u"/first"_s) && QDir().mkpath(root + u"/second"_s));
+    QVERIFY(link(root + u"/first"_s, root + u"/link"_s));
+    qputenv("DAVAD_DATA_DIR", QFile::encodeName(root + u"/link/data"_s));
+    QCOMPARE(dataDirectory(), root + u"/link/data"_s);
+    QCOMPARE(prepareDataDirectory(), QString());
+    QVERIFY(QFile::remove(root + u"/link"_s) && link(root + u"/second"_s, root + u"/link"_s));
+    const QString kept = dataDirectory();
+    QCOMPARE(prepareDataDirectory(), QString());
+    const QString again = dataDirectory();
+    davad::platform::testhooks::forgetDataDirectory();
+    QCOMPARE(kept, root + u"/first/data"_s);
+    QCOMPARE(again, kept);
+    QVERIFY(isEmptyOrMissing(root + u"/second"_s));
+  }
+
+  // The folder the system names for the user's application data is the
+  // user's on the system's word: what lies above it is not judged, so a
+  // home its own group may write (a user private group) does not refuse the
+  // default location. The same folder named is judged whole.
+  void defaultLocationIsJudgedFromTheSystemsFolder() {
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString root = QFileInfo(scratch.path()).canonicalFilePath();
+    const QString home = root + u"/home"_s;
+    QVERIFY(QDir().mkdir(home));
+    QCOMPARE(chmod(QFile::encodeName(home).constData(), 0775), 0);
+    const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + u"/share"_s));
+    qunsetenv("DAVAD_DATA_DIR");
+    const QString reason = prepareDataDirectory();
+    const QString judged = dataDirectory();
+    davad::platform::testhooks::forgetDataDirectory();
+    const QString named = prepareDataFolder(judged);
+    qputenv("XDG_DATA_HOME", savedHome);
+    QCOMPARE(reason, QString());
+    QCOMPARE(judged, home + u"/share/"_s + QCoreApplication::applicationName());
+    QCOMPARE(modeOf(home + u"/share"_s), mode_t(0700));
+    QCOMPARE(modeOf(judged), mode_t(0700));
+    QCOMPARE(named, openFolderText(home));
   }
 
   // A folder on the way that another user makes between the look for it and
@@ -234,7 +367,7 @@ class DataDirTest : public QObject {
         << tooLong << u"не удалось проверить, чья она (%1)"_s.arg(qt_error_string(ENAMETOOLONG));
     QTest::addRow("below a link that leads to itself")
         << u"loop/inner/data"_s
-        << u"не удалось проверить, чья папка %1/loop/inner (%2)"_s.arg(u"%1"_s, qt_error_string(ELOOP));
+        << u"не удалось проверить ссылку %1/loop (%2)"_s.arg(u"%1"_s, qt_error_string(ELOOP));
   }
   void folderThatCannotBeJudgedIsRefused() {
     QFETCH(QString, name);
@@ -242,7 +375,7 @@ class DataDirTest : public QObject {
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     QVERIFY(QFile::link(scratch.filePath(u"loop"_s), scratch.filePath(u"loop"_s)));
-    QCOMPARE(prepareDataFolder(scratch.filePath(name)), reason.arg(scratch.path()));
+    QCOMPARE(prepareDataFolder(scratch.filePath(name)), inScratch(reason, scratch.path()));
   }
 };
 

@@ -157,6 +157,8 @@ class Inet : public QObject {
     QFETCH(std::optional<QByteArray>, dataDir);
     QFETCH(QString, expected);
     platform::testhooks::setProgramFilePath(u"/opt/davad vpn/davad-vpn"_s);
+    // Each row is a run of its own, with its own data folder.
+    platform::testhooks::forgetDataDirectory();
     if (dataDir)
       qputenv("DAVAD_DATA_DIR", *dataDir);
     else

@@ -383,6 +383,77 @@ class StartupTest : public QObject {
     QCOMPARE(first.waitForExit(), 0);
   }
 
+  // The instance keeps its files in the folder judged at its start: the
+  // user's link on the way retargeted meanwhile gets none of them.
+  void linkRetargetedAfterTheStartGetsNothing() {
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString root = QFileInfo(scratch.path()).canonicalFilePath();
+    QVERIFY(QDir().mkdir(root + u"/first"_s) && QDir().mkdir(root + u"/second"_s));
+    QVERIFY(QFile::link(root + u"/first"_s, root + u"/link"_s));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DAVAD_DATA_DIR"_s, root + u"/link/data"_s);
+    ClientProcess instance = client();
+    instance.setEnvironment(environment);
+    QVERIFY(instance.startInstance());
+    QVERIFY(QFile::remove(root + u"/link"_s) && QFile::link(root + u"/second"_s, root + u"/link"_s));
+    instance.process().terminate();
+    QCOMPARE(instance.waitForExit(), 0);
+
+    QCOMPARE(QDir(root + u"/second"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    for (const QString& name : {u"store.dat"_s, u"ui.ini"_s, u"instance.pipe"_s})
+      QVERIFY2(QFileInfo::exists(root + u"/first/data/"_s + name), qPrintable(name));
+  }
+
+  // Where no instance can run, a quit has nothing to end: a path through a
+  // file, or through a folder the user may not enter.
+  void quitWhereNoInstanceCanRunSucceeds_data() {
+    QTest::addColumn<QString>("blocked");  // what stands on the way
+    QTest::newRow("through a file") << u"file"_s;
+    QTest::newRow("through a folder the user may not enter") << u"closed"_s;
+  }
+  void quitWhereNoInstanceCanRunSucceeds() {
+    QFETCH(QString, blocked);
+    if (blocked == u"closed"_s && capabilityDropper().isEmpty())
+      QSKIP("setpriv is missing: root enters any folder");
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString way = scratch.filePath(blocked);
+    if (blocked == u"file"_s) {
+      QVERIFY(davad::test::placeEntry(blocked, way));
+    } else {
+      QVERIFY(QDir().mkdir(way));
+      QCOMPARE(chmod(QFile::encodeName(way).constData(), 0), 0);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DAVAD_DATA_DIR"_s, way + u"/data"_s);
+    ClientProcess quit(blocked == u"file"_s ? QStringLiteral(DAVAD_CLIENT_EXE) : capabilityDropper());
+    quit.setEnvironment(environment);
+    const ClientProcess::Result result =
+        quit.run(blocked == u"file"_s ? QStringList{u"--quit"_s} : withoutFileCapabilities({u"--quit"_s}));
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(!result.err.contains(kFolderFailure), result.err.constData());
+  }
+
+  // The default location lies in the folder the system names for the
+  // user's application data, which is the user's on the system's word: a
+  // home its own group may write (as with user private groups) starts.
+  void defaultLocationBelowAGroupWritableHomeStarts() {
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString home = scratch.filePath(u"home"_s);
+    QVERIFY(QDir().mkdir(home));
+    QCOMPARE(chmod(QFile::encodeName(home).constData(), 0775), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DAVAD_DATA_DIR"_s);
+    environment.insert(u"XDG_DATA_HOME"_s, home + u"/share"_s);
+    ClientProcess restore = client();
+    restore.setEnvironment(environment);
+    const ClientProcess::Result result = restore.run({u"--restore-proxy"_s});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(QFileInfo(home + u"/share/VodevUVO"_s).isDir(), result.err.constData());
+  }
+
   void lockOfAKilledInstanceIsTakenOver() {
     ClientProcess killed = client();
     QVERIFY(killed.startInstance());

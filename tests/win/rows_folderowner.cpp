@@ -100,6 +100,8 @@ void ownersAndDaclsAsWindowsKeepsThem(lane::Check& check) {
        FolderOwner::OpenToOthers},
       {"everyone may change its DACL", L"O:" + user + L"D:" + mine + L"(A;;WD;;;WD)",
        FolderOwner::OpenToOthers},
+      {"Users may delete it", L"O:" + user + L"D:" + mine + L"(A;;SD;;;BU)", FolderOwner::OpenToOthers},
+      {"everyone may take it over", L"O:" + user + L"D:" + mine + L"(A;;WO;;;WD)", FolderOwner::OpenToOthers},
       // Wine reads "D:NO_ACCESS_CONTROL" as an empty DACL: without one the
       // question answers with a NULL DACL, as Windows does for such a folder.
       {"a NULL DACL, which lets anyone do anything", L"O:" + user, FolderOwner::OpenToOthers},
@@ -111,9 +113,41 @@ void ownersAndDaclsAsWindowsKeepsThem(lane::Check& check) {
   }
 }
 
+// A reparse point is a link only where it names another entry: a cloud
+// file's placeholder or a deduplicated file is the folder or file it is.
+void reparsePointsOfEachKind(lane::Check& check) {
+  using lane::seams::reparseData;
+  const std::wstring base = lane::freshFolder(L"reparse kinds");
+  const std::wstring folder = base + L"\\folder";
+  const std::wstring file = base + L"\\file";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  lane::writeWholeFile(file, "held");
+  struct Case {
+    const char* name;
+    std::wstring path;
+    DWORD tag;
+    EntryKind kind;
+  };
+  const Case cases[] = {
+      {"a junction", folder, IO_REPARSE_TAG_MOUNT_POINT, EntryKind::Link},
+      {"a symbolic link to a folder", folder, IO_REPARSE_TAG_SYMLINK, EntryKind::Link},
+      {"a symbolic link to a file", file, IO_REPARSE_TAG_SYMLINK, EntryKind::Link},
+      {"a cloud file's placeholder folder", folder, IO_REPARSE_TAG_CLOUD_1, EntryKind::Folder},
+      {"a deduplicated file", file, IO_REPARSE_TAG_DEDUP, EntryKind::Other},
+  };
+  for (const Case& played : cases) {
+    lane::seams::setPlayedReparsePoints({{played.path, {{}, reparseData(played.tag, L"\\??\\C:\\x")}}});
+    expectEntry(check, played.name, played.path, played.kind,
+                played.kind == EntryKind::Other ? FolderOwner::Unknown : FolderOwner::Own, 0,
+                PathRole::Above);
+    lane::seams::setPlayedReparsePoints({});
+  }
+}
+
 const bool registered = lane::addRows({
     {"folder owner: folders as the system keeps them", foldersAsTheSystemKeepsThem},
     {"folder owner: owners and DACLs as Windows keeps them", ownersAndDaclsAsWindowsKeepsThem},
+    {"folder owner: a reparse point is a link only where it names another entry", reparsePointsOfEachKind},
 });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "child.h"
@@ -18,7 +19,8 @@
 
 // The data folder's path and the work folders, judged through Windows' own
 // calls: every kind of allow entry, what cannot be read, the access lists a
-// fresh install gives the way to %APPDATA%, and a second drive's root.
+// fresh install gives the way to %APPDATA%, a second drive's root, and the
+// links, drives and system folders a path runs through.
 namespace {
 
 using davad::os::EntryKind;
@@ -34,8 +36,76 @@ std::string stateName(PathState state) {
 }
 
 std::string described(const PathAnswer& answer) {
-  return stateName(answer.state) + " at " + lane::narrow(answer.entry) + ", error " +
-         std::to_string(answer.error);
+  return stateName(answer.state) + (answer.link ? " at the link " : " at ") + lane::narrow(answer.entry) +
+         ", error " + std::to_string(answer.error) + ", folder " + lane::narrow(answer.folder);
+}
+
+// Whether two absolute paths name the same place, whatever form their root takes.
+bool samePlace(const std::wstring& one, const std::wstring& other) {
+  return davad::os::splitPath(one) == davad::os::splitPath(other);
+}
+
+// What a row plays to a walk: folders' security by path, reparse points,
+// opens that fail and drives (lane::seams).
+struct Played {
+  std::map<std::wstring, std::wstring> security;
+  std::map<std::wstring, lane::seams::PlayedReparsePoint> points;
+  std::map<std::wstring, DWORD> failing;
+  std::map<std::wstring, std::wstring> drives;
+};
+
+// The walk `walk` with `played` on, and everything off again after it.
+template <typename Walk>
+PathAnswer playing(const Played& played, Walk walk) {
+  lane::seams::setPlayedPathSecurity(played.security);
+  lane::seams::setPlayedReparsePoints(played.points);
+  lane::seams::setFailingOpens(played.failing);
+  lane::seams::setPlayedDrives(played.drives);
+  const PathAnswer answer = walk();
+  lane::seams::setPlayedDrives({});
+  lane::seams::setFailingOpens({});
+  lane::seams::setPlayedReparsePoints({});
+  lane::seams::setPlayedPathSecurity({});
+  return answer;
+}
+
+// What a walk should answer: where it stops and why, or, when Ready, the
+// folder it reached. An empty entry or folder is not looked at.
+struct Expected {
+  PathState state;
+  std::wstring entry;
+  bool link = false;
+  DWORD error = 0;
+  std::wstring folder;
+};
+
+void expectAnswer(lane::Check& check, const std::string& what, const PathAnswer& answer,
+                  const Expected& expected) {
+  const bool ready = expected.state == PathState::Ready;
+  check.expect(answer.state == expected.state &&
+                   (expected.entry.empty() || samePlace(answer.entry, expected.entry)) &&
+                   (ready || answer.link == expected.link) &&
+                   (expected.error == 0 || answer.error == expected.error) &&
+                   (expected.folder.empty() || samePlace(answer.folder, expected.folder)),
+               what + ": " + described(answer));
+}
+
+// Makes each folder of `paths` (with the folders above it) for a row to play.
+void makeFolders(const std::vector<std::wstring>& paths) {
+  for (const std::wstring& path : paths) {
+    for (const std::wstring& folder : davad::os::splitPath(path))
+      CreateDirectoryW(folder.c_str(), nullptr);
+  }
+}
+
+// The folder `path` was made with the security the client hands what it makes.
+void expectMadeOwnerOnly(lane::Check& check, const std::wstring& path) {
+  const std::wstring given = lane::seams::securityGivenTo(path);
+  check.expect(given == lane::ownerOnlyDacl(true), lane::narrow(path) + " was handed " + lane::narrow(given));
+}
+
+bool exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void append(std::vector<unsigned char>& out, const void* data, std::size_t size) {
@@ -202,6 +272,12 @@ std::wstring madeByTheClient(const std::wstring& user) {
   return L"O:" + user + L"D:P(A;OICI;FA;;;" + user + L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 }
 
+// The client's folder, but Users may delete what it holds: a folder above
+// it whose entries others may rename or remove.
+std::wstring emptiedByUsers() {
+  return madeByTheClient(lane::userSid()) + L"(A;;0x40;;;BU)";
+}
+
 // One folder of a path, by its place there, played with `sddl`; what the
 // walk should answer then.
 struct PlayedFolder {
@@ -210,6 +286,9 @@ struct PlayedFolder {
   std::wstring sddl;
   PathState state;
 };
+
+// A folder of another user's, closed to everyone else.
+const wchar_t kOtherUsers[] = L"O:S-1-5-21-1-2-3-1001D:P(A;OICI;FA;;;S-1-5-21-1-2-3-1001)";
 
 const wchar_t kTrustedInstaller[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 
@@ -226,9 +305,7 @@ PathAnswer preparedWith(const std::wstring& path, const std::map<std::size_t, st
     if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
       made.insert(made.begin(), folder);
   }
-  lane::seams::setPlayedPathSecurity(played);
-  const PathAnswer answer = davad::os::prepareFolderPath(path);
-  lane::seams::setPlayedPathSecurity({});
+  const PathAnswer answer = playing({played}, [&] { return davad::os::prepareFolderPath(path); });
   for (const std::wstring& folder : made)
     RemoveDirectoryW(folder.c_str());
   return answer;
@@ -274,6 +351,8 @@ void defaultLocationPasses(lane::Check& check) {
       {"the profile lets Users add folders", 2, profile + L"(A;;0x4;;;BU)", PathState::Ready},
       {"the folder above lets Users delete it", last - 1, inherited + L"(A;;SD;;;BU)",
        PathState::OpenToOthers},
+      {"the folder above lets Users delete its entries", last - 1, inherited + L"(A;;0x40;;;BU)",
+       PathState::OpenToOthers},
       {"the folder above lets everyone take it over", last - 1, inherited + L"(A;;WO;;;WD)",
        PathState::OpenToOthers},
   };
@@ -314,31 +393,30 @@ void junctionsCountByThemselves(lane::Check& check) {
   const std::wstring user = lane::userSid();
   const std::wstring above = base + L"\\above";
   const std::wstring data = above + L"\\data";
-  CreateDirectoryW(above.c_str(), nullptr);
-  CreateDirectoryW(data.c_str(), nullptr);
+  const std::wstring elsewhere = base + L"\\elsewhere";
+  makeFolders({data, elsewhere + L"\\data"});
   const std::wstring own = madeByTheClient(user);
-  const std::wstring other = L"O:S-1-5-21-1-2-3-1001D:P(A;;FA;;;S-1-5-21-1-2-3-1001)";
   const std::size_t last = davad::os::splitPath(data).size() - 1;
   const PlayedFolder cases[] = {
       {"the user's at the data folder's name", last, own, PathState::Ready},
-      {"another user's at the data folder's name", last, other, PathState::Foreign},
+      {"another user's at the data folder's name", last, kOtherUsers, PathState::Foreign},
       {"one others may retarget, at its name", last, own + L"(A;;0x2;;;AU)", PathState::OpenToOthers},
       {"the user's above", last - 1, own, PathState::Ready},
       {"one others may remove, above", last - 1, own + L"(A;;SD;;;BU)", PathState::OpenToOthers},
   };
   for (const PlayedFolder& played : cases) {
     const std::wstring link = davad::os::splitPath(data)[played.place];
-    lane::seams::setPlayedLink(link);
-    lane::seams::setPlayedPathSecurity({{link, played.sddl}});
-    const PathAnswer answer = davad::os::prepareFolderPath(data);
-    const PathAnswer work = davad::os::ownFolderBelow(base, {L"above", L"data"}, false);
-    lane::seams::setPlayedPathSecurity({});
-    lane::seams::setPlayedLink({});
+    const std::wstring target = played.place == last ? elsewhere + L"\\data" : elsewhere;
+    const Played junction{{{link, played.sddl}}, {{link, lane::seams::junctionTo(target)}}};
+    const PathAnswer answer = playing(junction, [&] { return davad::os::prepareFolderPath(data); });
+    const PathAnswer work = playing(junction, [&] {
+      return davad::os::ownFolderBelow(base, {L"above", L"data"}, false);
+    });
     const bool refused = played.state != PathState::Ready;
-    check.expect(answer.state == played.state && (!refused || (answer.entry == link && answer.link)),
-                 std::string(played.name) + ": " + described(answer));
-    check.expect(work.state == PathState::NotAFolder && work.entry == link && work.link,
-                 std::string(played.name) + ", as a work folder: " + described(work));
+    expectAnswer(check, played.name, answer,
+                 {played.state, refused ? link : L"", true, 0, refused ? L"" : elsewhere + L"\\data"});
+    expectAnswer(check, std::string(played.name) + ", as a work folder", work,
+                 {PathState::NotAFolder, link, true});
   }
 }
 
@@ -369,7 +447,7 @@ void pathsComeApartAtTheirRoot(lane::Check& check) {
 void workFolderMadeMeanwhileIsJudged(lane::Check& check) {
   const std::wstring base = lane::freshFolder(L"made meanwhile");
   const std::wstring run = base + L"\\run";
-  lane::seams::setPlayedPathSecurity({{run, L"O:S-1-5-21-1-2-3-1001D:P(A;OICI;FA;;;S-1-5-21-1-2-3-1001)"}});
+  lane::seams::setPlayedPathSecurity({{run, kOtherUsers}});
   davad::os::testhooks::setBeforeCreate([&](const std::wstring& path) {
     if (path == run)
       CreateDirectoryW(run.c_str(), nullptr);
@@ -378,8 +456,254 @@ void workFolderMadeMeanwhileIsJudged(lane::Check& check) {
   davad::os::testhooks::setBeforeCreate({});
   lane::seams::setPlayedPathSecurity({});
   check.expect(answer.state == PathState::Foreign && answer.entry == run, described(answer));
-  check.expect(GetFileAttributesW((run + L"\\probe-0").c_str()) == INVALID_FILE_ATTRIBUTES,
-               "a folder was made in the other user's");
+  check.expect(!exists(run + L"\\probe-0"), "a folder was made in the other user's");
+}
+
+// A link on the path is followed where it leads, and the way there judged
+// like the path named: a folder others may change there refuses the data
+// folder, whichever link led to it. Ready, the folder is the one reached.
+// A reparse point that names nothing (a cloud file's placeholder) is the
+// folder it is.
+void linksAreFollowed(lane::Check& check) {
+  using lane::seams::junctionTo;
+  const std::wstring base = lane::freshFolder(L"links followed");
+  const std::wstring user = lane::userSid();
+  const std::wstring real = base + L"\\real";
+  const std::wstring target = real + L"\\data";
+  const std::wstring toData = base + L"\\to data";
+  const std::wstring middle = base + L"\\middle";
+  const std::wstring toReal = base + L"\\to real";
+  const std::wstring relative = base + L"\\links\\relative";
+  const std::wstring cloud = base + L"\\cloud";
+  makeFolders({target, toData, middle, toReal, relative, cloud});
+  const std::wstring changedByUsers = madeByTheClient(user) + L"(A;;0x2;;;AU)";
+  const lane::seams::PlayedReparsePoint placeholder{{}, lane::seams::reparseData(IO_REPARSE_TAG_CLOUD, L"")};
+  struct Case {
+    const char* name;
+    std::wstring data;
+    Played played;
+    Expected expected;
+  };
+  const Case cases[] = {
+      {"a junction to a folder of the user's",
+       toData,
+       {{}, {{toData, junctionTo(target)}}},
+       {PathState::Ready, {}, false, 0, target}},
+      {"a junction to a folder below one others may empty",
+       toData,
+       {{{real, emptiedByUsers()}}, {{toData, junctionTo(target)}}},
+       {PathState::OpenToOthers, real}},
+      {"a junction to a folder others may change",
+       toData,
+       {{{target, changedByUsers}}, {{toData, junctionTo(target)}}},
+       {PathState::OpenToOthers, target}},
+      {"a junction to another user's junction",
+       toData,
+       {{{middle, kOtherUsers}}, {{toData, junctionTo(middle)}, {middle, junctionTo(target)}}},
+       {PathState::Foreign, middle, true}},
+      {"a junction to a junction of the user's",
+       toData,
+       {{}, {{toData, junctionTo(middle)}, {middle, junctionTo(target)}}},
+       {PathState::Ready, {}, false, 0, target}},
+      {"a junction above the data folder",
+       toReal + L"\\data",
+       {{}, {{toReal, junctionTo(real)}}},
+       {PathState::Ready, {}, false, 0, target}},
+      {"a junction above, to a folder others may empty",
+       toReal + L"\\data",
+       {{{real, emptiedByUsers()}}, {{toReal, junctionTo(real)}}},
+       {PathState::OpenToOthers, real}},
+      {"a relative symbolic link",
+       relative,
+       {{},
+        {{relative,
+          {target,
+           lane::seams::reparseData(IO_REPARSE_TAG_SYMLINK, L"..\\real\\.\\data", SYMLINK_FLAG_RELATIVE)}}}},
+       {PathState::Ready, {}, false, 0, target}},
+      {"a cloud file's placeholder of the user's",
+       cloud,
+       {{}, {{cloud, placeholder}}},
+       {PathState::Ready, {}, false, 0, cloud}},
+      {"another user's cloud file's placeholder",
+       cloud,
+       {{{cloud, kOtherUsers}}, {{cloud, placeholder}}},
+       {PathState::Foreign, cloud}},
+  };
+  for (const Case& played : cases) {
+    const PathAnswer answer =
+        playing(played.played, [&] { return davad::os::prepareFolderPath(played.data); });
+    expectAnswer(check, played.name, answer, played.expected);
+  }
+  // A missing folder is made where the link leads, owner-only like any.
+  const std::wstring made = real + L"\\made";
+  const PathAnswer answer = playing({{}, {{toReal, junctionTo(real)}}},
+                                    [&] { return davad::os::prepareFolderPath(toReal + L"\\made"); });
+  expectAnswer(check, "a folder made through a junction", answer, {PathState::Ready, {}, false, 0, made});
+  expectMadeOwnerOnly(check, made);
+}
+
+// The system follows at most 63 links on a path; a junction to itself
+// never ends.
+void linksUpToTheSystemsLimit(lane::Check& check) {
+  const std::wstring base = lane::freshFolder(L"link limit");
+  const std::wstring target = base + L"\\target";
+  const std::wstring self = base + L"\\self";
+  // link 0 leads to link 1, ..., link 63 to the target.
+  Played chain{{}, {{self, lane::seams::junctionTo(self)}}};
+  std::vector<std::wstring> made{target, self};
+  for (int at = 63; at >= 0; --at) {
+    const std::wstring link = base + L"\\link " + std::to_wstring(at);
+    made.push_back(link);
+    chain.points[link] =
+        lane::seams::junctionTo(at == 63 ? target : base + L"\\link " + std::to_wstring(at + 1));
+  }
+  makeFolders(made);
+  const Expected tooMany{PathState::Unchecked, {}, true, ERROR_CANT_RESOLVE_FILENAME};
+  const std::tuple<const char*, std::wstring, Expected> cases[] = {
+      {"63 links", base + L"\\link 1", {PathState::Ready, {}, false, 0, target}},
+      {"64 links", base + L"\\link 0", tooMany},
+      {"a junction to itself", self, tooMany},
+  };
+  for (const auto& [name, data, expected] : cases)
+    expectAnswer(check, name, playing(chain, [&] { return davad::os::prepareFolderPath(data); }), expected);
+}
+
+// Every folder the walk makes is the user's alone from its creation, the
+// ones above the data folder as much as the data folder itself.
+void foldersMadeAboveAreTheUsersAlone(lane::Check& check) {
+  const std::wstring base = lane::freshFolder(L"two parents");
+  const std::vector<std::wstring> made{base + L"\\one", base + L"\\one\\two", base + L"\\one\\two\\data"};
+  const PathAnswer answer = davad::os::prepareFolderPath(made.back());
+  expectAnswer(check, "the data folder", answer, {PathState::Ready, {}, false, 0, made.back()});
+  for (const std::wstring& folder : made)
+    expectMadeOwnerOnly(check, folder);
+}
+
+// An entry the user may not open stops the walk there: nothing below it is
+// looked at or made.
+void unreadableEntryStopsTheWalk(lane::Check& check) {
+  const std::wstring base = lane::freshFolder(L"unreadable entries");
+  const std::wstring closed = base + L"\\closed";
+  makeFolders({closed});
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"C:\\", base + L"\\below the root"},
+      {closed, closed + L"\\below"},
+  };
+  for (const auto& [entry, below] : cases) {
+    const PathAnswer answer = playing({{}, {}, {{entry, ERROR_ACCESS_DENIED}}},
+                                      [&] { return davad::os::prepareFolderPath(below + L"\\data"); });
+    expectAnswer(check, lane::narrow(entry) + " unreadable", answer,
+                 {PathState::Unchecked, entry, false, ERROR_ACCESS_DENIED});
+    check.expect(!exists(below), lane::narrow(below) + " was made below " + lane::narrow(entry));
+  }
+}
+
+// The folder the system names as the user's (%APPDATA%, which a domain may
+// redirect) is taken on the system's word: what lies above it, which users
+// may not open or a domain's groups may change, does not refuse the data
+// folder in it, while the same path named whole is refused there. What
+// lies below it is judged all the same.
+void systemFolderIsTakenOnItsWord(lane::Check& check) {
+  const std::wstring base = lane::freshFolder(L"redirected");
+  const std::wstring user = lane::userSid();
+  const std::wstring users = base + L"\\Users";
+  const std::wstring profile = users + L"\\me";
+  const std::wstring roaming = profile + L"\\AppData\\Roaming";
+  const std::wstring toServer = profile + L"\\AppData\\Redirected";
+  const std::wstring server = base + L"\\server\\me\\Roaming";
+  makeFolders({roaming, toServer, server});
+  const std::wstring domainFull =
+      L"O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + user + L")(A;OICI;FA;;;S-1-5-21-1-2-3-512)";
+  struct Case {
+    const char* name;
+    std::wstring system;
+    std::wstring reached;  // where the system's folder is
+    Played played;
+    Expected whole;
+  };
+  const Case cases[] = {
+      {"users may not open the root",
+       roaming,
+       roaming,
+       {{}, {}, {{L"C:\\", ERROR_ACCESS_DENIED}}},
+       {PathState::Unchecked, L"C:\\", false, ERROR_ACCESS_DENIED}},
+      {"users may not open a folder above",
+       roaming,
+       roaming,
+       {{}, {}, {{users, ERROR_ACCESS_DENIED}}},
+       {PathState::Unchecked, users, false, ERROR_ACCESS_DENIED}},
+      {"a domain group holds Full above",
+       roaming,
+       roaming,
+       {{{profile, domainFull}}},
+       {PathState::OpenToOthers, profile}},
+      {"the system's folder not made yet",
+       profile + L"\\AppData\\Local",
+       profile + L"\\AppData\\Local",
+       {{{profile, domainFull}}},
+       {PathState::OpenToOthers, profile}},
+      {"the system's folder leads elsewhere",
+       toServer,
+       server,
+       {{{profile, domainFull}}, {{toServer, lane::seams::junctionTo(server)}}},
+       {PathState::OpenToOthers, profile}},
+  };
+  for (const Case& played : cases) {
+    const std::wstring data = played.system + L"\\DavadLane";
+    const PathAnswer whole = playing(played.played, [&] { return davad::os::prepareFolderPath(data); });
+    expectAnswer(check, std::string(played.name) + ", named whole", whole, played.whole);
+    const PathAnswer inSystem =
+        playing(played.played, [&] { return davad::os::prepareFolderPath(data, played.system); });
+    expectAnswer(check, std::string(played.name) + ", in the system's folder", inSystem,
+                 {PathState::Ready, {}, false, 0, played.reached + L"\\DavadLane"});
+  }
+  const std::wstring data = roaming + L"\\DavadLane";
+  CreateDirectoryW(data.c_str(), nullptr);
+  const Played foreign{{{data, kOtherUsers}}};
+  const PathAnswer answer = playing(foreign, [&] { return davad::os::prepareFolderPath(data, roaming); });
+  expectAnswer(check, "another user's folder in the system's folder", answer, {PathState::Foreign, data});
+}
+
+// A drive that stands for a folder (subst) leads there as a link does: the
+// data folder named through it is judged, and made, on the folder's own
+// path. A drive that cannot be told stops the walk at its root.
+void substDriveLeadsToItsFolder(lane::Check& check) {
+  const std::wstring base = lane::freshFolder(L"subst");
+  const std::wstring drive = base + L"\\drive";
+  makeFolders({drive});
+  const std::map<std::wstring, std::wstring> subst{{L"S:", L"\\??\\" + drive}};
+  const std::wstring data = drive + L"\\above\\data";
+  const PathAnswer ready =
+      playing({{}, {}, {}, subst}, [] { return davad::os::prepareFolderPath(L"S:\\above\\data"); });
+  expectAnswer(check, "through a subst drive", ready, {PathState::Ready, {}, false, 0, data});
+  expectMadeOwnerOnly(check, data);
+  const PathAnswer open = playing({{{base, emptiedByUsers()}}, {}, {}, subst},
+                                  [] { return davad::os::prepareFolderPath(L"S:\\above\\data"); });
+  expectAnswer(check, "through a subst drive to a folder others may empty", open,
+               {PathState::OpenToOthers, base});
+  const PathAnswer unknown = davad::os::prepareFolderPath(L"Q:\\data");
+  expectAnswer(check, "on a drive that is not there", unknown, {PathState::Unchecked, L"Q:\\", true});
+}
+
+// "." and ".." are taken by the text, as Windows takes them, before
+// anything is looked at: a name they cancel is never judged nor made. A
+// relative path is read against the working folder.
+void dotsAreTakenByTheText(lane::Check& check) {
+  const std::wstring base = lane::freshFolder(L"dots");
+  lane::writeWholeFile(base + L"\\file", "not a folder");
+  const PathAnswer throughFile = davad::os::prepareFolderPath(base + L"\\file\\..\\.\\data");
+  expectAnswer(check, "past a file by \"..\"", throughFile,
+               {PathState::Ready, {}, false, 0, base + L"\\data"});
+  const PathAnswer pastMissing = davad::os::prepareFolderPath(base + L"\\gone\\..\\data");
+  expectAnswer(check, "past a missing folder by \"..\"", pastMissing,
+               {PathState::Ready, {}, false, 0, base + L"\\data"});
+  check.expect(!exists(base + L"\\gone"), "the folder \"..\" cancels was made");
+  wchar_t working[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, working);
+  SetCurrentDirectoryW(base.c_str());
+  const PathAnswer relative = davad::os::prepareFolderPath(L"relative\\..\\here");
+  SetCurrentDirectoryW(working);
+  expectAnswer(check, "a relative path", relative, {PathState::Ready, {}, false, 0, base + L"\\here"});
 }
 
 const bool registered = lane::addRows({
@@ -390,6 +714,13 @@ const bool registered = lane::addRows({
     {"folder path: a second drive's root", secondDriveRoot},
     {"folder path: a junction counts by itself", junctionsCountByThemselves},
     {"folder path: a work folder made meanwhile is judged", workFolderMadeMeanwhileIsJudged},
+    {"folder path: a link is followed and the way to its target judged", linksAreFollowed},
+    {"folder path: links are followed up to the system's limit", linksUpToTheSystemsLimit},
+    {"folder path: the folders made above are the user's alone", foldersMadeAboveAreTheUsersAlone},
+    {"folder path: an entry the user may not open stops the walk", unreadableEntryStopsTheWalk},
+    {"folder path: the system's folder is taken on its word", systemFolderIsTakenOnItsWord},
+    {"folder path: a subst drive leads to its folder", substDriveLeadsToItsFolder},
+    {"folder path: \".\" and \"..\" are taken by the text", dotsAreTakenByTheText},
 });
 
 }  // namespace

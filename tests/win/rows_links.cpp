@@ -1,9 +1,10 @@
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "child.h"
 #include "platform/os/file.h"
 #include "runner.h"
+#include "seams.h"
 
 // clang-format off
 #include <winsock2.h>
@@ -33,26 +34,10 @@ DWORD makeJunction(const std::wstring& junction, const std::wstring& target) {
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (folder == INVALID_HANDLE_VALUE)
     return GetLastError();
-  // A mount point's reparse data: the target in the system's form, then an
-  // empty name to show.
-  struct {
-    DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
-    WORD dataLength = 0;
-    WORD reserved = 0;
-    WORD substituteOffset = 0;
-    WORD substituteLength = 0;
-    WORD printOffset = 0;
-    WORD printLength = 0;
-    wchar_t names[MAX_PATH + 8] = {};
-  } data;
-  const std::wstring substitute = L"\\??\\" + target;
-  data.substituteLength = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
-  data.printOffset = static_cast<WORD>(data.substituteLength + sizeof(wchar_t));
-  data.dataLength = static_cast<WORD>(4 * sizeof(WORD) + data.printOffset + sizeof(wchar_t));
-  std::memcpy(data.names, substitute.c_str(), data.substituteLength);
+  std::vector<unsigned char> data = lane::seams::reparseData(IO_REPARSE_TAG_MOUNT_POINT, L"\\??\\" + target);
   DWORD returned = 0;
-  const bool set = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, &data, 8 + data.dataLength, nullptr, 0,
-                                   &returned, nullptr);
+  const bool set = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, data.data(),
+                                   static_cast<DWORD>(data.size()), nullptr, 0, &returned, nullptr);
   const DWORD error = set ? 0 : GetLastError();
   CloseHandle(folder);
   if (!set)

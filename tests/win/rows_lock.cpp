@@ -3,6 +3,7 @@
 #include "child.h"
 #include "platform/os/lock.h"
 #include "runner.h"
+#include "seams.h"
 
 // clang-format off
 #include <winsock2.h>
@@ -96,11 +97,34 @@ void heldFileWithASecondNameStaysHeld(lane::Check& check) {
   davad::os::unlockFile(first.handle, path);
 }
 
+// A lock file with no folder to lie in, its path running through a file,
+// is held by nobody, whatever error the file system gives for it; one the
+// user may not open cannot be told.
+void lockThroughAFileIsFree(lane::Check& check) {
+  const std::wstring file = lane::freshFolder(L"lock through file") + L"\\file";
+  lane::writeWholeFile(file, "not a folder");
+  const std::wstring path = file + L"\\instance.lock";
+  check.expect(davad::os::lockHolder(path) == davad::os::LockHolder::Free,
+               "a path through a file was not free");
+  const std::pair<DWORD, davad::os::LockHolder> played[] = {
+      {ERROR_DIRECTORY, davad::os::LockHolder::Free},
+      {ERROR_ACCESS_DENIED, davad::os::LockHolder::Unknown},
+  };
+  for (const auto& [error, holder] : played) {
+    lane::seams::setFailingOpens({{path, error}});
+    const davad::os::LockHolder found = davad::os::lockHolder(path);
+    lane::seams::setFailingOpens({});
+    check.expect(found == holder, "an open failing with " + std::to_string(error) + " was told " +
+                                      std::to_string(static_cast<int>(found)));
+  }
+}
+
 const bool registered = lane::addRows({
     {"lock: one holder at a time, released with its file", oneHolderAtATime},
     {"lock: a folder at the name is refused", folderIsNotAFile},
     {"lock: a hard-linked lock file nobody holds is refused", hardLinkedFileIsRefused},
     {"lock: a held lock file given a second name stays held", heldFileWithASecondNameStaysHeld},
+    {"lock: a lock file whose path runs through a file is free", lockThroughAFileIsFree},
 });
 
 }  // namespace

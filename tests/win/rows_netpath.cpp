@@ -3,6 +3,7 @@
 #include "child.h"
 #include "platform/os/netpath.h"
 #include "runner.h"
+#include "seams.h"
 
 // clang-format off
 #include <winsock2.h>
@@ -50,20 +51,28 @@ void relativePathsFollowTheWorkingFolder(lane::Check& check) {
   SetCurrentDirectoryW(previous);
 }
 
-// On Windows a link in a parent folder leads the path onto the share.
+// On Windows a link in a parent folder leads the path onto the share,
+// through a relative link to it too; one to a local folder does not.
 void linksAreFollowedToTheShare(lane::Check& check) {
+  using lane::seams::reparseData;
   const std::wstring folder = lane::freshFolder(L"links");
-  const std::wstring link = folder + L"\\to share";
-  CreateSymbolicLinkW(link.c_str(), L"\\\\srv\\share",
-                      SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-  if (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    check.skip(lane::underWine() ? "Wine makes no symbolic links (its call succeeds and creates nothing)"
-                                 : "symbolic links need developer mode or the right to create them");
-    return;
-  }
-  check.expect(davad::os::isNetworkPath(link + L"\\list.txt"), "a path under a link to a share is local");
-  check.expect(!davad::os::isNetworkPath(folder + L"\\list.txt"), "a plain folder is seen as network");
-  RemoveDirectoryW(link.c_str());
+  const std::wstring toShare = folder + L"\\to share";
+  const std::wstring relative = folder + L"\\relative";
+  const std::wstring local = folder + L"\\local";
+  const std::wstring toLocal = folder + L"\\to local";
+  for (const std::wstring& path : {toShare, relative, local, toLocal})
+    CreateDirectoryW(path.c_str(), nullptr);
+  lane::seams::setPlayedReparsePoints({
+      {toShare, {{}, reparseData(IO_REPARSE_TAG_SYMLINK, L"\\??\\UNC\\srv\\share")}},
+      {relative, {toShare, reparseData(IO_REPARSE_TAG_SYMLINK, L"to share", SYMLINK_FLAG_RELATIVE)}},
+      {toLocal, lane::seams::junctionTo(local)},
+  });
+  const std::pair<std::wstring, bool> cases[] = {
+      {toShare, true}, {relative, true}, {toLocal, false}, {local, false}};
+  for (const auto& [link, network] : cases)
+    check.expect(davad::os::isNetworkPath(link + L"\\list.txt") == network,
+                 lane::narrow(link) + (network ? ": not seen as network" : ": seen as network"));
+  lane::seams::setPlayedReparsePoints({});
 }
 
 const bool registered = lane::addRows({

@@ -180,12 +180,9 @@ void newEntriesKeepADaclOfTheirOwn(lane::Check& check) {
 // The security handed to the system at the creation, read at the call: Wine
 // keeps no DACL, but what it is given shows every fault of it.
 void newEntriesAreHandedExactlyTheUsersSecurity(lane::Check& check) {
-  const std::wstring user = userSid();
-  const std::wstring file = L"D:P(A;;FA;;;" + user + L")(A;;FA;;;SY)(A;;FA;;;BA)";
-  const std::wstring folder = L"D:P(A;OICI;FA;;;" + user + L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
   for (const Made& made : makeEach(check, lane::freshFolder(L"handed out"))) {
     const std::wstring given = lane::seams::securityGivenTo(made.path);
-    check.expect(given == (made.folder ? folder : file), made.what + ": handed " + lane::narrow(given));
+    check.expect(given == lane::ownerOnlyDacl(made.folder), made.what + ": handed " + lane::narrow(given));
   }
 }
 

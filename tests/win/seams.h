@@ -98,16 +98,45 @@ void setPlayedFileSecurity(const std::wstring& sddl);
 void setPlayedFileDescriptor(const std::vector<unsigned char>& descriptor);
 
 // While not empty, GetSecurityInfo on a file or folder opened (CreateFileW)
-// by one of these paths, exactly as given, answers with its SDDL; others go
-// to the system.
+// by one of these paths answers with its SDDL; others go to the system. A
+// path is matched exactly as given, or as it is reached through played
+// links and drives (below), a "\\?\" in front of a drive letter aside.
 void setPlayedPathSecurity(const std::map<std::wstring, std::wstring>& sddlByPath);
 
-// While not empty, the folder opened (CreateFileW) by this path, exactly as
-// given, is a reparse point to GetFileInformationByHandle: a junction to
-// itself, which Wine cannot make.
-void setPlayedLink(const std::wstring& path);
+// Reparse points played at entries that exist, which Wine cannot make.
+// Opened (CreateFileW) by its path with FILE_FLAG_OPEN_REPARSE_POINT, an
+// entry is the reparse point itself: the
+// file information calls give its attribute and tag, FSCTL_GET_REPARSE_POINT
+// its `data`. One with a `target` (an absolute path) leads there as a link
+// does: an open (CreateFileW, CreateDirectoryW, GetFileAttributesW) of a
+// path through it, or of it without that flag, reaches the path below
+// `target` instead, and a 64th link on the way fails it with
+// ERROR_CANT_RESOLVE_FILENAME. One without (a cloud file's placeholder) is
+// reached as itself.
+struct PlayedReparsePoint {
+  std::wstring target;
+  std::vector<unsigned char> data;
+};
+void setPlayedReparsePoints(const std::map<std::wstring, PlayedReparsePoint>& pointsByPath);
+// Reparse data as the system keeps it: the header of `tag`, the offsets and
+// lengths of the names (a symbolic link's `symlinkFlags` after them), the
+// substitute name `substitute` and an empty name to show.
+std::vector<unsigned char> reparseData(DWORD tag, const std::wstring& substitute, DWORD symlinkFlags = 0);
+// A junction to the folder `target`, as `mklink /j` makes it.
+PlayedReparsePoint junctionTo(const std::wstring& target);
 
-// While not 0, GetFileInformationByHandle fails with `error`.
+// While not empty, CreateFileW of one of these paths, exactly as given,
+// fails with its error, as the open of an entry the user may not read does.
+void setFailingOpens(const std::map<std::wstring, DWORD>& errorByPath);
+
+// While not empty, QueryDosDeviceW answers for these drives ("S:") with
+// their device names ("\??\C:\work" for a subst, "\Device\..." for a
+// volume or a share); a path on a drive played as a subst is opened in its
+// folder, as links are above.
+void setPlayedDrives(const std::map<std::wstring, std::wstring>& deviceByDrive);
+
+// While not 0, GetFileInformationByHandle and GetFileInformationByHandleEx
+// fail with `error`.
 void setFileInformationFails(DWORD error);
 
 // What LocalFree released since the last reset: blocks whose every byte was

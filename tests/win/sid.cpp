@@ -27,4 +27,9 @@ std::wstring userSid() {
   return sidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
 }
 
+std::wstring ownerOnlyDacl(bool folder) {
+  const std::wstring flags = folder ? L"OICI" : L"";
+  return L"D:P(A;" + flags + L";FA;;;" + userSid() + L")(A;" + flags + L";FA;;;SY)(A;" + flags + L";FA;;;BA)";
+}
+
 }  // namespace lane

@@ -9,5 +9,9 @@ namespace lane {
 std::wstring sidText(void* sid);
 // The current user's.
 std::wstring userSid();
+// The DACL, in SDDL, that the client hands what it creates: protected, full
+// access for the user, the system and Administrators alone, passed down to
+// what is made in a folder.
+std::wstring ownerOnlyDacl(bool folder);
 
 }  // namespace lane

@@ -54,6 +54,21 @@ PathEntry inspectPathEntry(const std::wstring& path, PathRole role);
 // The path with every link on it resolved, in a form whose root
 // splitPath() reads; empty when it could not be, with the reason in `error`.
 std::wstring resolvedPath(const std::wstring& path, std::uint32_t* error);
+// `path` made absolute as the system makes it: POSIX puts the current
+// folder in front of a relative path and leaves "." and ".." to the walk;
+// Windows completes it as GetFullPathNameW does, which takes "." and ".."
+// by the text. Empty when it could not be, with the reason in `error`.
+std::wstring absolutePath(const std::wstring& path, std::uint32_t* error);
+// What the link `path` names, as it stands in the link: absolute, or
+// relative to the folder the link lies in (Windows: a junction's or a
+// symbolic link's substitute name, "\??\" written "\\?\"). Empty when it
+// could not be read, with the reason in `error`.
+std::wstring linkTarget(const std::wstring& path, std::uint32_t* error);
+// The folder the drive `drive` ("S:") stands for when it is no volume of its
+// own: the folder of a `subst` ("C:\work"), the share of a mapped drive
+// ("\\server\share"). Empty for a volume's own drive, and on POSIX; empty
+// with the reason in `error` when it could not be told.
+std::wstring driveTarget(const std::wstring& drive, std::uint32_t* error);
 
 // The answer of a walk: Ready, or what stopped it and where.
 enum class PathState { Ready, Missing, NotMade, NotAFolder, Foreign, OpenToOthers, Unchecked };
@@ -62,19 +77,28 @@ struct PathAnswer {
   std::wstring entry;  // the entry that stopped it
   bool link = false;   // that entry is a link
   std::uint32_t error = 0;
+  // When Ready: the folder as the system takes the path, absolute, with no
+  // link and no "." or ".." on it.
+  std::wstring folder;
 };
 
 // The absolute path `path` as its root followed by each folder below it
 // ("/", "/a", "/a/b"; "C:\", "C:\a"; "\\server\share\", ...).
 std::vector<std::wstring> splitPath(const std::wstring& path);
 
-// The data folder `path` (absolute): every folder and link from the root
-// down to it must be such that nobody but the user can replace it, and the
-// folder itself must be the user's alone; a link is followed and its
-// target's path judged as well. Missing folders are made, each the user's
-// alone from its creation (createFolder); nothing is made below an entry
-// that fails.
-PathAnswer prepareFolderPath(const std::wstring& path);
+// The data folder `path`, walked as the system walks it: from the root
+// down, each entry is judged before anything below it is looked at or made.
+// A folder is judged by its role; a link by its own owner and rights, and
+// then followed, the entries of what it names judged in their turn (links
+// to links too, up to the system's limit); ".." goes up from where the
+// walk stands (POSIX: in the folder a link led to); a drive that stands for
+// another folder is followed like a link. The folder itself must be the
+// user's alone. Missing folders are made, each the user's alone from its
+// creation (createFolder); nothing is made below an entry that fails.
+// `systemFolder`, when given, is a folder the system names as the user's,
+// and `path` lies in it: the walk starts there as the system resolves it,
+// and what lies above it is not judged.
+PathAnswer prepareFolderPath(const std::wstring& path, const std::wstring& systemFolder = {});
 // A work folder `parts` below `base` (taken as it is, a link included):
 // each folder from below `base` down to the last part must be a real folder
 // of the user's alone; a link there blocks it like a file. With `make`,

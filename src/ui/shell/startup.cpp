@@ -81,11 +81,16 @@ int restoreProxy(char* program, const QString& dir) {
   // A folder named here is not made: without it there is nothing to restore.
   if (!dir.isEmpty() && !QFileInfo(dir).isDir())
     return 0;
-  const QString folder = dir.isEmpty() ? platform::dataDirectory() : dir;
-  if (const QString reason = platform::prepareDataFolder(folder); !reason.isEmpty()) {
-    std::fputs(qPrintable(dataFolderFailure(folder, reason) + u'\n'), stderr);
+  QString folder;
+  const QString reason =
+      dir.isEmpty() ? platform::prepareDataDirectory() : platform::prepareDataFolder(dir, &folder);
+  if (!reason.isEmpty()) {
+    const QString written = dir.isEmpty() ? platform::dataDirectory() : dir;
+    std::fputs(qPrintable(dataFolderFailure(written, reason) + u'\n'), stderr);
     return 1;
   }
+  if (dir.isEmpty())
+    folder = platform::dataDirectory();
   platform::InstanceLock lock(lockPath(folder));
   if (lock.tryLock() != LockState::Taken)
     return 0;
@@ -93,7 +98,7 @@ int restoreProxy(char* program, const QString& dir) {
     std::fputs(qPrintable(fault + u'\n'), stderr);
     return 1;
   }
-  return platform::restoreProxyAndExit(dir);
+  return platform::restoreProxyAndExit(dir.isEmpty() ? QString() : folder);
 }
 
 // Why "instance.lock" could not be taken, when no other instance holds it,
@@ -218,9 +223,13 @@ int qMain(int argc, char** argv) {
 
   // No start uses a folder another user could fill or replace; an instance
   // started before it became so may still run there.
+  // From here on the folder is the one judged, wherever a link on the way
+  // may lead later.
+  if (const QString reason = platform::prepareDataDirectory(); !reason.isEmpty()) {
+    const QString written = platform::dataDirectory();
+    return quit ? quitUnreached(written, reason) : reportUnusableDataFolder(app, written, reason);
+  }
   const QString dir = platform::dataDirectory();
-  if (const QString reason = platform::prepareDataFolder(dir); !reason.isEmpty())
-    return quit ? quitUnreached(dir, reason) : reportUnusableDataFolder(app, dir, reason);
   platform::InstanceLock lock(lockPath(dir));
   const int answerWait = answerWaitMs();
   QElapsedTimer waited;

@@ -8,9 +8,10 @@ namespace davad::ui {
 
 platform::SettingsFile* uiState() {
   static platform::SettingsFile* const store = [] {
-    const QString dataDir = platform::namedDataDirectory();
-    return new platform::SettingsFile(dataDir.isEmpty() ? platform::perUserSettingsPath(QStringLiteral("ui"))
-                                                        : QDir(dataDir).filePath(datafolder::kViewState),
+    // In the data folder as judged at the start, where a link on the way led then.
+    const bool named = !platform::namedDataDirectory().isEmpty();
+    return new platform::SettingsFile(named ? QDir(platform::dataDirectory()).filePath(datafolder::kViewState)
+                                            : platform::perUserSettingsPath(QStringLiteral("ui")),
                                       platform::SettingsFile::Writes::OnEveryChange);
   }();
   return store;

@@ -58,4 +58,36 @@ std::wstring resolvedPath(const std::wstring& path, std::uint32_t* error) {
   return utf8::toWide(resolved);
 }
 
+std::wstring absolutePath(const std::wstring& path, std::uint32_t* error) {
+  if (!path.empty() && path[0] == L'/')
+    return path;
+  char current[PATH_MAX];
+  if (!getcwd(current, sizeof current)) {
+    *error = static_cast<std::uint32_t>(errno);
+    return {};
+  }
+  return utf8::toWide(current) + L'/' + path;
+}
+
+std::wstring linkTarget(const std::wstring& path, std::uint32_t* error) {
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = readlink(utf8::fromWide(path).c_str(), target.data(), target.size());
+  if (length <= 0) {
+    *error = static_cast<std::uint32_t>(length < 0 ? errno : ENOENT);
+    return {};
+  }
+  // A target as long as the buffer may have been cut; the system refuses such a path anyway.
+  if (static_cast<std::size_t>(length) >= target.size()) {
+    *error = ENAMETOOLONG;
+    return {};
+  }
+  target.resize(static_cast<std::size_t>(length));
+  return utf8::toWide(target);
+}
+
+std::wstring driveTarget(const std::wstring&, std::uint32_t* error) {
+  *error = 0;  // no drives here
+  return {};
+}
+
 }  // namespace davad::os

@@ -82,8 +82,11 @@ LockHolder lockHolder(const std::wstring& path) {
   const std::string name = utf8::fromWide(path);
   struct stat entry {};
   // Whatever else stands at the name, nobody holds it: a start sets it aside.
+  // Nor where no file can stand (the path runs through a file) or where the
+  // user cannot reach it (a folder on the way they may not enter): no
+  // instance of theirs could have taken a lock there.
   if (lstat(name.c_str(), &entry) != 0)
-    return errno == ENOENT ? LockHolder::Free : LockHolder::Unknown;
+    return errno == ENOENT || errno == ENOTDIR || errno == EACCES ? LockHolder::Free : LockHolder::Unknown;
   if (!S_ISREG(entry.st_mode))
     return LockHolder::Free;
   const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

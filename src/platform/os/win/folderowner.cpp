@@ -118,10 +118,13 @@ bool grantsOthers(const ACL* dacl, PSID user, ACCESS_MASK rights) {
   return false;
 }
 
-EntryKind kindOf(DWORD attributes) {
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+// Only a reparse point that names another entry is a link: one of another
+// kind (a cloud file's placeholder, a deduplicated file) is opened as the
+// folder or file it is.
+EntryKind kindOf(const FILE_ATTRIBUTE_TAG_INFO& info) {
+  if ((info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(info.ReparseTag))
     return EntryKind::Link;
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::Other;
+  return (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::Other;
 }
 
 }  // namespace
@@ -139,12 +142,13 @@ PathEntry inspectPathEntry(const std::wstring& path, PathRole role) {
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     return {missing ? EntryKind::Missing : EntryKind::Unreadable, FolderOwner::Unknown, error};
   }
-  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_ATTRIBUTE_TAG_INFO info{};
   PSID owner = nullptr;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  DWORD error = GetFileInformationByHandle(entry, &info) ? 0 : GetLastError();
-  const EntryKind kind = kindOf(info.dwFileAttributes);
+  DWORD error =
+      GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &info, sizeof info) ? 0 : GetLastError();
+  const EntryKind kind = kindOf(info);
   if (error == 0 && kind != EntryKind::Other)
     error = GetSecurityInfo(entry, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                             &owner, nullptr, &dacl, nullptr, &descriptor);
@@ -160,29 +164,6 @@ PathEntry inspectPathEntry(const std::wstring& path, PathRole role) {
     found = FolderOwner::OpenToOthers;
   LocalFree(descriptor);
   return {kind, found, 0};
-}
-
-std::wstring resolvedPath(const std::wstring& path, std::uint32_t* error) {
-  const HANDLE folder = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) {
-    *error = GetLastError();
-    return {};
-  }
-  std::wstring resolved(MAX_PATH, L'\0');
-  DWORD length = GetFinalPathNameByHandleW(folder, resolved.data(), static_cast<DWORD>(resolved.size()),
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length >= resolved.size()) {
-    resolved.resize(length);
-    length = GetFinalPathNameByHandleW(folder, resolved.data(), static_cast<DWORD>(resolved.size()),
-                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  }
-  *error = length == 0 || length >= resolved.size() ? GetLastError() : 0;
-  CloseHandle(folder);
-  if (*error != 0 || length == 0)
-    return {};
-  resolved.resize(length);
-  return resolved;
 }
 
 }  // namespace davad::os

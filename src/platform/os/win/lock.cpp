@@ -58,8 +58,12 @@ LockHolder lockHolder(const std::wstring& path) {
   const DWORD error = GetLastError();
   if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
     return LockHolder::Held;
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LockHolder::Free
-                                                                        : LockHolder::Unknown;
+  // Nothing can hold a lock file that has no folder to lie in: a name on
+  // its path is missing, or a file, which some file systems answer with
+  // ERROR_DIRECTORY.
+  const bool none =
+      error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY;
+  return none ? LockHolder::Free : LockHolder::Unknown;
 }
 
 bool writeLockedFile(FileHandle handle, const std::string& bytes) {
