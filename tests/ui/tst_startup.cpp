@@ -397,7 +397,11 @@ class StartupTest : public QObject {
     instance.setEnvironment(environment);
     QVERIFY(instance.startInstance());
     QVERIFY(QFile::remove(root + u"/link"_s) && QFile::link(root + u"/second"_s, root + u"/link"_s));
-    instance.process().terminate();
+    // Asked to quit through the folder it was started in.
+    environment.insert(u"DAVAD_DATA_DIR"_s, root + u"/first/data"_s);
+    ClientProcess quit = client();
+    quit.setEnvironment(environment);
+    QCOMPARE(quit.run({u"--quit"_s}).exitCode, 0);
     QCOMPARE(instance.waitForExit(), 0);
 
     QCOMPARE(QDir(root + u"/second"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
