@@ -17,7 +17,8 @@
 // import pointer, or the function itself where the headers do not import it),
 // to see what the code under test asked for, to drive a callback that Wine
 // never makes, or to play a system that Wine cannot be. Each passes through to
-// the system unless a row turns it on.
+// the system unless a row turns it on. Each part of the system is played in a
+// file of its own, seams_*.cpp.
 namespace lane::seams {
 
 // The parameters of the latest suspend/resume registration, as the system keeps them.
