@@ -7,7 +7,8 @@
 
 Checks: format (clang-format --dry-run --Werror), layers (the include arrows
 between src/ layers, by the table src/layers.txt that CMake also links by), os
-(Q_OS_ and _WIN32 only in src/platform), gui (Qt Gui, Widgets and Svg headers
+(Q_OS_ and _WIN32 only in src/platform, and not in its os/shared, which both
+systems compile alike), gui (Qt Gui, Widgets and Svg headers
 only in src/ui), private (a header ending in _p.h is included only from its
 own folder of src/; tests may look inside), slots (no slot deletes the sender
 or context of its own connection), files (outside src/platform no file is
@@ -123,16 +124,22 @@ def check_layers(root):
     return findings
 
 
+SHARED_OS = os.path.join("src", "platform", "os", "shared") + os.sep
+
+
 def check_os(root):
     findings = []
     for rel, path in source_files(root):
-        if rel.startswith(os.path.join("src", "platform") + os.sep):
+        shared = rel.startswith(SHARED_OS)
+        if rel.startswith(os.path.join("src", "platform") + os.sep) and not shared:
             continue
+        where = ("in src/platform/os/shared, which every system compiles alike: let os/posix and os/win "
+                 "answer the difference" if shared else
+                 "outside src/platform: put the operating-system difference behind a platform header")
         for number, line in numbered_lines(path):
             m = OS_MACRO.search(line)
             if m:
-                findings.append(f"{rel}:{number}: {m[0]} outside src/platform: put the "
-                                "operating-system difference behind a platform header")
+                findings.append(f"{rel}:{number}: {m[0]} {where}")
     return findings
 
 
@@ -280,6 +287,8 @@ PLANTED = [
     ("os", "tests/model/tst_branch.cpp", "int f() {\n#ifdef Q_OS_WIN\n  return 1;\n#endif\n  return 0;\n}\n",
      "tests/model/tst_branch.cpp:2: Q_OS_WIN outside src/platform"),
     ("os", "src/app/branch.cpp", "#if defined(_WIN32)\n#endif\n", "src/app/branch.cpp:1: _WIN32 outside"),
+    ("os", "src/platform/os/shared/walk.cpp", "#ifdef _WIN32\nint windows();\n#endif\n",
+     "src/platform/os/shared/walk.cpp:1: _WIN32 in src/platform/os/shared"),
     ("gui", "src/app/paint.cpp", "#include <QtGui/QColor>\n", "src/app/paint.cpp:1: <QtGui/QColor>"),
     ("gui", "src/model/window.h", "#pragma once\n\n#include <QString>\n#include <QWidget>\n",
      "src/model/window.h:4: <QWidget>"),

@@ -31,6 +31,9 @@ class NetPath : public QObject {
     link(u"plain"_s, u"relative"_s);
     link(u"loopB"_s, u"loopA"_s);
     link(u"loopA"_s, u"loopB"_s);
+    // hop0 leads to hop1, ..., hop40 to the plain folder: 41 links.
+    for (int at = 0; at <= 40; ++at)
+      link(at == 40 ? u"plain"_s : u"hop"_s + QString::number(at + 1), u"hop"_s + QString::number(at));
     // Relative paths are read against the working folder.
     m_previousDir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir.path()));
@@ -46,7 +49,7 @@ class NetPath : public QObject {
     QTest::newRow("mixed separators") << u"/\\srv\\share"_s << true;
     QTest::newRow("unc in the system's form") << u"\\\\?\\UNC\\srv\\share\\f"_s << true;
     QTest::newRow("pipe") << u"\\\\.\\pipe\\x"_s << true;
-    QTest::newRow("volume name") << u"\\\\?\\Volume{0b1c}\\f"_s << true;
+    QTest::newRow("volume name") << u"\\\\?\\Volume{0b1c}\\f"_s << false;
     QTest::newRow("drive in the system's form") << u"\\\\?\\C:\\Users\\a"_s << false;
     QTest::newRow("drive as a device") << u"\\\\.\\C:\\"_s << false;
     QTest::newRow("drive") << u"C:\\Users\\a"_s << false;
@@ -59,6 +62,9 @@ class NetPath : public QObject {
     QTest::newRow("link to a local folder") << u"%1/local/file.txt"_s << false;
     QTest::newRow("relative link to a local folder") << u"%1/relative/file.txt"_s << false;
     QTest::newRow("links in a loop") << u"%1/loopA/x"_s << true;
+    // The system follows 40 links on a path; what lies past them cannot be told.
+    QTest::newRow("40 links to a local folder") << u"%1/hop1/file.txt"_s << false;
+    QTest::newRow("41 links to a local folder") << u"%1/hop0/file.txt"_s << true;
     QTest::newRow("relative path under a link to a share") << u"toshare/file.txt"_s << true;
     QTest::newRow("relative path to a local file") << u"plain/file.txt"_s << false;
     QTest::newRow("missing file in a plain folder") << u"%1/plain/none/x"_s << false;

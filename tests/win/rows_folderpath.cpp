@@ -46,12 +46,14 @@ bool samePlace(const std::wstring& one, const std::wstring& other) {
 }
 
 // What a row plays to a walk: folders' security by path, reparse points,
-// opens that fail and drives (lane::seams).
+// opens that fail, drives and other roots, and descriptors that cannot be
+// read (lane::seams).
 struct Played {
   std::map<std::wstring, std::wstring> security;
   std::map<std::wstring, lane::seams::PlayedReparsePoint> points;
   std::map<std::wstring, DWORD> failing;
   std::map<std::wstring, std::wstring> drives;
+  std::map<std::wstring, DWORD> unreadableDescriptors;
 };
 
 // The walk `walk` with `played` on, and everything off again after it.
@@ -61,7 +63,9 @@ PathAnswer playing(const Played& played, Walk walk) {
   lane::seams::setPlayedReparsePoints(played.points);
   lane::seams::setFailingOpens(played.failing);
   lane::seams::setPlayedDrives(played.drives);
+  lane::seams::setFailingDescriptors(played.unreadableDescriptors);
   const PathAnswer answer = walk();
+  lane::seams::setFailingDescriptors({});
   lane::seams::setPlayedDrives({});
   lane::seams::setFailingOpens({});
   lane::seams::setPlayedReparsePoints({});
@@ -430,6 +434,8 @@ void pathsComeApartAtTheirRoot(lane::Check& check) {
       {L"\\\\?\\C:\\a", {L"C:\\", L"C:\\a"}},
       {L"\\\\server\\share\\a", {L"\\\\server\\share\\", L"\\\\server\\share\\a"}},
       {L"\\\\?\\UNC\\server\\share\\a", {L"\\\\server\\share\\", L"\\\\server\\share\\a"}},
+      {L"\\\\?\\Volume{5eed}\\a", {L"\\\\?\\Volume{5eed}\\", L"\\\\?\\Volume{5eed}\\a"}},
+      {L"\\\\?\\Volume{5eed", {}},
       {L"\\\\server", {}},
       {L"relative\\a", {}},
   };
@@ -475,7 +481,9 @@ void linksAreFollowed(lane::Check& check) {
   const std::wstring toReal = base + L"\\to real";
   const std::wstring relative = base + L"\\links\\relative";
   const std::wstring cloud = base + L"\\cloud";
-  makeFolders({target, toData, middle, toReal, relative, cloud});
+  const std::wstring toDeep = base + L"\\to deep";
+  const std::wstring upFromDeep = real + L"\\deep\\up";
+  makeFolders({target, toData, middle, toReal, relative, cloud, toDeep, upFromDeep});
   const std::wstring changedByUsers = madeByTheClient(user) + L"(A;;0x2;;;AU)";
   const lane::seams::PlayedReparsePoint placeholder{{}, lane::seams::reparseData(IO_REPARSE_TAG_CLOUD, L"")};
   struct Case {
@@ -519,6 +527,13 @@ void linksAreFollowed(lane::Check& check) {
         {{relative,
           {target,
            lane::seams::reparseData(IO_REPARSE_TAG_SYMLINK, L"..\\real\\.\\data", SYMLINK_FLAG_RELATIVE)}}}},
+       {PathState::Ready, {}, false, 0, target}},
+      {"\"..\" in a relative link, after a junction, goes up from where the junction led",
+       toDeep + L"\\up",
+       {{},
+        {{toDeep, junctionTo(real + L"\\deep")},
+         {upFromDeep,
+          {target, lane::seams::reparseData(IO_REPARSE_TAG_SYMLINK, L"..\\data", SYMLINK_FLAG_RELATIVE)}}}},
        {PathState::Ready, {}, false, 0, target}},
       {"a cloud file's placeholder of the user's",
        cloud,
@@ -579,8 +594,9 @@ void foldersMadeAboveAreTheUsersAlone(lane::Check& check) {
     expectMadeOwnerOnly(check, folder);
 }
 
-// An entry the user may not open stops the walk there: nothing below it is
-// looked at or made.
+// A local root or a folder above that the user may not open, or whose
+// descriptor cannot be read, stops the walk there with the system's reason:
+// nothing below it is looked at or made.
 void unreadableEntryStopsTheWalk(lane::Check& check) {
   const std::wstring base = lane::freshFolder(L"unreadable entries");
   const std::wstring closed = base + L"\\closed";
@@ -590,12 +606,79 @@ void unreadableEntryStopsTheWalk(lane::Check& check) {
       {closed, closed + L"\\below"},
   };
   for (const auto& [entry, below] : cases) {
-    const PathAnswer answer = playing({{}, {}, {{entry, ERROR_ACCESS_DENIED}}},
-                                      [&] { return davad::os::prepareFolderPath(below + L"\\data"); });
-    expectAnswer(check, lane::narrow(entry) + " unreadable", answer,
-                 {PathState::Unchecked, entry, false, ERROR_ACCESS_DENIED});
-    check.expect(!exists(below), lane::narrow(below) + " was made below " + lane::narrow(entry));
+    for (const bool descriptor : {false, true}) {
+      Played played;
+      (descriptor ? played.unreadableDescriptors : played.failing)[entry] = ERROR_ACCESS_DENIED;
+      const PathAnswer answer =
+          playing(played, [&] { return davad::os::prepareFolderPath(below + L"\\data"); });
+      const std::string what =
+          lane::narrow(entry) + (descriptor ? "'s descriptor unreadable" : " unreadable");
+      expectAnswer(check, what, answer, {PathState::Unchecked, entry, false, ERROR_ACCESS_DENIED});
+      check.expect(!exists(below), what + ": " + lane::narrow(below) + " was made");
+    }
   }
+}
+
+// A volume mounted in a folder is a root of its own, judged as a root. A
+// share's root that users may not read (a home drive's, as its server's
+// documented rights give users no more than listing it and adding folders)
+// is the server's; one that cannot be reached stops the walk with the
+// system's reason.
+void mountedVolumesAndSharesAreRoots(lane::Check& check) {
+  using lane::seams::reparseData;
+  const std::wstring base = lane::freshFolder(L"roots");
+  const std::wstring volume = base + L"\\volume";
+  const std::wstring mount = base + L"\\mount";
+  const std::wstring homes = base + L"\\server\\homes";
+  makeFolders({volume, mount, homes + L"\\me"});
+  const std::wstring guid = L"\\\\?\\Volume{5eed0000-0000-0000-0000-00000000da7a}";
+  const std::wstring share = L"\\\\srv\\homes$";
+  const Played mounted{
+      {},
+      {{mount, {guid, reparseData(IO_REPARSE_TAG_MOUNT_POINT, L"\\??\\" + guid.substr(4) + L"\\")}}},
+      {},
+      {{guid, L"\\??\\" + volume}}};
+  Played emptied = mounted;
+  emptied.security[volume] = emptiedByUsers();
+  const Played homeDrive{
+      {},
+      {},
+      {{share + L"\\", ERROR_ACCESS_DENIED}},
+      {{L"H:", L"\\Device\\LanmanRedirector\\;H:0000000000012345" + share.substr(1) + L"\\me"},
+       {share, L"\\??\\" + homes}}};
+  Played unreachable = homeDrive;
+  unreachable.failing = {{share + L"\\", ERROR_BAD_NETPATH}};
+  struct Case {
+    const char* name;
+    std::wstring data;
+    Played played;
+    Expected expected;
+  };
+  const Case cases[] = {
+      {"through a volume mount point",
+       mount + L"\\data",
+       mounted,
+       {PathState::Ready, {}, false, 0, guid + L"\\data"}},
+      {"through a mount point to a volume whose root others may empty",
+       mount + L"\\data",
+       emptied,
+       {PathState::OpenToOthers, guid + L"\\"}},
+      {"on a home drive whose share's root users may not read",
+       L"H:\\VodevUVO",
+       homeDrive,
+       {PathState::Ready, {}, false, 0, share + L"\\me\\VodevUVO"}},
+      {"on a home drive whose share cannot be reached",
+       L"H:\\VodevUVO",
+       unreachable,
+       {PathState::Unchecked, share + L"\\", false, ERROR_BAD_NETPATH}},
+  };
+  for (const Case& played : cases) {
+    const PathAnswer answer =
+        playing(played.played, [&] { return davad::os::prepareFolderPath(played.data); });
+    expectAnswer(check, played.name, answer, played.expected);
+  }
+  expectMadeOwnerOnly(check, guid + L"\\data");
+  expectMadeOwnerOnly(check, share + L"\\me\\VodevUVO");
 }
 
 // The folder the system names as the user's (%APPDATA%, which a domain may
@@ -718,6 +801,7 @@ const bool registered = lane::addRows({
     {"folder path: links are followed up to the system's limit", linksUpToTheSystemsLimit},
     {"folder path: the folders made above are the user's alone", foldersMadeAboveAreTheUsersAlone},
     {"folder path: an entry the user may not open stops the walk", unreadableEntryStopsTheWalk},
+    {"folder path: mounted volumes and shares are roots of their own", mountedVolumesAndSharesAreRoots},
     {"folder path: the system's folder is taken on its word", systemFolderIsTakenOnItsWord},
     {"folder path: a subst drive leads to its folder", substDriveLeadsToItsFolder},
     {"folder path: \".\" and \"..\" are taken by the text", dotsAreTakenByTheText},

@@ -52,7 +52,8 @@ void relativePathsFollowTheWorkingFolder(lane::Check& check) {
 }
 
 // On Windows a link in a parent folder leads the path onto the share,
-// through a relative link to it too; one to a local folder does not.
+// through a relative link to it too; one to a local folder or to a volume
+// mounted in a folder does not.
 void linksAreFollowedToTheShare(lane::Check& check) {
   using lane::seams::reparseData;
   const std::wstring folder = lane::freshFolder(L"links");
@@ -60,15 +61,19 @@ void linksAreFollowedToTheShare(lane::Check& check) {
   const std::wstring relative = folder + L"\\relative";
   const std::wstring local = folder + L"\\local";
   const std::wstring toLocal = folder + L"\\to local";
-  for (const std::wstring& path : {toShare, relative, local, toLocal})
+  const std::wstring toVolume = folder + L"\\to volume";
+  for (const std::wstring& path : {toShare, relative, local, toLocal, toVolume})
     CreateDirectoryW(path.c_str(), nullptr);
   lane::seams::setPlayedReparsePoints({
       {toShare, {{}, reparseData(IO_REPARSE_TAG_SYMLINK, L"\\??\\UNC\\srv\\share")}},
       {relative, {toShare, reparseData(IO_REPARSE_TAG_SYMLINK, L"to share", SYMLINK_FLAG_RELATIVE)}},
       {toLocal, lane::seams::junctionTo(local)},
+      {toVolume,
+       {{},
+        reparseData(IO_REPARSE_TAG_MOUNT_POINT, L"\\??\\Volume{5eed0000-0000-0000-0000-00000000da7a}\\")}},
   });
   const std::pair<std::wstring, bool> cases[] = {
-      {toShare, true}, {relative, true}, {toLocal, false}, {local, false}};
+      {toShare, true}, {relative, true}, {toLocal, false}, {local, false}, {toVolume, false}};
   for (const auto& [link, network] : cases)
     check.expect(davad::os::isNetworkPath(link + L"\\list.txt") == network,
                  lane::narrow(link) + (network ? ": not seen as network" : ": seen as network"));

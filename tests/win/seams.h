@@ -133,8 +133,13 @@ void setFailingOpens(const std::map<std::wstring, DWORD>& errorByPath);
 // While not empty, QueryDosDeviceW answers for these drives ("S:") with
 // their device names ("\??\C:\work" for a subst, "\Device\..." for a
 // volume or a share); a path on a drive played as a subst is opened in its
-// folder, as links are above.
+// folder, as links are above. Other roots ("\\server\share",
+// "\\?\Volume{…}") played as "\??\C:\folder" lead there the same way.
 void setPlayedDrives(const std::map<std::wstring, std::wstring>& deviceByDrive);
+
+// While not empty, GetSecurityInfo on a file or folder opened by one of
+// these paths (matched as setPlayedPathSecurity matches) fails with its error.
+void setFailingDescriptors(const std::map<std::wstring, DWORD>& errorByPath);
 
 // While not 0, GetFileInformationByHandle and GetFileInformationByHandleEx
 // fail with `error`.

@@ -2,9 +2,10 @@
 // played over Wine's own files, and opens that fail. An entry played as a
 // reparse point shows its attribute, tag and data; one with a target leads
 // there as a link does for the opens of paths through it (a drive played as
-// a subst leads to its folder), and past 63 links an open fails as Windows'
-// does. A path may be played with a descriptor of its own, and the file
-// information calls may be made to fail. Unlike Windows, which takes `..`
+// a subst leads to its folder, and so does a share or a volume played as a
+// root), and past 63 links an open fails as Windows' does. A path may be
+// played with a descriptor of its own or one that cannot be read, and the
+// file information calls may be made to fail. Unlike Windows, which takes `..`
 // from a path's text before it opens, a played link on the way is followed
 // first: "link\.." leads above the link's target.
 #include "seams_shared.h"
@@ -23,6 +24,7 @@ namespace lane::seams {
 namespace {
 
 std::map<std::wstring, std::wstring> g_pathSecurity;
+std::map<std::wstring, DWORD> g_failingDescriptors;
 std::map<HANDLE, std::wstring> g_openedPaths;
 DWORD g_fileInformationError = 0;
 std::map<std::wstring, PlayedReparsePoint> g_reparsePoints;
@@ -37,7 +39,18 @@ bool isBelow(const std::wstring& path, const std::wstring& folder) {
 // Paths are followed and noted only while something is played, so the rows
 // of other topics meet the system as it is.
 bool playing() {
-  return !g_reparsePoints.empty() || !g_playedDrives.empty() || !g_pathSecurity.empty();
+  return !g_reparsePoints.empty() || !g_playedDrives.empty() || !g_pathSecurity.empty() ||
+         !g_failingDescriptors.empty();
+}
+
+// The played drive or root `path` lies on that leads to a folder, if any.
+const std::pair<const std::wstring, std::wstring>* playedRoot(const std::wstring& path) {
+  for (const auto& played : g_playedDrives) {
+    const std::wstring& root = played.first;
+    if (played.second.rfind(L"\\??\\", 0) == 0 && (path == root || isBelow(path, root)))
+      return &played;
+  }
+  return nullptr;
 }
 
 // Where the system's open of `path` arrives through the played drives and
@@ -49,10 +62,10 @@ bool arrive(std::wstring* path, bool followLast) {
   if (path->rfind(L"\\\\?\\", 0) == 0 && path->size() > 5 && (*path)[5] == L':')
     path->erase(0, 4);
   for (int links = 0; links <= kLinkLimit; ++links) {
-    const auto drive = g_playedDrives.find(path->substr(0, 2));
-    if (drive != g_playedDrives.end() && drive->second.rfind(L"\\??\\", 0) == 0 &&
-        isBelow(*path, drive->first)) {
-      *path = drive->second.substr(4) + path->substr(2);
+    if (const auto* root = playedRoot(*path)) {
+      // The root itself, with or without its separator, is the folder.
+      const std::wstring below = path->substr(root->first.size());
+      *path = root->second.substr(4) + (below == L"\\" ? L"" : below);
       continue;
     }
     const auto link = std::find_if(g_reparsePoints.begin(), g_reparsePoints.end(), [&](const auto& point) {
@@ -194,6 +207,15 @@ BOOL WINAPI getFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS 
 
 const std::wstring* playedPathSecurity(HANDLE handle) {
   return playedFor(handle, g_pathSecurity);
+}
+
+const DWORD* failingDescriptor(HANDLE handle) {
+  return playedFor(handle, g_failingDescriptors);
+}
+
+void setFailingDescriptors(const std::map<std::wstring, DWORD>& errorByPath) {
+  g_failingDescriptors = errorByPath;
+  g_openedPaths.clear();
 }
 
 void setPlayedPathSecurity(const std::map<std::wstring, std::wstring>& sddlByPath) {

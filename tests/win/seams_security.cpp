@@ -90,6 +90,8 @@ DWORD WINAPI getSecurityInfo(HANDLE object, SE_OBJECT_TYPE type, SECURITY_INFORM
   if (type == SE_FILE_OBJECT && (!g_playedSecurity.empty() || !g_playedDescriptor.empty()))
     return playedSecurity(g_playedSecurity, owner, dacl, descriptor);
   if (type == SE_FILE_OBJECT) {
+    if (const DWORD* error = failingDescriptor(object))
+      return *error;
     if (const std::wstring* sddl = playedPathSecurity(object))
       return playedSecurity(*sddl, owner, dacl, descriptor);
   }

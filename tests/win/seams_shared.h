@@ -16,8 +16,10 @@ Function real(const wchar_t* library, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(library), name)));
 }
 
-// seams_files.cpp: the SDDL played for the path `handle` was opened by, if any.
+// seams_files.cpp: the SDDL played for the path `handle` was opened by, or
+// the error its descriptor fails with, if any.
 const std::wstring* playedPathSecurity(HANDLE handle);
+const DWORD* failingDescriptor(HANDLE handle);
 
 // seams_memory.cpp: frees what the system allocated without counting it
 // among the releases the rows watch.

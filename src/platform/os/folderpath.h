@@ -20,7 +20,7 @@ enum class FolderOwner {
 
 // Where an entry stands on the path it is judged for.
 enum class PathRole {
-  Root,   // the root of the path: a drive's or the file system's, which no one can rename
+  Root,   // the root of the path (a drive's, a volume's, a share's, the file system's): never renamed
   Above,  // a folder above the one the client keeps files in
   Own,    // the folder the client keeps files in (the data folder, a work folder)
 };
@@ -49,7 +49,8 @@ struct PathEntry {
 // Windows: the owner is the user, SYSTEM, Administrators or TrustedInstaller;
 // nobody else holds DELETE (meaningless on a root), WRITE_DAC or
 // WRITE_OWNER, nor, on a folder above, FILE_DELETE_CHILD; a folder of role
-// Own or a link grants no one else any right to change it.
+// Own or a link grants no one else any right to change it; a share's root
+// that the user may not open is the server's, and counts as the user's.
 PathEntry inspectPathEntry(const std::wstring& path, PathRole role);
 // The path with every link on it resolved, in a form whose root
 // splitPath() reads; empty when it could not be, with the reason in `error`.
@@ -82,8 +83,8 @@ struct PathAnswer {
   std::wstring folder;
 };
 
-// The absolute path `path` as its root followed by each folder below it
-// ("/", "/a", "/a/b"; "C:\", "C:\a"; "\\server\share\", ...).
+// The absolute path `path` as its root (os/pathgrammar.h) followed by each
+// folder below it ("/", "/a", "/a/b"; "C:\", "C:\a"; "\\server\share\", ...).
 std::vector<std::wstring> splitPath(const std::wstring& path);
 
 // The data folder `path`, walked as the system walks it: from the root
@@ -92,9 +93,10 @@ std::vector<std::wstring> splitPath(const std::wstring& path);
 // then followed, the entries of what it names judged in their turn (links
 // to links too, up to the system's limit); ".." goes up from where the
 // walk stands (POSIX: in the folder a link led to); a drive that stands for
-// another folder is followed like a link. The folder itself must be the
-// user's alone. Missing folders are made, each the user's alone from its
-// creation (createFolder); nothing is made below an entry that fails.
+// another folder is followed like a link, and a volume mounted in a folder
+// is a root of its own. The folder itself must be the user's alone. Missing
+// folders are made, each the user's alone from its creation (createFolder);
+// nothing is made below an entry that fails.
 // `systemFolder`, when given, is a folder the system names as the user's,
 // and `path` lies in it: the walk starts there as the system resolves it,
 // and what lies above it is not judged.

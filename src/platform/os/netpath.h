@@ -9,7 +9,9 @@ namespace davad::os {
 // ("\\.\pipe\..."). Judged on the full path with every link resolved (a
 // relative path against the working folder, a link to a share in any parent
 // folder), reading links without following them: nothing on a share is
-// touched. A chain of links too long to follow counts as network.
+// touched. The path is followed as the data folder's is (os/shared/folderwalk.h);
+// a link that cannot be followed (past the system's limit, unreadable)
+// counts as network.
 bool isNetworkPath(const std::wstring& path);
 
 }  // namespace davad::os

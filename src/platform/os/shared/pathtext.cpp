@@ -16,6 +16,19 @@ bool startsWithUnc(const std::wstring& path, std::size_t at) {
          std::towupper(path[at + 2]) == L'C' && isPathSeparator(path[at + 3]);
 }
 
+// "Volume{…}" at `at`, its braces closed before a separator or the end.
+bool startsWithVolume(const std::wstring& path, std::size_t at) {
+  static const std::wstring kVolume = L"volume{";
+  if (path.size() < at + kVolume.size())
+    return false;
+  for (std::size_t i = 0; i < kVolume.size(); ++i) {
+    if (std::towlower(path[at + i]) != static_cast<wint_t>(kVolume[i]))
+      return false;
+  }
+  const std::size_t close = path.find(L'}', at + kVolume.size());
+  return close != std::wstring::npos && (close + 1 == path.size() || isPathSeparator(path[close + 1]));
+}
+
 }  // namespace
 
 bool isPathSeparator(wchar_t c) {
@@ -32,6 +45,8 @@ PathText readPathText(const std::wstring& path) {
       return {PathForm::Share, path};
     if (startsWithDrive(path, 4))
       return {PathForm::Drive, path.substr(4)};
+    if (startsWithVolume(path, 4))
+      return {PathForm::Volume, path};
     return {PathForm::Device, path};
   }
   if (path.size() >= 2 && path[0] < 128 && std::iswalpha(path[0]) && path[1] == L':')

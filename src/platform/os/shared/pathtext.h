@@ -7,7 +7,8 @@ namespace davad::os {
 // What a path's text says before anything on disk is looked at.
 enum class PathForm {
   Share,   // "\\server\share", "//server/share", "\\?\UNC\server\share"
-  Device,  // any other "\\?\" or "\\.\" name: a pipe, a volume, a device
+  Volume,  // "\\?\Volume{…}" and what follows: a volume by its own name, mounted in a folder or not
+  Device,  // any other "\\?\" or "\\.\" name: a pipe, a device
   Drive,   // "C:" and what follows, also after "\\?\" or "\\.\"
   Other,   // relative, or rooted on the current drive
 };

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "platform/os/shared/pathtext.h"
 #include "platform/os/win/owneronly_p.h"
 
 namespace davad::os {
@@ -139,6 +140,10 @@ PathEntry inspectPathEntry(const std::wstring& path, PathRole role) {
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (entry == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
+    // A share's root that users may not read (a home drive's, a redirected
+    // folder's) is the server's: nobody on this machine can rename it.
+    if (error == ERROR_ACCESS_DENIED && role == PathRole::Root && readPathText(path).form == PathForm::Share)
+      return {EntryKind::Folder, FolderOwner::Own, 0};
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     return {missing ? EntryKind::Missing : EntryKind::Unreadable, FolderOwner::Unknown, error};
   }
