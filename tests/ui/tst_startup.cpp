@@ -410,11 +410,15 @@ class StartupTest : public QObject {
   }
 
   // Where no instance can run, a quit has nothing to end: a path through a
-  // file, or through a folder the user may not enter.
+  // file, through a folder the user may not enter, through links in a loop
+  // or one more than the system follows, or a name too long.
   void quitWhereNoInstanceCanRunSucceeds_data() {
     QTest::addColumn<QString>("blocked");  // what stands on the way
     QTest::newRow("through a file") << u"file"_s;
     QTest::newRow("through a folder the user may not enter") << u"closed"_s;
+    QTest::newRow("through links in a loop") << u"loop"_s;
+    QTest::newRow("through 41 links") << u"chain"_s;
+    QTest::newRow("a name too long") << u"long"_s;
   }
   void quitWhereNoInstanceCanRunSucceeds() {
     QFETCH(QString, blocked);
@@ -422,19 +426,32 @@ class StartupTest : public QObject {
       QSKIP("setpriv is missing: root enters any folder");
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
-    const QString way = scratch.filePath(blocked);
+    QString way = scratch.filePath(blocked);
     if (blocked == u"file"_s) {
       QVERIFY(davad::test::placeEntry(blocked, way));
-    } else {
+    } else if (blocked == u"closed"_s) {
       QVERIFY(QDir().mkdir(way));
       QCOMPARE(chmod(QFile::encodeName(way).constData(), 0), 0);
+    } else if (blocked == u"loop"_s) {
+      QVERIFY(QFile::link(u"loop2"_s, way) && QFile::link(blocked, scratch.filePath(u"loop2"_s)));
+    } else if (blocked == u"chain"_s) {
+      // chain0 leads to chain1, ..., chain40 to a folder.
+      QVERIFY(QDir().mkdir(scratch.filePath(u"real"_s)));
+      for (int at = 0; at <= 40; ++at) {
+        const QString next = at == 40 ? u"real"_s : blocked + QString::number(at + 1);
+        QVERIFY(QFile::link(next, scratch.filePath(blocked + QString::number(at))));
+      }
+      way = scratch.filePath(u"chain0"_s);
+    } else {
+      way = scratch.filePath(QString(300, u'x'));
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DAVAD_DATA_DIR"_s, way + u"/data"_s);
-    ClientProcess quit(blocked == u"file"_s ? QStringLiteral(DAVAD_CLIENT_EXE) : capabilityDropper());
+    const bool closed = blocked == u"closed"_s;
+    ClientProcess quit(closed ? capabilityDropper() : QStringLiteral(DAVAD_CLIENT_EXE));
     quit.setEnvironment(environment);
     const ClientProcess::Result result =
-        quit.run(blocked == u"file"_s ? QStringList{u"--quit"_s} : withoutFileCapabilities({u"--quit"_s}));
+        quit.run(closed ? withoutFileCapabilities({u"--quit"_s}) : QStringList{u"--quit"_s});
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(!result.err.contains(kFolderFailure), result.err.constData());
   }

@@ -98,16 +98,27 @@ void heldFileWithASecondNameStaysHeld(lane::Check& check) {
 }
 
 // A lock file with no folder to lie in, its path running through a file,
-// is held by nobody, whatever error the file system gives for it; one the
-// user may not open cannot be told.
-void lockThroughAFileIsFree(lane::Check& check) {
-  const std::wstring file = lane::freshFolder(L"lock through file") + L"\\file";
+// through a junction to itself or past the system's limit of reparse
+// points, or too long a name, is held by nobody, whatever error the file
+// system gives for it; one the user may not open cannot be told.
+void lockNoPathReachesIsFree(lane::Check& check) {
+  const std::wstring folder = lane::freshFolder(L"lock through file");
+  const std::wstring file = folder + L"\\file";
   lane::writeWholeFile(file, "not a folder");
   const std::wstring path = file + L"\\instance.lock";
   check.expect(davad::os::lockHolder(path) == davad::os::LockHolder::Free,
                "a path through a file was not free");
+  const std::wstring self = folder + L"\\self";
+  CreateDirectoryW(self.c_str(), nullptr);
+  lane::seams::setPlayedReparsePoints({{self, lane::seams::junctionTo(self)}});
+  const davad::os::LockHolder looped = davad::os::lockHolder(self + L"\\instance.lock");
+  lane::seams::setPlayedReparsePoints({});
+  check.expect(looped == davad::os::LockHolder::Free,
+               "a path through a junction to itself was told " + std::to_string(static_cast<int>(looped)));
   const std::pair<DWORD, davad::os::LockHolder> played[] = {
       {ERROR_DIRECTORY, davad::os::LockHolder::Free},
+      {ERROR_CANT_RESOLVE_FILENAME, davad::os::LockHolder::Free},
+      {ERROR_FILENAME_EXCED_RANGE, davad::os::LockHolder::Free},
       {ERROR_ACCESS_DENIED, davad::os::LockHolder::Unknown},
   };
   for (const auto& [error, holder] : played) {
@@ -124,7 +135,7 @@ const bool registered = lane::addRows({
     {"lock: a folder at the name is refused", folderIsNotAFile},
     {"lock: a hard-linked lock file nobody holds is refused", hardLinkedFileIsRefused},
     {"lock: a held lock file given a second name stays held", heldFileWithASecondNameStaysHeld},
-    {"lock: a lock file whose path runs through a file is free", lockThroughAFileIsFree},
+    {"lock: a lock file no path can reach is free", lockNoPathReachesIsFree},
 });
 
 }  // namespace

@@ -31,9 +31,10 @@ struct FileLock {
 FileLock lockFile(const std::wstring& path);
 // Whether a process holds the lock of `path` now, looked at without
 // creating, changing or taking anything: Free only when none can (no file
-// stands there, the path runs through a file or, on POSIX, through a folder
-// the user may not enter, or nobody holds it); Unknown when it could not be
-// told.
+// stands there, the path runs through a file, through links in a loop or
+// past the system's limit, is too long a name or, on POSIX, runs through a
+// folder the user may not enter, or nobody holds it); Unknown when it could
+// not be told.
 enum class LockHolder { Free, Held, Unknown };
 LockHolder lockHolder(const std::wstring& path);
 // Replaces the content of the locked file with `bytes`; false when that failed.

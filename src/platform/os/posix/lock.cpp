@@ -31,6 +31,11 @@ bool sameFile(const struct stat& one, const struct stat& other) {
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+// Whether the error of a look at a lock's path says no lock file can be reached there.
+bool unreachable(int error) {
+  return error == ENOENT || error == ENOTDIR || error == EACCES || error == ELOOP || error == ENAMETOOLONG;
+}
+
 FileLock refused(int error) {
   if (error == ELOOP || error == EISDIR || error == ENXIO)
     return {LockState::NotAFile, 0, 0};
@@ -82,11 +87,12 @@ LockHolder lockHolder(const std::wstring& path) {
   const std::string name = utf8::fromWide(path);
   struct stat entry {};
   // Whatever else stands at the name, nobody holds it: a start sets it aside.
-  // Nor where no file can stand (the path runs through a file) or where the
-  // user cannot reach it (a folder on the way they may not enter): no
-  // instance of theirs could have taken a lock there.
+  // Nor where no file can stand (the path runs through a file, through links
+  // in a loop or too many, or is too long a name) or where the user cannot
+  // reach it (a folder on the way they may not enter): no instance of theirs
+  // could have taken a lock there.
   if (lstat(name.c_str(), &entry) != 0)
-    return errno == ENOENT || errno == ENOTDIR || errno == EACCES ? LockHolder::Free : LockHolder::Unknown;
+    return unreachable(errno) ? LockHolder::Free : LockHolder::Unknown;
   if (!S_ISREG(entry.st_mode))
     return LockHolder::Free;
   const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -60,9 +60,11 @@ LockHolder lockHolder(const std::wstring& path) {
     return LockHolder::Held;
   // Nothing can hold a lock file that has no folder to lie in: a name on
   // its path is missing, or a file, which some file systems answer with
-  // ERROR_DIRECTORY.
-  const bool none =
-      error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY;
+  // ERROR_DIRECTORY; the path runs through too many reparse points, or is
+  // too long a name.
+  const bool none = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                    error == ERROR_DIRECTORY || error == ERROR_CANT_RESOLVE_FILENAME ||
+                    error == ERROR_FILENAME_EXCED_RANGE;
   return none ? LockHolder::Free : LockHolder::Unknown;
 }
 
