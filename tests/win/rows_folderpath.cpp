@@ -94,6 +94,21 @@ void expectAnswer(lane::Check& check, const std::string& what, const PathAnswer&
                what + ": " + described(answer));
 }
 
+// A data folder's path, what is played to its walk, and what it should answer.
+struct WalkCase {
+  const char* name;
+  std::wstring data;
+  Played played;
+  Expected expected;
+};
+
+void expectWalks(lane::Check& check, const std::vector<WalkCase>& cases) {
+  for (const WalkCase& walk : cases)
+    expectAnswer(check, walk.name,
+                 playing(walk.played, [&] { return davad::os::prepareFolderPath(walk.data); }),
+                 walk.expected);
+}
+
 // Makes each folder of `paths` (with the folders above it) for a row to play.
 void makeFolders(const std::vector<std::wstring>& paths) {
   for (const std::wstring& path : paths) {
@@ -486,13 +501,7 @@ void linksAreFollowed(lane::Check& check) {
   makeFolders({target, toData, middle, toReal, relative, cloud, toDeep, upFromDeep});
   const std::wstring changedByUsers = madeByTheClient(user) + L"(A;;0x2;;;AU)";
   const lane::seams::PlayedReparsePoint placeholder{{}, lane::seams::reparseData(IO_REPARSE_TAG_CLOUD, L"")};
-  struct Case {
-    const char* name;
-    std::wstring data;
-    Played played;
-    Expected expected;
-  };
-  const Case cases[] = {
+  const std::vector<WalkCase> cases = {
       {"a junction to a folder of the user's",
        toData,
        {{}, {{toData, junctionTo(target)}}},
@@ -544,11 +553,7 @@ void linksAreFollowed(lane::Check& check) {
        {{{cloud, kOtherUsers}}, {{cloud, placeholder}}},
        {PathState::Foreign, cloud}},
   };
-  for (const Case& played : cases) {
-    const PathAnswer answer =
-        playing(played.played, [&] { return davad::os::prepareFolderPath(played.data); });
-    expectAnswer(check, played.name, answer, played.expected);
-  }
+  expectWalks(check, cases);
   // A missing folder is made where the link leads, owner-only like any.
   const std::wstring made = real + L"\\made";
   const PathAnswer answer = playing({{}, {{toReal, junctionTo(real)}}},
@@ -648,13 +653,7 @@ void mountedVolumesAndSharesAreRoots(lane::Check& check) {
        {share, L"\\??\\" + homes}}};
   Played unreachable = homeDrive;
   unreachable.failing = {{share + L"\\", ERROR_BAD_NETPATH}};
-  struct Case {
-    const char* name;
-    std::wstring data;
-    Played played;
-    Expected expected;
-  };
-  const Case cases[] = {
+  const std::vector<WalkCase> cases = {
       {"through a volume mount point",
        mount + L"\\data",
        mounted,
@@ -672,11 +671,7 @@ void mountedVolumesAndSharesAreRoots(lane::Check& check) {
        unreachable,
        {PathState::Unchecked, share + L"\\", false, ERROR_BAD_NETPATH}},
   };
-  for (const Case& played : cases) {
-    const PathAnswer answer =
-        playing(played.played, [&] { return davad::os::prepareFolderPath(played.data); });
-    expectAnswer(check, played.name, answer, played.expected);
-  }
+  expectWalks(check, cases);
   expectMadeOwnerOnly(check, guid + L"\\data");
   expectMadeOwnerOnly(check, share + L"\\me\\VodevUVO");
 }
