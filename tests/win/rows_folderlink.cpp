@@ -101,6 +101,74 @@ void linkTargetsAreReadFromTheLink(lane::Check& check) {
   check.expect(target.empty() && error != 0, "a plain folder: " + answered(target, error));
 }
 
+void append(std::vector<unsigned char>& bytes, const void* from, std::size_t size) {
+  const auto* first = static_cast<const unsigned char*>(from);
+  bytes.insert(bytes.end(), first, first + size);
+}
+
+// A link's data as the system lays out a symbolic link's: the name to show
+// first and the substitute name "\??\C:\x" last, nothing after it. The
+// substitute's length reaches `nameOver` bytes past it, the data's length
+// `dataOver` bytes past what the system returns; `after` characters "y"
+// are returned after the data.
+std::vector<unsigned char> dataToTheEdge(DWORD tag, WORD nameOver, WORD dataOver, std::size_t after) {
+  const std::wstring shown = L"C:\\x";
+  const std::wstring substitute = L"\\??\\C:\\x";
+  const auto shownLength = static_cast<WORD>(shown.size() * sizeof(wchar_t));
+  const auto substituteLength = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
+  const WORD names[] = {shownLength, static_cast<WORD>(substituteLength + nameOver), 0, shownLength};
+  std::vector<unsigned char> body;
+  append(body, names, sizeof names);
+  if (tag == IO_REPARSE_TAG_SYMLINK)
+    body.resize(body.size() + sizeof(DWORD), 0);
+  append(body, shown.data(), shownLength);
+  append(body, substitute.data(), substituteLength);
+  const WORD dataLength = static_cast<WORD>(body.size() + dataOver);
+  std::vector<unsigned char> data;
+  append(data, &tag, sizeof tag);
+  append(data, &dataLength, sizeof dataLength);
+  data.resize(data.size() + sizeof(WORD), 0);
+  append(data, body.data(), body.size());
+  const std::wstring beyond(after, L'y');
+  append(data, beyond.data(), after * sizeof(wchar_t));
+  return data;
+}
+
+// A link's substitute name may end where its data ends, and its data where
+// the bytes the system returned end; a character or a byte further names
+// nothing. The names of a symbolic link start after its flags.
+void linkNamesAreHeldToTheirBounds(lane::Check& check) {
+  const std::wstring link = lane::freshFolder(L"link bounds") + L"\\link";
+  CreateDirectoryW(link.c_str(), nullptr);
+  struct Case {
+    const char* name;
+    WORD nameOver;
+    WORD dataOver;
+    std::size_t after;
+    bool named;
+  };
+  const Case cases[] = {
+      {"a name ending where the data ends", 0, 0, 1, true},
+      {"a name one character past the data", 2, 0, 1, false},
+      {"data ending where the returned bytes end", 0, 0, 0, true},
+      {"data one byte past the returned bytes", 0, 1, 0, false},
+  };
+  for (const auto& [kind, tag] : {std::pair("junction", IO_REPARSE_TAG_MOUNT_POINT),
+                                  std::pair("symbolic link", IO_REPARSE_TAG_SYMLINK)}) {
+    for (const Case& played : cases) {
+      lane::seams::setPlayedReparsePoints(
+          {{link, {{}, dataToTheEdge(tag, played.nameOver, played.dataOver, played.after)}}});
+      std::uint32_t error = 0;
+      const std::wstring target = davad::os::linkTarget(link, &error);
+      lane::seams::setPlayedReparsePoints({});
+      const bool named = target == L"\\\\?\\C:\\x" && error == 0;
+      const bool refused = target.empty() && error == ERROR_INVALID_REPARSE_DATA;
+      check.expect(played.named ? named : refused,
+                   std::string(kind) + ", " + played.name + ": " + answered(target, error));
+    }
+  }
+}
+
 // The folder a drive stands for, from the device name the system gives it.
 void drivesAreTakenToTheirFolder(lane::Check& check) {
   const std::wstring longFolder = L"C:\\" + std::wstring(400, L'w');
@@ -136,6 +204,7 @@ void drivesAreTakenToTheirFolder(lane::Check& check) {
 const bool registered = lane::addRows({
     {"folder link: paths are completed by the text", pathsAreCompletedByTheText},
     {"folder link: a link's target is read from the link", linkTargetsAreReadFromTheLink},
+    {"folder link: a link's names are held to their bounds at the edge", linkNamesAreHeldToTheirBounds},
     {"folder link: a drive is taken to the folder it stands for", drivesAreTakenToTheirFolder},
 });
 
