@@ -250,6 +250,9 @@ int qMain(int argc, char** argv) {
   // Nothing of the instance is kept where another user could reach it.
   if (const QString fault = platform::standInFolderFault(); !fault.isEmpty())
     return reportFailedStart(app, fault);
+  if (const QString reason = prepareUiStateFolder(); !reason.isEmpty())
+    return reportFailedStart(app, QStringLiteral("Не удалось открыть папку %1 для файла ui.ini: %2")
+                                      .arg(QDir::toNativeSeparators(uiStateFolder()), reason));
   // Only now: until the lock is held, another instance may be mid-write.
   platform::removeLeftoverTemporaries(dir);
   platform::removeTemporariesOf(uiState()->fileName());
