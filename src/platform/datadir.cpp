@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/os/folderpath.h"
+#include "platform/settingsfile.h"
 #include "platform/systemreason.h"
 #include "platform/testhooks_p.h"
 
@@ -103,6 +104,17 @@ RunFolder& runFolder() {
   return run;
 }
 
+// The per-user settings folder once judged.
+QString& settingsFolder() {
+  static QString folder;
+  return folder;
+}
+
+// Where the toolkit places the per-user settings files.
+QString toolkitSettingsFolder() {
+  return QFileInfo(perUserSettingsPath(QStringLiteral("ui"))).path();
+}
+
 QString prepared(const QString& dir, const QString& systemFolder, QString* judged) {
   const std::wstring native = QDir::toNativeSeparators(dir).toStdWString();
   // Whoever else may change its entries could plant a lock or a pipe name
@@ -157,9 +169,31 @@ QString prepareDataFolder(const QString& dir, QString* judged) {
   return prepared(dir, {}, judged);
 }
 
+QString perUserSettingsFolder() {
+  {
+    const std::lock_guard guard(runFolderLock());
+    if (!settingsFolder().isEmpty())
+      return settingsFolder();
+  }
+  return toolkitSettingsFolder();
+}
+
+QString preparePerUserSettingsFolder() {
+  const QString folder = toolkitSettingsFolder();
+  QString judged;
+  // The folder of the organisation's name in the system's.
+  const QString reason = prepared(folder, QFileInfo(folder).path(), &judged);
+  if (reason.isEmpty()) {
+    const std::lock_guard guard(runFolderLock());
+    settingsFolder() = judged;
+  }
+  return reason;
+}
+
 void testhooks::forgetDataDirectory() {
   const std::lock_guard guard(runFolderLock());
   runFolder() = {};
+  settingsFolder().clear();
 }
 
 }  // namespace davad::platform

@@ -36,4 +36,16 @@ QString prepareDataDirectory();
 // пользователю", "папка /srv/shared принадлежит другому пользователю").
 QString prepareDataFolder(const QString& dir, QString* judged = nullptr);
 
+// The folder of the per-user settings files (perUserSettingsPath), where
+// "ui.ini" lies when DAVAD_DATA_DIR is not set. Once
+// preparePerUserSettingsFolder() accepted it, the folder it judged; before,
+// where the toolkit places them.
+QString perUserSettingsFolder();
+
+// Makes the per-user settings folder ready as prepareDataDirectory() makes
+// the data folder, judged from below the folder the system names for the
+// user's configuration (the XDG config home, the Roaming AppData folder).
+// Empty when it can be used, else why not, for the user.
+QString preparePerUserSettingsFolder();
+
 }  // namespace davad::platform

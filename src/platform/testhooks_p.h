@@ -18,7 +18,8 @@ void setProxyStepHook(std::function<void(ProxyStep)> hook);
 // Replaces the toolkit's machine unique id for deviceInfo; nullopt restores the real one.
 void setMachineUniqueId(std::optional<QByteArray> id);
 
-// Forgets the data folder prepareDataDirectory() judged, as a new run would.
+// Forgets the folders prepareDataDirectory() and preparePerUserSettingsFolder()
+// judged, as a new run would.
 void forgetDataDirectory();
 
 }  // namespace davad::platform::testhooks

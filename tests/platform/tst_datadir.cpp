@@ -11,11 +11,13 @@
 #include "platform/os/folderpathhooks.h"
 
 #include "damagedentry.h"
+#include "filecontent.h"
 #include "platform/datadir.h"
 #include "platform/testhooks_p.h"
 #include "testmain.h"
 
 using namespace davad::platform;
+using davad::test::modeOf;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,11 +48,6 @@ bool isEmptyOrMissing(const QString& path) {
 
 bool link(const QString& target, const QString& at) {
   return symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
-}
-
-mode_t modeOf(const QString& path) {
-  struct stat info {};
-  return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t(-1);
 }
 
 }  // namespace
@@ -337,6 +334,34 @@ class DataDirTest : public QObject {
     QCOMPARE(modeOf(home + u"/share"_s), mode_t(0700));
     QCOMPARE(modeOf(judged), mode_t(0700));
     QCOMPARE(named, openFolderText(home));
+  }
+
+  // The per-user settings folder is made and judged as the default data
+  // folder is, from below the folder the system names for the user's
+  // configuration, here in a home its own group may write: missing, it is
+  // made the user's alone; open to others, it is refused.
+  void perUserSettingsFolderIsJudgedFromTheSystemsFolder() {
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString home = QFileInfo(scratch.path()).canonicalFilePath() + u"/home"_s;
+    QVERIFY(QDir().mkdir(home));
+    QCOMPARE(chmod(QFile::encodeName(home).constData(), 0775), 0);
+    const QString folder = home + u"/config/VodevUVO"_s;
+    // The toolkit reads it once, at the first per-user settings path.
+    const QByteArray savedHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + u"/config"_s));
+    const QString made = preparePerUserSettingsFolder();
+    const QString judged = perUserSettingsFolder();
+    const mode_t madeMode = modeOf(folder);
+    QCOMPARE(chmod(QFile::encodeName(folder).constData(), 0770), 0);
+    const QString opened = preparePerUserSettingsFolder();
+    davad::platform::testhooks::forgetDataDirectory();
+    qputenv("XDG_CONFIG_HOME", savedHome);
+    QCOMPARE(made, QString());
+    QCOMPARE(judged, folder);
+    QCOMPARE(madeMode, mode_t(0700));
+    QCOMPARE(modeOf(home + u"/config"_s), mode_t(0700));
+    QCOMPARE(opened, kOpenToOthers);
   }
 
   // A folder on the way that another user makes between the look for it and

@@ -30,6 +30,10 @@ const QByteArray kUsage =
 
 const QByteArray kFolderFailure = u"Не удалось открыть папку данных"_s.toUtf8();
 
+// Why a folder of the client's that others may change is refused.
+const QString kOpenToOthers =
+    u"в ней могут создавать, удалять и переименовывать файлы другие пользователи — закройте им доступ к ней"_s;
+
 // The tests run as root, whom file permissions do not stop: a client run
 // through this tool without those capabilities finds a read-only folder
 // read-only. Empty when the tool is missing.
@@ -66,6 +70,17 @@ class StartupTest : public QObject {
                                 const QStringList& arguments) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(variable, value);
+    ClientProcess started = client();
+    started.setEnvironment(environment);
+    return started.run(arguments);
+  }
+
+  // Runs the client without a data folder named, its per-user places in `home`.
+  ClientProcess::Result runInHome(const QString& home, const QStringList& arguments) const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DAVAD_DATA_DIR"_s);
+    environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
+    environment.insert(u"XDG_DATA_HOME"_s, home + u"/share"_s);
     ClientProcess started = client();
     started.setEnvironment(environment);
     return started.run(arguments);
@@ -308,10 +323,8 @@ class StartupTest : public QObject {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("foreign");
     QTest::addColumn<QString>("reason");
-    const QString open =
-        u"в ней могут создавать, удалять и переименовывать файлы другие пользователи — закройте им доступ к ней"_s;
-    QTest::newRow("open to its group") << 0770 << false << open;
-    QTest::newRow("open to all") << 0777 << false << open;
+    QTest::newRow("open to its group") << 0770 << false << kOpenToOthers;
+    QTest::newRow("open to all") << 0777 << false << kOpenToOthers;
     QTest::newRow("another user's") << 0700 << true << u"она принадлежит другому пользователю"_s;
   }
   void dataFolderNotTheUsersAloneIsRefused() {
@@ -347,15 +360,30 @@ class StartupTest : public QObject {
     QCOMPARE(info.st_mode & 07777, mode_t(mode));
   }
 
+  // Without a data folder named, the view state lies in the per-user
+  // settings folder, judged as the data folder is: one others may add
+  // entries to refuses the start with its reason and gets nothing.
+  void viewStateFolderNotTheUsersAloneIsRefused() {
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString folder = home.filePath(u"config/VodevUVO"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(chmod(QFile::encodeName(folder).constData(), 0770), 0);
+    const ClientProcess::Result result = runInHome(home.path(), {});
+
+    QCOMPARE(result.exitCode, 1);
+    const QString said = u"Не удалось открыть папку %1 для файла ui.ini: %2\n"_s.arg(folder, kOpenToOthers);
+    QVERIFY2(result.err.endsWith(said.toUtf8()), result.err.constData());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+  }
+
   // An instance keeps running when its data folder, or a folder above it,
   // is opened to others: a quit that can no longer reach it says why and
   // fails; once the folder is closed again it ends the instance.
   void quitInARefusedFolderWithAnInstanceFails_data() {
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QString>("reason");  // %1: the folder opened
-    QTest::newRow("the data folder")
-        << dataPath({})
-        << u"в ней могут создавать, удалять и переименовывать файлы другие пользователи — закройте им доступ к ней"_s;
+    QTest::newRow("the data folder") << dataPath({}) << kOpenToOthers;
     QTest::newRow("the folder above it")
         << QFileInfo(QDir::cleanPath(dataPath({}))).absolutePath()
         << u"папку %1 могут изменять другие пользователи — закройте им доступ к ней"_s;
@@ -465,12 +493,7 @@ class StartupTest : public QObject {
     const QString home = scratch.filePath(u"home"_s);
     QVERIFY(QDir().mkdir(home));
     QCOMPARE(chmod(QFile::encodeName(home).constData(), 0775), 0);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(u"DAVAD_DATA_DIR"_s);
-    environment.insert(u"XDG_DATA_HOME"_s, home + u"/share"_s);
-    ClientProcess restore = client();
-    restore.setEnvironment(environment);
-    const ClientProcess::Result result = restore.run({u"--restore-proxy"_s});
+    const ClientProcess::Result result = runInHome(home, {u"--restore-proxy"_s});
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(QFileInfo(home + u"/share/VodevUVO"_s).isDir(), result.err.constData());
   }

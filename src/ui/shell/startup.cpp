@@ -25,6 +25,7 @@
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/singleinstance.h"
+#include "ui/shell/startuphook.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/logo.h"
 #include "ui/theme/translation.h"
@@ -169,9 +170,6 @@ int reportSilentInstance(QApplication& app, HandOverResult result, const QString
 
 void setUpProcess(QApplication& app) {
   platform::installCrashHandler();
-  // The shell's own way: QCoreApplication::quit would let a window that
-  // hides to the tray refuse it.
-  quitOnTerminationSignals(app, &quitApplication);
   if (!theme::installQtTranslation(app))
     qWarning("Qt's Russian texts are missing from the resources; dialogs show English buttons");
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -252,11 +250,19 @@ int qMain(int argc, char** argv) {
   // Nothing of the instance is kept where another user could reach it.
   if (const QString fault = platform::standInFolderFault(); !fault.isEmpty())
     return reportFailedStart(app, fault);
+  if (const QString reason = prepareUiStateFolder(); !reason.isEmpty())
+    return reportFailedStart(app, QStringLiteral("Не удалось открыть папку %1 для файла ui.ini: %2")
+                                      .arg(QDir::toNativeSeparators(uiStateFolder()), reason));
   // Only now: until the lock is held, another instance may be mid-write.
   platform::removeLeftoverTemporaries(dir);
   platform::removeTemporariesOf(uiState()->fileName());
+  // Before a second start can find this instance, so that from then on a
+  // request to end takes the shell's own way: QCoreApplication::quit would
+  // let a window that hides to the tray refuse it.
+  quitOnTerminationSignals(app, &quitApplication);
   InstanceServer server;
   server.start(pipePath(dir));
+  testhooks::instanceAnswering();
 
   setUpProcess(app);
   // A child of the application, so tools and tests find it and its timers.

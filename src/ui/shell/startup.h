@@ -6,7 +6,7 @@ namespace davad::ui {
 // whether this process prints its version or usage, restores the system
 // proxy, hands its request to the running instance, or becomes it. Returns
 // the exit code: the event loop's result for the running instance, 1 when
-// the data folder cannot be used, else 0.
+// the data folder or the view state's folder cannot be used, else 0.
 int qMain(int argc, char** argv);
 
 }  // namespace davad::ui

@@ -6,14 +6,26 @@
 
 namespace davad::ui {
 
+namespace {
+
+bool inNamedDataFolder() {
+  return !platform::namedDataDirectory().isEmpty();
+}
+
+}  // namespace
+
+QString uiStateFolder() {
+  return inNamedDataFolder() ? platform::dataDirectory() : platform::perUserSettingsFolder();
+}
+
+QString prepareUiStateFolder() {
+  return inNamedDataFolder() ? QString() : platform::preparePerUserSettingsFolder();
+}
+
 platform::SettingsFile* uiState() {
-  static platform::SettingsFile* const store = [] {
-    // In the data folder as judged at the start, where a link on the way led then.
-    const bool named = !platform::namedDataDirectory().isEmpty();
-    return new platform::SettingsFile(named ? QDir(platform::dataDirectory()).filePath(datafolder::kViewState)
-                                            : platform::perUserSettingsPath(QStringLiteral("ui")),
-                                      platform::SettingsFile::Writes::OnEveryChange);
-  }();
+  // In the folder as judged at the start, where a link on the way led then.
+  static platform::SettingsFile* const store = new platform::SettingsFile(
+      QDir(uiStateFolder()).filePath(datafolder::kViewState), platform::SettingsFile::Writes::OnEveryChange);
   return store;
 }
 

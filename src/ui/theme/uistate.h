@@ -12,6 +12,14 @@ namespace davad::ui {
 // the view starts afresh (settingsfile.h).
 platform::SettingsFile* uiState();
 
+// The folder of "ui.ini": the data folder DAVAD_DATA_DIR names, else the
+// per-user settings folder (platform/datadir.h).
+QString uiStateFolder();
+// Makes that folder ready before the first uiState() where it lies outside
+// the data folder, as the data folder is made ready. Empty when it can be
+// used, else why not, for the user.
+QString prepareUiStateFolder();
+
 // Every key of "ui.ini", with the value a reader takes while it is absent
 // where that is not the toolkit's empty value.
 namespace uikey {
