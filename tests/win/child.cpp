@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/os/crash.h"
@@ -153,12 +154,27 @@ std::optional<unsigned long> runChild(const std::wstring& task, unsigned waitMs,
 }
 
 std::vector<std::wstring> readRecording(const std::wstring& file, unsigned timeoutMs) {
-  for (unsigned waited = 0; GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 20) {
+  // The child renames its finished recording over the name through a handle
+  // with the right to delete, and closes it only after: until then, an open
+  // that does not share deletion fails though the name is there.
+  HANDLE recording = INVALID_HANDLE_VALUE;
+  for (unsigned waited = 0;; waited += 20) {
+    recording =
+        CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (recording != INVALID_HANDLE_VALUE)
+      break;
     if (waited >= timeoutMs)
       return {};
     Sleep(20);
   }
-  std::ifstream in(file.c_str(), std::ios::binary);
+  std::string bytes;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(recording, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    bytes.append(chunk, got);
+  CloseHandle(recording);
+  std::istringstream in(bytes);
   std::vector<std::wstring> lines;
   for (std::string line; std::getline(in, line);)
     lines.push_back(widen(line));
