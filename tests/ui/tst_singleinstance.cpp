@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QtTest>
@@ -57,10 +58,11 @@ struct HandOverRun {
   HandOverResult result = HandOverResult::Delivered;
 };
 
-std::shared_ptr<HandOverRun> startHandOver(const QString& pipeFile) {
+std::shared_ptr<HandOverRun> startHandOver(const QString& pipeFile, bool quit = false,
+                                           const QString& link = QString()) {
   auto run = std::make_shared<HandOverRun>();
-  std::thread([run, pipeFile] {
-    run->result = handOver(pipeFile, false, QString());
+  std::thread([run, pipeFile, quit, link] {
+    run->result = handOver(pipeFile, quit, link);
     run->done = true;
   }).detach();
   return run;
@@ -245,10 +247,30 @@ class SingleInstanceTest : public QObject {
     InstanceServer server;
     server.start(m_pipeFile);
     Requests requests(server);
-    // The client blocks, so the server answers from another thread's view:
-    // the bytes wait in the socket until this thread's loop runs again.
-    QCOMPARE(handOver(m_pipeFile, quit, link), HandOverResult::Delivered);
+    const std::shared_ptr<HandOverRun> run = startHandOver(m_pipeFile, quit, link);
     QTRY_COMPARE_WITH_TIMEOUT(requests.entries(), QStringList{action}, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(run->done, kWaitMs);
+    QCOMPARE(run->result, HandOverResult::Delivered);
+  }
+
+  // A busy instance reads late; the client stays until the instance closes
+  // the connection, so that closing first cannot lose an unread request
+  // (a Windows pipe may).
+  void handOverStaysUntilTheInstanceHasTheRequest() {
+    QLocalServer busy;
+    QVERIFY(busy.listen(newInstanceServerName()));
+    QVERIFY(placeEntry(busy.serverName(), m_pipeFile));
+    const std::shared_ptr<HandOverRun> run = startHandOver(m_pipeFile, true);
+    QVERIFY(busy.waitForNewConnection(kWaitMs));
+    std::unique_ptr<QLocalSocket> socket(busy.nextPendingConnection());
+    while (socket->bytesAvailable() < 5 && socket->waitForReadyRead(kWaitMs)) {
+    }
+    QCOMPARE(socket->readAll(), QByteArrayLiteral("quit\n"));
+    QVERIFY(!socket->waitForDisconnected(200));
+    QVERIFY(!run->done);
+    socket->disconnectFromServer();
+    QTRY_VERIFY_WITH_TIMEOUT(run->done, kWaitMs);
+    QCOMPARE(run->result, HandOverResult::Delivered);
   }
 
   // Each way of finding nobody is told apart, and none holds the start:

@@ -19,6 +19,9 @@ namespace davad::ui {
 namespace {
 
 constexpr int kClientWaitMs = 500;
+// How long a sent request waits for the instance to read it: closed before
+// that, a request a busy instance has not read yet can be lost with the pipe.
+constexpr int kReadWaitMs = 5000;
 constexpr int kSettleMs = 30;
 constexpr int kDeadlineMs = 1000;
 // A server name is 45 bytes; anything much larger is not one.
@@ -83,6 +86,8 @@ HandOverResult handOver(const QString& pipeFile, bool quit, const QString& link)
   socket.write(quit ? QByteArrayLiteral("quit\n") : QByteArrayLiteral("show\n") + link.toUtf8());
   // Once connected the request counts as sent: sent again, it could act twice.
   socket.waitForBytesWritten(kClientWaitMs);
+  // The instance closes the connection once it has the request.
+  socket.waitForDisconnected(kReadWaitMs);
   return HandOverResult::Delivered;
 }
 

@@ -39,7 +39,9 @@ enum class HandOverResult {
 };
 
 // The second start's side: sends the request to the server named in
-// `pipeFile`, waiting at most 500 ms to connect and 500 ms to write. The
+// `pipeFile`, waiting at most 500 ms to connect and 500 ms to write, then
+// up to 5 s for the instance to close the connection, which it does once it
+// has the request: a busy instance's pipe, closed first, may lose it. The
 // file is read only when it is a small regular file, so a pipe or a device
 // there never holds the start up.
 HandOverResult handOver(const QString& pipeFile, bool quit, const QString& link);
