@@ -2,6 +2,7 @@
 # Davad VPN developer entry point.
 #   ./dev.sh run     build the client and start it
 #   ./dev.sh test    check the tree, build with sanitizers and run every test and fuzz target
+#   ./dev.sh windows build the client for Windows and lay out the folder a user copies
 #   ./dev.sh bench   build optimised and run the benchmarks
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
@@ -9,8 +10,11 @@ cd "$(dirname "$(readlink -f "$0")")"
 PACKAGES=(cmake ninja-build ccache pkg-config g++ clang clang-format libclang-rt-14-dev qt6-base-dev qt6-svg-dev
           qt6-translations-l10n libgl-dev libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
           mingw-w64-x86-64-dev xvfb xauth trayer)
-# The Windows lane runs its test program under Wine.
-PACKAGES+=(wine64 wine)
+# The Windows lane runs its test program under Wine; the client's lane drives
+# the program on a virtual display, with keys and the clipboard, and looks at it.
+PACKAGES+=(wine64 wine xdotool xclip imagemagick)
+# The Windows toolkit is built from sources (tools/windows/toolkit.sh).
+PACKAGES+=(qt6-base-dev-tools autoconf automake libtool make patch curl xz-utils)
 # The suite runs in a network namespace of its own (run_in_own_network).
 PACKAGES+=(iproute2)
 # Tools that may come from elsewhere than Debian (a Node.js with its own npm, say):
@@ -151,6 +155,21 @@ run_windows_lane() {
   fi
 }
 
+# The client for Windows: the toolkit (built once into a cache outside the
+# clone), the program cross-built as users get it (Release, warnings as
+# errors), and the folder a user copies, at build/windows/Davad VPN.
+WINDOWS_FOLDER="build/windows/Davad VPN"
+build_windows_folder() {
+  local toolkit
+  echo "== Windows build of the client"
+  toolkit=$(tools/windows/toolkit.sh | tail -n 1)
+  PKG_CONFIG_LIBDIR=$toolkit/lib/pkgconfig PKG_CONFIG_PATH='' configure_and_build build/windows/build \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolkit/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-w64.cmake" -DDAVAD_WERROR=ON \
+    -DDAVAD_QT_TRANSLATIONS_DIR=/usr/share/qt6/translations --target davad-vpn
+  tools/windows/folder.sh build/windows/build/src/davad-vpn.exe "$toolkit" "$WINDOWS_FOLDER"
+}
+
 # What the working tree holds beyond its commit: each changed or untracked
 # path with a hash of its content; empty outside a git checkout.
 tree_state() {
@@ -254,6 +273,8 @@ run_suite() {
   check_core_matrix "$matrix"
   run_fuzzers
   run_windows_lane
+  echo "== Windows client lane"
+  tests/windows/lane.sh "$WINDOWS_FOLDER" build/windows/lane
 }
 
 run_benchmarks() {
@@ -285,6 +306,7 @@ case "${1:-}" in
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS="-O1 -g" -DDAVAD_TESTS=ON -DDAVAD_SANITIZE=ON
     build_with_gcc
+    build_windows_folder
     run_in_own_network ./dev.sh suite
     echo "== tree checks"
     python3 tools/checks.py
@@ -294,6 +316,12 @@ case "${1:-}" in
     # The inner step of "test", run by it once the build is done.
     run_suite
     ;;
+  windows)
+    ensure_packages
+    fetch_resources
+    build_windows_folder
+    echo "The folder a Windows user copies: $PWD/$WINDOWS_FOLDER"
+    ;;
   bench)
     ensure_packages
     fetch_resources
@@ -301,7 +329,7 @@ case "${1:-}" in
     run_benchmarks
     ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|windows|bench" >&2
     exit 2
     ;;
 esac
