@@ -627,15 +627,15 @@ void unreadableEntryStopsTheWalk(lane::Check& check) {
 // A volume mounted in a folder is a root of its own, judged as a root. A
 // share's root that users may not read (a home drive's, as its server's
 // documented rights give users no more than listing it and adding folders)
-// is the server's; one that cannot be reached stops the walk with the
-// system's reason.
+// is the server's; one that cannot be reached, or a folder below it that
+// the user may not read, stops the walk with the system's reason.
 void mountedVolumesAndSharesAreRoots(lane::Check& check) {
   using lane::seams::reparseData;
   const std::wstring base = lane::freshFolder(L"roots");
   const std::wstring volume = base + L"\\volume";
   const std::wstring mount = base + L"\\mount";
   const std::wstring homes = base + L"\\server\\homes";
-  makeFolders({volume, mount, homes + L"\\me"});
+  makeFolders({volume, mount, homes + L"\\me\\closed", homes + L"\\other"});
   const std::wstring guid = L"\\\\?\\Volume{5eed0000-0000-0000-0000-00000000da7a}";
   const std::wstring share = L"\\\\srv\\homes$";
   const Played mounted{
@@ -653,6 +653,10 @@ void mountedVolumesAndSharesAreRoots(lane::Check& check) {
        {share, L"\\??\\" + homes}}};
   Played unreachable = homeDrive;
   unreachable.failing = {{share + L"\\", ERROR_BAD_NETPATH}};
+  Played othersHome = homeDrive;
+  othersHome.failing[share + L"\\other"] = ERROR_ACCESS_DENIED;
+  Played closedData = homeDrive;
+  closedData.failing[share + L"\\me\\closed"] = ERROR_ACCESS_DENIED;
   const std::vector<WalkCase> cases = {
       {"through a volume mount point",
        mount + L"\\data",
@@ -670,8 +674,17 @@ void mountedVolumesAndSharesAreRoots(lane::Check& check) {
        L"H:\\VodevUVO",
        unreachable,
        {PathState::Unchecked, share + L"\\", false, ERROR_BAD_NETPATH}},
+      {"in another user's home folder on the share, which the user may not read",
+       share + L"\\other\\VodevUVO",
+       othersHome,
+       {PathState::Unchecked, share + L"\\other", false, ERROR_ACCESS_DENIED}},
+      {"at a folder on the share that the user may not read",
+       L"H:\\closed",
+       closedData,
+       {PathState::Unchecked, share + L"\\me\\closed", false, ERROR_ACCESS_DENIED}},
   };
   expectWalks(check, cases);
+  check.expect(!exists(homes + L"\\other\\VodevUVO"), "a folder was made in another user's home folder");
   expectMadeOwnerOnly(check, guid + L"\\data");
   expectMadeOwnerOnly(check, share + L"\\me\\VodevUVO");
 }
