@@ -562,6 +562,45 @@ void linksAreFollowed(lane::Check& check) {
   expectMadeOwnerOnly(check, made);
 }
 
+// A link's target rooted by "\" alone lies on the root of the link's own
+// path, a drive's or a mounted volume's, whatever drive the working folder
+// is on; it is not a name below the link's folder.
+void rootedTargetsLieOnTheLinksRoot(lane::Check& check) {
+  using lane::seams::reparseData;
+  const std::wstring base = lane::freshFolder(L"rooted targets");
+  const std::wstring target = base + L"\\real\\data";
+  const std::wstring onDrive = base + L"\\links\\rooted";
+  const std::wstring volume = base + L"\\volume";
+  const std::wstring mount = base + L"\\mount";
+  const std::wstring inVolume = volume + L"\\links\\rooted";
+  makeFolders({target, onDrive, inVolume, volume + L"\\inner", mount});
+  const std::wstring guid = L"\\\\?\\Volume{5eed0000-0000-0000-0000-00000000b007}";
+  const auto rooted = [](const std::wstring& text, const std::wstring& leadsTo) {
+    return lane::seams::PlayedReparsePoint{leadsTo,
+                                           reparseData(IO_REPARSE_TAG_SYMLINK, text, SYMLINK_FLAG_RELATIVE)};
+  };
+  const std::vector<WalkCase> cases = {
+      {"a link on a drive",
+       onDrive,
+       {{}, {{onDrive, rooted(target.substr(2), target)}}},
+       {PathState::Ready, {}, false, 0, target}},
+      {"a link in a mounted volume",
+       mount + L"\\links\\rooted",
+       {{},
+        {{mount, {guid, reparseData(IO_REPARSE_TAG_MOUNT_POINT, L"\\??\\" + guid.substr(4) + L"\\")}},
+         {inVolume, rooted(L"\\inner", volume + L"\\inner")}},
+        {},
+        {{guid, L"\\??\\" + volume}}},
+       {PathState::Ready, {}, false, 0, guid + L"\\inner"}},
+  };
+  wchar_t working[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, working);
+  if (!check.expect(SetCurrentDirectoryW(L"N:\\"), "the working folder cannot be on N:"))
+    return;
+  expectWalks(check, cases);
+  SetCurrentDirectoryW(working);
+}
+
 // The system follows at most 63 links on a path; a junction to itself
 // never ends.
 void linksUpToTheSystemsLimit(lane::Check& check) {
@@ -806,6 +845,7 @@ const bool registered = lane::addRows({
     {"folder path: a junction counts by itself", junctionsCountByThemselves},
     {"folder path: a work folder made meanwhile is judged", workFolderMadeMeanwhileIsJudged},
     {"folder path: a link is followed and the way to its target judged", linksAreFollowed},
+    {"folder path: a rooted link target lies on the link's own root", rootedTargetsLieOnTheLinksRoot},
     {"folder path: links are followed up to the system's limit", linksUpToTheSystemsLimit},
     {"folder path: the folders made above are the user's alone", foldersMadeAboveAreTheUsersAlone},
     {"folder path: an entry the user may not open stops the walk", unreadableEntryStopsTheWalk},
