@@ -815,6 +815,40 @@ void substDriveLeadsToItsFolder(lane::Check& check) {
   expectAnswer(check, "on a drive that is not there", unknown, {PathState::Unchecked, L"Q:\\", true});
 }
 
+// Windows trims a trailing space or dot from a path's last name only: such
+// a name inside a path names an entry of its own, which the same name
+// asked about alone does not. Wherever the walk meets one (in the path
+// named, before a trailing separator, in a link's target), it stops there
+// with the system's reason, and nothing is made beside it.
+void namesTrimmedAloneStopTheWalk(lane::Check& check) {
+  const std::wstring base = lane::freshFolder(L"trimmed names");
+  const std::wstring link = base + L"\\link";
+  makeFolders({base + L"\\x", link});
+  // A folder "x " beside "x", which only a "\\?\" path names as the last.
+  CreateDirectoryW((L"\\\\?\\" + base + L"\\x ").c_str(), nullptr);
+  const Played dotted{{},
+                      {{link,
+                        {base + L"\\x", lane::seams::reparseData(IO_REPARSE_TAG_SYMLINK, L"x.\\data",
+                                                                 SYMLINK_FLAG_RELATIVE)}}}};
+  const std::vector<WalkCase> cases = {
+      {"a folder above ending in a space",
+       base + L"\\x \\data",
+       {},
+       {PathState::Unchecked, base + L"\\x ", false, ERROR_INVALID_NAME}},
+      {"the data folder ending in a space before a separator",
+       base + L"\\data \\",
+       {},
+       {PathState::Unchecked, base + L"\\data ", false, ERROR_INVALID_NAME}},
+      {"a name ending in a dot in a relative link's target",
+       link,
+       dotted,
+       {PathState::Unchecked, base + L"\\x.", false, ERROR_INVALID_NAME}},
+  };
+  expectWalks(check, cases);
+  for (const wchar_t* made : {L"\\x \\data", L"\\x\\data", L"\\data"})
+    check.expect(!exists(L"\\\\?\\" + base + made), lane::narrow(base + made) + " was made");
+}
+
 // "." and ".." are taken by the text, as Windows takes them, before
 // anything is looked at: a name they cancel is never judged nor made. A
 // relative path is read against the working folder.
@@ -853,6 +887,7 @@ const bool registered = lane::addRows({
     {"folder path: the system's folder is taken on its word", systemFolderIsTakenOnItsWord},
     {"folder path: a subst drive leads to its folder", substDriveLeadsToItsFolder},
     {"folder path: \".\" and \"..\" are taken by the text", dotsAreTakenByTheText},
+    {"folder path: a name Windows trims alone stops the walk", namesTrimmedAloneStopTheWalk},
 });
 
 }  // namespace

@@ -94,9 +94,11 @@ std::vector<std::wstring> splitPath(const std::wstring& path);
 // to links too, up to the system's limit); ".." goes up from where the
 // walk stands (POSIX: in the folder a link led to); a drive that stands for
 // another folder is followed like a link, and a volume mounted in a folder
-// is a root of its own. The folder itself must be the user's alone. Missing
-// folders are made, each the user's alone from its creation (createFolder);
-// nothing is made below an entry that fails.
+// is a root of its own; a name ending in a space or a dot, which Windows
+// reads as another where it ends a path, is refused with ERROR_INVALID_NAME.
+// The folder itself must be the user's alone. Missing folders are made,
+// each the user's alone from its creation (createFolder); nothing is made
+// below an entry that fails.
 // `systemFolder`, when given, is a folder the system names as the user's,
 // and `path` lies in it: the walk starts there as the system resolves it,
 // and what lies above it is not judged.

@@ -29,6 +29,12 @@ bool isWholePath(const std::wstring& target);
 // (Windows: "\name"), made whole; empty for any other target.
 std::wstring rootedOnLinkRoot(const std::wstring& target, const std::wstring& linkFolder);
 
+// The system's error for a name the walk cannot ask about alone: opened as
+// the last name of a path, it names another entry than it does inside one
+// (Windows: a name ending in a space or a dot, which the system trims from
+// a path's last name only). 0 for any other name.
+std::uint32_t lastNameError(const std::wstring& name);
+
 // How many links the system follows on one path, and its error past them.
 struct LinkLimit {
   int links;

@@ -27,6 +27,10 @@ std::wstring rootedOnLinkRoot(const std::wstring&, const std::wstring&) {
   return {};
 }
 
+std::uint32_t lastNameError(const std::wstring&) {
+  return 0;
+}
+
 LinkLimit linkLimit() {
   return {40, ELOOP};  // Linux's MAXSYMLINKS
 }

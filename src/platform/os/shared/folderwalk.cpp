@@ -62,6 +62,9 @@ PathAnswer FolderWalk::walk() {
       continue;
     }
     const std::wstring entry = joined(m_chain.back(), name);
+    // Asked about alone, such a name would be read as another entry.
+    if (const std::uint32_t error = lastNameError(name); error != 0)
+      return stopped(PathState::Unchecked, entry, false, error);
     const PathRole role = namesLeft() ? PathRole::Above : PathRole::Own;
     bool link = false;
     if (PathAnswer answer = m_question.name(entry, role, &link); answer.state != PathState::Ready)

@@ -75,6 +75,10 @@ std::wstring rootedOnLinkRoot(const std::wstring& target, const std::wstring& li
   return root.empty() ? std::wstring() : root.substr(0, root.size() - 1) + target;
 }
 
+std::uint32_t lastNameError(const std::wstring& name) {
+  return !name.empty() && (name.back() == L' ' || name.back() == L'.') ? ERROR_INVALID_NAME : 0;
+}
+
 LinkLimit linkLimit() {
   return {63, ERROR_CANT_RESOLVE_FILENAME};
 }
