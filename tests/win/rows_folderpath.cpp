@@ -498,7 +498,9 @@ void linksAreFollowed(lane::Check& check) {
   const std::wstring cloud = base + L"\\cloud";
   const std::wstring toDeep = base + L"\\to deep";
   const std::wstring upFromDeep = real + L"\\deep\\up";
-  makeFolders({target, toData, middle, toReal, relative, cloud, toDeep, upFromDeep});
+  const std::wstring dotted = base + L"\\links\\dotted";
+  const std::wstring cancelled = base + L"\\links\\cancelled";
+  makeFolders({target, toData, middle, toReal, relative, cloud, toDeep, upFromDeep, dotted, cancelled});
   const std::wstring changedByUsers = madeByTheClient(user) + L"(A;;0x2;;;AU)";
   const lane::seams::PlayedReparsePoint placeholder{{}, lane::seams::reparseData(IO_REPARSE_TAG_CLOUD, L"")};
   const std::vector<WalkCase> cases = {
@@ -544,6 +546,14 @@ void linksAreFollowed(lane::Check& check) {
          {upFromDeep,
           {target, lane::seams::reparseData(IO_REPARSE_TAG_SYMLINK, L"..\\data", SYMLINK_FLAG_RELATIVE)}}}},
        {PathState::Ready, {}, false, 0, target}},
+      {"\"..\" in a relative link's target takes away the name before it, never followed",
+       dotted,
+       {{{cancelled, kOtherUsers}},
+        {{dotted,
+          {base + L"\\links\\data",
+           lane::seams::reparseData(IO_REPARSE_TAG_SYMLINK, L"cancelled\\..\\data", SYMLINK_FLAG_RELATIVE)}},
+         {cancelled, junctionTo(real + L"\\deep")}}},
+       {PathState::Ready, {}, false, 0, base + L"\\links\\data"}},
       {"a cloud file's placeholder of the user's",
        cloud,
        {{}, {{cloud, placeholder}}},

@@ -92,7 +92,8 @@ std::vector<std::wstring> splitPath(const std::wstring& path);
 // A folder is judged by its role; a link by its own owner and rights, and
 // then followed, the entries of what it names judged in their turn (links
 // to links too, up to the system's limit); ".." goes up from where the
-// walk stands (POSIX: in the folder a link led to); a drive that stands for
+// walk stands (POSIX: in the folder a link led to; Windows takes those of
+// a relative link's target by its text first); a drive that stands for
 // another folder is followed like a link, and a volume mounted in a folder
 // is a root of its own; a name ending in a space or a dot, which Windows
 // reads as another where it ends a path, is refused with ERROR_INVALID_NAME.

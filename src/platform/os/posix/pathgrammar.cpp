@@ -27,6 +27,10 @@ std::wstring rootedOnLinkRoot(const std::wstring&, const std::wstring&) {
   return {};
 }
 
+bool takesTargetDotsByText() {
+  return false;
+}
+
 std::uint32_t lastNameError(const std::wstring&) {
   return 0;
 }
