@@ -677,14 +677,19 @@ void unreadableEntryStopsTheWalk(lane::Check& check) {
 // share's root that users may not read (a home drive's, as its server's
 // documented rights give users no more than listing it and adding folders)
 // is the server's; one that cannot be reached, or a folder below it that
-// the user may not read, stops the walk with the system's reason.
+// the user may not read, stops the walk with the system's reason. A
+// junction on another machine leads to a folder of that machine's disks,
+// which cannot be judged from here.
 void mountedVolumesAndSharesAreRoots(lane::Check& check) {
   using lane::seams::reparseData;
   const std::wstring base = lane::freshFolder(L"roots");
   const std::wstring volume = base + L"\\volume";
   const std::wstring mount = base + L"\\mount";
   const std::wstring homes = base + L"\\server\\homes";
-  makeFolders({volume, mount, homes + L"\\me\\closed", homes + L"\\other"});
+  const std::wstring local = base + L"\\local";
+  const std::wstring onDrive = L"N:\\davad lane junctions";
+  makeFolders({volume, mount, homes + L"\\me\\closed", homes + L"\\me\\junction", homes + L"\\other", local,
+               onDrive + L"\\junction"});
   const std::wstring guid = L"\\\\?\\Volume{5eed0000-0000-0000-0000-00000000da7a}";
   const std::wstring share = L"\\\\srv\\homes$";
   const Played mounted{
@@ -706,6 +711,11 @@ void mountedVolumesAndSharesAreRoots(lane::Check& check) {
   othersHome.failing[share + L"\\other"] = ERROR_ACCESS_DENIED;
   Played closedData = homeDrive;
   closedData.failing[share + L"\\me\\closed"] = ERROR_ACCESS_DENIED;
+  // A junction on a share names a folder of the server's disks; here it
+  // names one that the client's own disk has too.
+  Played junctionOnShare = homeDrive;
+  junctionOnShare.points[homes + L"\\me\\junction"] = lane::seams::junctionTo(local);
+  const Played junctionOnDrive{{}, {{onDrive + L"\\junction", lane::seams::junctionTo(local)}}};
   const std::vector<WalkCase> cases = {
       {"through a volume mount point",
        mount + L"\\data",
@@ -731,9 +741,18 @@ void mountedVolumesAndSharesAreRoots(lane::Check& check) {
        L"H:\\closed",
        closedData,
        {PathState::Unchecked, share + L"\\me\\closed", false, ERROR_ACCESS_DENIED}},
+      {"through a junction on a share",
+       L"H:\\junction\\VodevUVO",
+       junctionOnShare,
+       {PathState::Unchecked, share + L"\\me\\junction", true, ERROR_NOT_SUPPORTED}},
+      {"through a junction on a network drive",
+       onDrive + L"\\junction\\VodevUVO",
+       junctionOnDrive,
+       {PathState::Unchecked, onDrive + L"\\junction", true, ERROR_NOT_SUPPORTED}},
   };
   expectWalks(check, cases);
   check.expect(!exists(homes + L"\\other\\VodevUVO"), "a folder was made in another user's home folder");
+  check.expect(!exists(local + L"\\VodevUVO"), "a folder was made where a junction on a share leads here");
   expectMadeOwnerOnly(check, guid + L"\\data");
   expectMadeOwnerOnly(check, share + L"\\me\\VodevUVO");
 }

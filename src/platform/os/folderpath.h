@@ -63,7 +63,9 @@ std::wstring absolutePath(const std::wstring& path, std::uint32_t* error);
 // What the link `path` names, as it stands in the link: absolute, or
 // relative to the folder the link lies in (Windows: a junction's or a
 // symbolic link's substitute name, "\??\" written "\\?\"). Empty when it
-// could not be read, with the reason in `error`.
+// could not be read, with the reason in `error`; on Windows also for a
+// junction or a mount point on another machine, which names a folder of
+// that machine's disks that its server follows (ERROR_NOT_SUPPORTED).
 std::wstring linkTarget(const std::wstring& path, std::uint32_t* error);
 // The folder the drive `drive` ("S:") stands for when it is no volume of its
 // own: the folder of a `subst` ("C:\work"), the share of a mapped drive
