@@ -46,11 +46,12 @@ struct PathEntry {
 // above is the user's or root's and writable by no one else unless its
 // sticky bit keeps others from renaming what is not theirs; a folder of role
 // Own is the user's and writable by no one else; a link counts by its owner.
-// Windows: the owner is the user, SYSTEM, Administrators or TrustedInstaller;
-// nobody else holds DELETE (meaningless on a root), WRITE_DAC or
-// WRITE_OWNER, nor, on a folder above, FILE_DELETE_CHILD; a folder of role
-// Own or a link grants no one else any right to change it; a share's root
-// that the user may not open is the server's, and counts as the user's.
+// Windows: the owner is the user, SYSTEM, Administrators, TrustedInstaller
+// or the Domain Admins of the user's domain; nobody else holds DELETE
+// (meaningless on a root), WRITE_DAC or WRITE_OWNER, nor, on a folder
+// above, FILE_DELETE_CHILD; a folder of role Own or a link grants no one
+// else any right to change it; a share's root that the user may not open
+// is the server's, and counts as the user's.
 PathEntry inspectPathEntry(const std::wstring& path, PathRole role);
 // The path with every link on it resolved, in a form whose root
 // splitPath() reads; empty when it could not be, with the reason in `error`.
