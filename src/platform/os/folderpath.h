@@ -102,7 +102,10 @@ std::vector<std::wstring> splitPath(const std::wstring& path);
 // reads as another where it ends a path, is refused with ERROR_INVALID_NAME.
 // The folder itself must be the user's alone. Missing folders are made,
 // each the user's alone from its creation (createFolder); nothing is made
-// below an entry that fails.
+// below an entry that fails. Windows: each entry is opened without "\\?\",
+// as the client's own calls (os/file.h, os/lock.h) open the files in it,
+// so past MAX_PATH (the client does not opt into longer paths) the system
+// refuses the entry and the walk stops there with the system's error.
 // `systemFolder`, when given, is a folder the system names as the user's,
 // and `path` lies in it: the walk starts there as the system resolves it,
 // and what lies above it is not judged.
