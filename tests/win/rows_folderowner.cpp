@@ -77,6 +77,8 @@ void ownersAndDaclsAsWindowsKeepsThem(lane::Check& check) {
   const std::wstring folder = lane::freshFolder(L"played owner");
   const std::wstring user = lane::userSid();
   const std::wstring mine = L"(A;OICI;FA;;;" + user + L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+  // The Domain Admins of the user's domain, as a home folder's DACL names them.
+  const std::wstring domainAdmins = user.substr(0, user.rfind(L'-')) + L"-512";
   struct Case {
     const char* name;
     std::wstring sddl;
@@ -90,6 +92,15 @@ void ownersAndDaclsAsWindowsKeepsThem(lane::Check& check) {
       {"creators' full control, passed down only", L"O:" + user + L"D:" + mine + L"(A;OICIIO;FA;;;CO)",
        FolderOwner::Own},
       {"everyone denied", L"O:" + user + L"D:(D;OICI;FA;;;WD)" + mine, FolderOwner::Own},
+      {"Full for the Domain Admins of the user's domain",
+       L"O:" + user + L"D:P" + mine + L"(A;OICI;FA;;;" + domainAdmins + L")", FolderOwner::Own},
+      {"owned by the Domain Admins of the user's domain", L"O:" + domainAdmins + L"D:P" + mine,
+       FolderOwner::Own},
+      {"Full for another domain's Domain Admins",
+       L"O:" + user + L"D:P" + mine + L"(A;OICI;FA;;;S-1-5-21-1-2-3-512)", FolderOwner::OpenToOthers},
+      {"Full for a group of the user's domain",
+       L"O:" + user + L"D:P" + mine + L"(A;OICI;FA;;;" + user.substr(0, user.rfind(L'-')) + L"-513)",
+       FolderOwner::OpenToOthers},
       {"another user's", L"O:S-1-5-21-1-2-3-1001D:P" + mine, FolderOwner::Foreign},
       {"another user's, closed to others", L"O:S-1-5-21-1-2-3-1001D:P(A;OICI;FA;;;S-1-5-21-1-2-3-1001)",
        FolderOwner::Foreign},

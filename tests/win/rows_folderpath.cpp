@@ -498,7 +498,9 @@ void linksAreFollowed(lane::Check& check) {
   const std::wstring cloud = base + L"\\cloud";
   const std::wstring toDeep = base + L"\\to deep";
   const std::wstring upFromDeep = real + L"\\deep\\up";
-  makeFolders({target, toData, middle, toReal, relative, cloud, toDeep, upFromDeep});
+  const std::wstring dotted = base + L"\\links\\dotted";
+  const std::wstring cancelled = base + L"\\links\\cancelled";
+  makeFolders({target, toData, middle, toReal, relative, cloud, toDeep, upFromDeep, dotted, cancelled});
   const std::wstring changedByUsers = madeByTheClient(user) + L"(A;;0x2;;;AU)";
   const lane::seams::PlayedReparsePoint placeholder{{}, lane::seams::reparseData(IO_REPARSE_TAG_CLOUD, L"")};
   const std::vector<WalkCase> cases = {
@@ -544,6 +546,14 @@ void linksAreFollowed(lane::Check& check) {
          {upFromDeep,
           {target, lane::seams::reparseData(IO_REPARSE_TAG_SYMLINK, L"..\\data", SYMLINK_FLAG_RELATIVE)}}}},
        {PathState::Ready, {}, false, 0, target}},
+      {"\"..\" in a relative link's target takes away the name before it, never followed",
+       dotted,
+       {{{cancelled, kOtherUsers}},
+        {{dotted,
+          {base + L"\\links\\data",
+           lane::seams::reparseData(IO_REPARSE_TAG_SYMLINK, L"cancelled\\..\\data", SYMLINK_FLAG_RELATIVE)}},
+         {cancelled, junctionTo(real + L"\\deep")}}},
+       {PathState::Ready, {}, false, 0, base + L"\\links\\data"}},
       {"a cloud file's placeholder of the user's",
        cloud,
        {{}, {{cloud, placeholder}}},
@@ -560,6 +570,45 @@ void linksAreFollowed(lane::Check& check) {
                                     [&] { return davad::os::prepareFolderPath(toReal + L"\\made"); });
   expectAnswer(check, "a folder made through a junction", answer, {PathState::Ready, {}, false, 0, made});
   expectMadeOwnerOnly(check, made);
+}
+
+// A link's target rooted by "\" alone lies on the root of the link's own
+// path, a drive's or a mounted volume's, whatever drive the working folder
+// is on; it is not a name below the link's folder.
+void rootedTargetsLieOnTheLinksRoot(lane::Check& check) {
+  using lane::seams::reparseData;
+  const std::wstring base = lane::freshFolder(L"rooted targets");
+  const std::wstring target = base + L"\\real\\data";
+  const std::wstring onDrive = base + L"\\links\\rooted";
+  const std::wstring volume = base + L"\\volume";
+  const std::wstring mount = base + L"\\mount";
+  const std::wstring inVolume = volume + L"\\links\\rooted";
+  makeFolders({target, onDrive, inVolume, volume + L"\\inner", mount});
+  const std::wstring guid = L"\\\\?\\Volume{5eed0000-0000-0000-0000-00000000b007}";
+  const auto rooted = [](const std::wstring& text, const std::wstring& leadsTo) {
+    return lane::seams::PlayedReparsePoint{leadsTo,
+                                           reparseData(IO_REPARSE_TAG_SYMLINK, text, SYMLINK_FLAG_RELATIVE)};
+  };
+  const std::vector<WalkCase> cases = {
+      {"a link on a drive",
+       onDrive,
+       {{}, {{onDrive, rooted(target.substr(2), target)}}},
+       {PathState::Ready, {}, false, 0, target}},
+      {"a link in a mounted volume",
+       mount + L"\\links\\rooted",
+       {{},
+        {{mount, {guid, reparseData(IO_REPARSE_TAG_MOUNT_POINT, L"\\??\\" + guid.substr(4) + L"\\")}},
+         {inVolume, rooted(L"\\inner", volume + L"\\inner")}},
+        {},
+        {{guid, L"\\??\\" + volume}}},
+       {PathState::Ready, {}, false, 0, guid + L"\\inner"}},
+  };
+  wchar_t working[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, working);
+  if (!check.expect(SetCurrentDirectoryW(L"N:\\"), "the working folder cannot be on N:"))
+    return;
+  expectWalks(check, cases);
+  SetCurrentDirectoryW(working);
 }
 
 // The system follows at most 63 links on a path; a junction to itself
@@ -627,15 +676,20 @@ void unreadableEntryStopsTheWalk(lane::Check& check) {
 // A volume mounted in a folder is a root of its own, judged as a root. A
 // share's root that users may not read (a home drive's, as its server's
 // documented rights give users no more than listing it and adding folders)
-// is the server's; one that cannot be reached stops the walk with the
-// system's reason.
+// is the server's; one that cannot be reached, or a folder below it that
+// the user may not read, stops the walk with the system's reason. A
+// junction on another machine leads to a folder of that machine's disks,
+// which cannot be judged from here.
 void mountedVolumesAndSharesAreRoots(lane::Check& check) {
   using lane::seams::reparseData;
   const std::wstring base = lane::freshFolder(L"roots");
   const std::wstring volume = base + L"\\volume";
   const std::wstring mount = base + L"\\mount";
   const std::wstring homes = base + L"\\server\\homes";
-  makeFolders({volume, mount, homes + L"\\me"});
+  const std::wstring local = base + L"\\local";
+  const std::wstring onDrive = L"N:\\davad lane junctions";
+  makeFolders({volume, mount, homes + L"\\me\\closed", homes + L"\\me\\junction", homes + L"\\other", local,
+               onDrive + L"\\junction"});
   const std::wstring guid = L"\\\\?\\Volume{5eed0000-0000-0000-0000-00000000da7a}";
   const std::wstring share = L"\\\\srv\\homes$";
   const Played mounted{
@@ -653,6 +707,15 @@ void mountedVolumesAndSharesAreRoots(lane::Check& check) {
        {share, L"\\??\\" + homes}}};
   Played unreachable = homeDrive;
   unreachable.failing = {{share + L"\\", ERROR_BAD_NETPATH}};
+  Played othersHome = homeDrive;
+  othersHome.failing[share + L"\\other"] = ERROR_ACCESS_DENIED;
+  Played closedData = homeDrive;
+  closedData.failing[share + L"\\me\\closed"] = ERROR_ACCESS_DENIED;
+  // A junction on a share names a folder of the server's disks; here it
+  // names one that the client's own disk has too.
+  Played junctionOnShare = homeDrive;
+  junctionOnShare.points[homes + L"\\me\\junction"] = lane::seams::junctionTo(local);
+  const Played junctionOnDrive{{}, {{onDrive + L"\\junction", lane::seams::junctionTo(local)}}};
   const std::vector<WalkCase> cases = {
       {"through a volume mount point",
        mount + L"\\data",
@@ -670,8 +733,26 @@ void mountedVolumesAndSharesAreRoots(lane::Check& check) {
        L"H:\\VodevUVO",
        unreachable,
        {PathState::Unchecked, share + L"\\", false, ERROR_BAD_NETPATH}},
+      {"in another user's home folder on the share, which the user may not read",
+       share + L"\\other\\VodevUVO",
+       othersHome,
+       {PathState::Unchecked, share + L"\\other", false, ERROR_ACCESS_DENIED}},
+      {"at a folder on the share that the user may not read",
+       L"H:\\closed",
+       closedData,
+       {PathState::Unchecked, share + L"\\me\\closed", false, ERROR_ACCESS_DENIED}},
+      {"through a junction on a share",
+       L"H:\\junction\\VodevUVO",
+       junctionOnShare,
+       {PathState::Unchecked, share + L"\\me\\junction", true, ERROR_NOT_SUPPORTED}},
+      {"through a junction on a network drive",
+       onDrive + L"\\junction\\VodevUVO",
+       junctionOnDrive,
+       {PathState::Unchecked, onDrive + L"\\junction", true, ERROR_NOT_SUPPORTED}},
   };
   expectWalks(check, cases);
+  check.expect(!exists(homes + L"\\other\\VodevUVO"), "a folder was made in another user's home folder");
+  check.expect(!exists(local + L"\\VodevUVO"), "a folder was made where a junction on a share leads here");
   expectMadeOwnerOnly(check, guid + L"\\data");
   expectMadeOwnerOnly(check, share + L"\\me\\VodevUVO");
 }
@@ -763,6 +844,40 @@ void substDriveLeadsToItsFolder(lane::Check& check) {
   expectAnswer(check, "on a drive that is not there", unknown, {PathState::Unchecked, L"Q:\\", true});
 }
 
+// Windows trims a trailing space or dot from a path's last name only: such
+// a name inside a path names an entry of its own, which the same name
+// asked about alone does not. Wherever the walk meets one (in the path
+// named, before a trailing separator, in a link's target), it stops there
+// with the system's reason, and nothing is made beside it.
+void namesTrimmedAloneStopTheWalk(lane::Check& check) {
+  const std::wstring base = lane::freshFolder(L"trimmed names");
+  const std::wstring link = base + L"\\link";
+  makeFolders({base + L"\\x", link});
+  // A folder "x " beside "x", which only a "\\?\" path names as the last.
+  CreateDirectoryW((L"\\\\?\\" + base + L"\\x ").c_str(), nullptr);
+  const Played dotted{{},
+                      {{link,
+                        {base + L"\\x", lane::seams::reparseData(IO_REPARSE_TAG_SYMLINK, L"x.\\data",
+                                                                 SYMLINK_FLAG_RELATIVE)}}}};
+  const std::vector<WalkCase> cases = {
+      {"a folder above ending in a space",
+       base + L"\\x \\data",
+       {},
+       {PathState::Unchecked, base + L"\\x ", false, ERROR_INVALID_NAME}},
+      {"the data folder ending in a space before a separator",
+       base + L"\\data \\",
+       {},
+       {PathState::Unchecked, base + L"\\data ", false, ERROR_INVALID_NAME}},
+      {"a name ending in a dot in a relative link's target",
+       link,
+       dotted,
+       {PathState::Unchecked, base + L"\\x.", false, ERROR_INVALID_NAME}},
+  };
+  expectWalks(check, cases);
+  for (const wchar_t* made : {L"\\x \\data", L"\\x\\data", L"\\data"})
+    check.expect(!exists(L"\\\\?\\" + base + made), lane::narrow(base + made) + " was made");
+}
+
 // "." and ".." are taken by the text, as Windows takes them, before
 // anything is looked at: a name they cancel is never judged nor made. A
 // relative path is read against the working folder.
@@ -793,6 +908,7 @@ const bool registered = lane::addRows({
     {"folder path: a junction counts by itself", junctionsCountByThemselves},
     {"folder path: a work folder made meanwhile is judged", workFolderMadeMeanwhileIsJudged},
     {"folder path: a link is followed and the way to its target judged", linksAreFollowed},
+    {"folder path: a rooted link target lies on the link's own root", rootedTargetsLieOnTheLinksRoot},
     {"folder path: links are followed up to the system's limit", linksUpToTheSystemsLimit},
     {"folder path: the folders made above are the user's alone", foldersMadeAboveAreTheUsersAlone},
     {"folder path: an entry the user may not open stops the walk", unreadableEntryStopsTheWalk},
@@ -800,6 +916,7 @@ const bool registered = lane::addRows({
     {"folder path: the system's folder is taken on its word", systemFolderIsTakenOnItsWord},
     {"folder path: a subst drive leads to its folder", substDriveLeadsToItsFolder},
     {"folder path: \".\" and \"..\" are taken by the text", dotsAreTakenByTheText},
+    {"folder path: a name Windows trims alone stops the walk", namesTrimmedAloneStopTheWalk},
 });
 
 }  // namespace

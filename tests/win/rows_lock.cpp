@@ -38,10 +38,14 @@ void oneHolderAtATime(lane::Check& check) {
   davad::os::unlockFile(next.handle, path);
 }
 
-// A folder at the name is no lock file: refused untouched.
+// A folder at the name is no lock file: refused untouched, and held by
+// nobody.
 void folderIsNotAFile(lane::Check& check) {
   const std::wstring path = lane::freshFolder(L"lockfolder") + L"\\instance.lock";
   CreateDirectoryW(path.c_str(), nullptr);
+  const davad::os::LockHolder holder = davad::os::lockHolder(path);
+  check.expect(holder == davad::os::LockHolder::Free,
+               "a folder at the name was told " + std::to_string(static_cast<int>(holder)));
   const davad::os::FileLock lock = davad::os::lockFile(path);
   check.expect(lock.state == davad::os::LockState::NotAFile, "a folder was not refused");
   davad::os::unlockFile(lock.handle, path);
@@ -132,7 +136,7 @@ void lockNoPathReachesIsFree(lane::Check& check) {
 
 const bool registered = lane::addRows({
     {"lock: one holder at a time, released with its file", oneHolderAtATime},
-    {"lock: a folder at the name is refused", folderIsNotAFile},
+    {"lock: a folder at the name is refused and held by nobody", folderIsNotAFile},
     {"lock: a hard-linked lock file nobody holds is refused", hardLinkedFileIsRefused},
     {"lock: a held lock file given a second name stays held", heldFileWithASecondNameStaysHeld},
     {"lock: a lock file no path can reach is free", lockNoPathReachesIsFree},

@@ -29,6 +29,7 @@ void pathsAreJudgedWhole(lane::Check& check) {
       {L"\\\\?\\UNC\\srv\\share\\list.txt", true},
       {L"\\\\.\\pipe\\VodevUVO.Service", true},
       {L"C:\\windows\\win.ini", false},
+      {L"C:\\windows \\win.ini", true},  // a name the walk cannot ask about alone
       {L"\\\\?\\C:\\windows\\win.ini", false},
       {L"\\\\.\\C:\\", false},
       {L"", false},

@@ -46,11 +46,12 @@ struct PathEntry {
 // above is the user's or root's and writable by no one else unless its
 // sticky bit keeps others from renaming what is not theirs; a folder of role
 // Own is the user's and writable by no one else; a link counts by its owner.
-// Windows: the owner is the user, SYSTEM, Administrators or TrustedInstaller;
-// nobody else holds DELETE (meaningless on a root), WRITE_DAC or
-// WRITE_OWNER, nor, on a folder above, FILE_DELETE_CHILD; a folder of role
-// Own or a link grants no one else any right to change it; a share's root
-// that the user may not open is the server's, and counts as the user's.
+// Windows: the owner is the user, SYSTEM, Administrators, TrustedInstaller
+// or the Domain Admins of the user's domain; nobody else holds DELETE
+// (meaningless on a root), WRITE_DAC or WRITE_OWNER, nor, on a folder
+// above, FILE_DELETE_CHILD; a folder of role Own or a link grants no one
+// else any right to change it; a share's root that the user may not open
+// is the server's, and counts as the user's.
 PathEntry inspectPathEntry(const std::wstring& path, PathRole role);
 // The path with every link on it resolved, in a form whose root
 // splitPath() reads; empty when it could not be, with the reason in `error`.
@@ -63,7 +64,9 @@ std::wstring absolutePath(const std::wstring& path, std::uint32_t* error);
 // What the link `path` names, as it stands in the link: absolute, or
 // relative to the folder the link lies in (Windows: a junction's or a
 // symbolic link's substitute name, "\??\" written "\\?\"). Empty when it
-// could not be read, with the reason in `error`.
+// could not be read, with the reason in `error`; on Windows also for a
+// junction or a mount point on another machine, which names a folder of
+// that machine's disks that its server follows (ERROR_NOT_SUPPORTED).
 std::wstring linkTarget(const std::wstring& path, std::uint32_t* error);
 // The folder the drive `drive` ("S:") stands for when it is no volume of its
 // own: the folder of a `subst` ("C:\work"), the share of a mapped drive
@@ -92,11 +95,17 @@ std::vector<std::wstring> splitPath(const std::wstring& path);
 // A folder is judged by its role; a link by its own owner and rights, and
 // then followed, the entries of what it names judged in their turn (links
 // to links too, up to the system's limit); ".." goes up from where the
-// walk stands (POSIX: in the folder a link led to); a drive that stands for
+// walk stands (POSIX: in the folder a link led to; Windows takes those of
+// a relative link's target by its text first); a drive that stands for
 // another folder is followed like a link, and a volume mounted in a folder
-// is a root of its own. The folder itself must be the user's alone. Missing
-// folders are made, each the user's alone from its creation (createFolder);
-// nothing is made below an entry that fails.
+// is a root of its own; a name ending in a space or a dot, which Windows
+// reads as another where it ends a path, is refused with ERROR_INVALID_NAME.
+// The folder itself must be the user's alone. Missing folders are made,
+// each the user's alone from its creation (createFolder); nothing is made
+// below an entry that fails. Windows: each entry is opened without "\\?\",
+// as the client's own calls (os/file.h, os/lock.h) open the files in it,
+// so past MAX_PATH (the client does not opt into longer paths) the system
+// refuses the entry and the walk stops there with the system's error.
 // `systemFolder`, when given, is a folder the system names as the user's,
 // and `path` lies in it: the walk starts there as the system resolves it,
 // and what lies above it is not judged.

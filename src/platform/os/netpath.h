@@ -10,8 +10,9 @@ namespace davad::os {
 // relative path against the working folder, a link to a share in any parent
 // folder), reading links without following them: nothing on a share is
 // touched. The path is followed as the data folder's is (os/shared/folderwalk.h);
-// a link that cannot be followed (past the system's limit, unreadable)
-// counts as network.
+// a link that cannot be followed (past the system's limit, unreadable), or
+// a name the walk cannot ask about alone (os/pathgrammar.h), counts as
+// network.
 bool isNetworkPath(const std::wstring& path);
 
 }  // namespace davad::os

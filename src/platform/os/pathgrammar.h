@@ -28,6 +28,16 @@ bool isWholePath(const std::wstring& target);
 // A target rooted on the root of the folder `linkFolder` the link lies in
 // (Windows: "\name"), made whole; empty for any other target.
 std::wstring rootedOnLinkRoot(const std::wstring& target, const std::wstring& linkFolder);
+// Whether "." and ".." in a relative link's target are taken by its text
+// before any of its names is followed (Windows), rather than one by one
+// from where the walk stands (POSIX).
+bool takesTargetDotsByText();
+
+// The system's error for a name the walk cannot ask about alone: opened as
+// the last name of a path, it names another entry than it does inside one
+// (Windows: a name ending in a space or a dot, which the system trims from
+// a path's last name only). 0 for any other name.
+std::uint32_t lastNameError(const std::wstring& name);
 
 // How many links the system follows on one path, and its error past them.
 struct LinkLimit {

@@ -27,6 +27,14 @@ std::wstring rootedOnLinkRoot(const std::wstring&, const std::wstring&) {
   return {};
 }
 
+bool takesTargetDotsByText() {
+  return false;
+}
+
+std::uint32_t lastNameError(const std::wstring&) {
+  return 0;
+}
+
 LinkLimit linkLimit() {
   return {40, ELOOP};  // Linux's MAXSYMLINKS
 }

@@ -4,6 +4,25 @@
 
 namespace davad::os {
 
+namespace {
+
+// `names` with each "." left out and each ".." taking the name before it
+// away; a ".." with none before it is kept, to go up from the link's folder.
+std::vector<std::wstring> dotsTakenByText(const std::vector<std::wstring>& names) {
+  std::vector<std::wstring> kept;
+  for (const std::wstring& name : names) {
+    if (name == L".")
+      continue;
+    if (name == L".." && !kept.empty() && kept.back() != L"..")
+      kept.pop_back();
+    else
+      kept.push_back(name);
+  }
+  return kept;
+}
+
+}  // namespace
+
 std::vector<std::wstring> namesFrom(const std::wstring& path, std::size_t start) {
   std::vector<std::wstring> names;
   for (std::size_t at = start; at < path.size();) {
@@ -62,6 +81,9 @@ PathAnswer FolderWalk::walk() {
       continue;
     }
     const std::wstring entry = joined(m_chain.back(), name);
+    // Asked about alone, such a name would be read as another entry.
+    if (const std::uint32_t error = lastNameError(name); error != 0)
+      return stopped(PathState::Unchecked, entry, false, error);
     const PathRole role = namesLeft() ? PathRole::Above : PathRole::Own;
     bool link = false;
     if (PathAnswer answer = m_question.name(entry, role, &link); answer.state != PathState::Ready)
@@ -109,7 +131,8 @@ PathAnswer FolderWalk::follow(const std::wstring& entry, const std::wstring& tar
     return enter(rooted);
   if (isWholePath(target))
     return enter(target);
-  prepend(namesFrom(target, 0));
+  const std::vector<std::wstring> names = namesFrom(target, 0);
+  prepend(takesTargetDotsByText() ? dotsTakenByText(names) : names);
   return {};
 }
 

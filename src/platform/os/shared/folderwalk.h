@@ -32,7 +32,9 @@ class WalkQuestion {
 // current one, each asked about before anything below it is, and the names
 // still to take. A link is followed up to the system's limit (past it the
 // walk stops at the link with the system's error); ".." goes up from where
-// the walk stands.
+// the walk stands, unless the system takes those of a relative link's
+// target by its text; a name the system reads otherwise alone stops the
+// walk there with the system's error.
 class FolderWalk {
  public:
   explicit FolderWalk(WalkQuestion& question) : m_question(question) {}

@@ -60,8 +60,9 @@ bool isNetworkPath(const std::wstring& path) {
   PathAnswer answer = walk.enter(absolute);
   if (answer.state == PathState::Ready)
     answer = walk.walk();
-  // A link that could not be followed (one too many, one unreadable) may lead anywhere.
-  return search.found() || (answer.state != PathState::Ready && answer.link);
+  // What could not be followed (a link one too many or unreadable, a name
+  // the system reads otherwise alone) may lead anywhere.
+  return search.found() || answer.state == PathState::Unchecked;
 }
 
 }  // namespace davad::os

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/os/pathgrammar.h"
+
 // How the system takes a path: completed by the text, through the links on
 // it and the drives that stand for other folders.
 namespace davad::os {
@@ -155,6 +157,15 @@ std::wstring linkTarget(const std::wstring& path, std::uint32_t* error) {
   std::wstring target;
   if (!read || !substituteName(data.data(), size, &target, error))
     return {};
+  // A junction or a mount point on another machine names a folder of that
+  // machine's own disks, and its server follows it there: nothing here can
+  // tell what that folder is.
+  ULONG tag = 0;
+  std::memcpy(&tag, data.data(), sizeof tag);
+  if (tag == IO_REPARSE_TAG_MOUNT_POINT && isRemoteRoot(rootOf(path).root)) {
+    *error = ERROR_NOT_SUPPORTED;
+    return {};
+  }
   return target;
 }
 

@@ -47,10 +47,23 @@ bool isTrustedInstaller(PSID sid) {
   return EqualSid(sid, installer);
 }
 
+// The Domain Admins of the user's own domain, which the domain makes
+// Administrators of every machine that joins it (a home folder's server
+// among them). A local account's machine has no such group.
+bool isUsersDomainAdmins(PSID sid, PSID user) {
+  alignas(DWORD) unsigned char domain[SECURITY_MAX_SID_SIZE];
+  alignas(DWORD) unsigned char admins[SECURITY_MAX_SID_SIZE];
+  DWORD domainSize = sizeof domain;
+  DWORD adminsSize = sizeof admins;
+  return GetWindowsAccountDomainSid(user, domain, &domainSize) &&
+         CreateWellKnownSid(WinAccountDomainAdminsSid, domain, admins, &adminsSize) && EqualSid(sid, admins);
+}
+
 // The user, or an account that could take anything of the user's anyway.
 bool isKeeper(PSID sid, PSID user) {
   return EqualSid(sid, user) || IsWellKnownSid(sid, WinLocalSystemSid) ||
-         IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || isTrustedInstaller(sid);
+         IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || isTrustedInstaller(sid) ||
+         isUsersDomainAdmins(sid, user);
 }
 
 // Whom an allow entry grants its rights: its SID, at a place that depends on

@@ -47,6 +47,11 @@ FileLock lockFile(const std::wstring& path) {
 }
 
 LockHolder lockHolder(const std::wstring& path) {
+  // Whatever else stands at the name (a folder, a link), nobody holds it: a
+  // start sets it aside. Opened as a file, a folder is only refused.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotFileAttributes) != 0)
+    return LockHolder::Free;
   // Reading while refusing to share writing fails while the holder's
   // handle, which writes, is open.
   const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
