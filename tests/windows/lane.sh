@@ -177,7 +177,12 @@ shoot() {
 
 # What Windows' data protection opens of store.dat.
 store_text() {
-  wine "$out/storepeek.exe" "$(winepath -w "$data/store.dat")" 2>>"$dir/wine.log" | tr -d '\r'
+  wine "$out/storepeek.exe" "$(winepath -w "$data/store.dat")" 2>"$dir/storepeek.err" | tr -d '\r'
+}
+
+# Why the store could not be read back, as storepeek.exe said it.
+store_error() {
+  tr -d '\r' <"$dir/storepeek.err"
 }
 
 # Copies what the log page shows: a click into the log, select all, copy.
@@ -242,10 +247,10 @@ row_hand_over() {
   wait_for 20 has_add_dialog || fail "the running instance did not offer the handed-over link"
   shoot hand-over-dialog "$ADD_DIALOG"
   press_add
-  wait_for 20 store_has_link || fail "the handed-over server is not in the store"
+  wait_for 20 store_has_link || fail "the handed-over server is not in the store: $(store_error)"
   shoot servers-after-hand-over '^Davad VPN$'
   quit_instance "$n"
-  store_has_link || fail "the handed-over server is gone after the quit"
+  store_has_link || fail "the handed-over server is gone after the quit: $(store_error)"
 }
 
 store_has_link() { store_text | grep -q "$LINK_ADDRESS"; }
@@ -276,7 +281,7 @@ row_store() {
   wait_ready
   set_clipboard "$LINK"
   key ctrl+v
-  wait_for 20 store_has_link || { quit_instance "$n"; fail "the pasted server was not written to store.dat"; }
+  wait_for 20 store_has_link || fail "the pasted server was not read back from store.dat: $(store_error)"
   quit_instance "$n"
   [ "$(head -c 6 "$data/store.dat")" = DPAPI1 ] || fail "store.dat does not begin with DPAPI1"
   ! grep -q "$LINK_ADDRESS" "$data/store.dat" || fail "store.dat holds the server in plain text"
@@ -286,7 +291,7 @@ row_store() {
   key ctrl+2
   shoot servers-after-restart '^Davad VPN$'
   quit_instance "$n"
-  store_has_link || fail "the server is gone after a restart"
+  store_has_link || fail "the server is gone after a restart: $(store_error)"
 }
 
 # A damaged store is set aside to store.dat.bad, and the log says so.
@@ -379,5 +384,6 @@ failed=0
 for row in "${rows[@]}"; do
   run_row "$row" || failed=1
 done
+rm -rf "$out/template"
 echo "== screenshots: $out/*/shots"
 exit "$failed"
