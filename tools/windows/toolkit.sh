@@ -88,13 +88,14 @@ fetch_debian() {
 }
 
 # Builds with ninja, thinning its status lines to one in fifty; the compiler's
-# output goes to the log, shown only when the build fails.
+# output goes to the log, shown only when the build fails. All of it on
+# standard error: standard output carries only the toolkit's folder.
 ninja_build() {
   local what=$1 dir=$2 log=$work/$1-build.log
   cmake --build "$dir" -j "$jobs" 2>&1 | tee "$log" |
     awk -v what="$what" '/^\[[0-9]+\/[0-9]+\]/ { gsub(/[][]/, "", $1); split($1, n, "/")
-      if (n[1] % 50 == 0 || n[1] == n[2]) { print "== toolkit: " what " " n[1] "/" n[2]; fflush() } }' ||
-    { grep -A 30 '^FAILED' "$log" | head -n 120; return 1; }
+      if (n[1] % 50 == 0 || n[1] == n[2]) { print "== toolkit: " what " " n[1] "/" n[2]; fflush() } }' >&2 ||
+    { grep -A 30 '^FAILED' "$log" | head -n 120 >&2; return 1; }
 }
 
 unpack() {
@@ -119,7 +120,7 @@ build_qtbase() {
   say "configuring qtbase"
   cmake -S "$src" -B "$work/qtbase-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64.cmake" \
     -DCMAKE_INSTALL_PREFIX="$prefix" "${qtbase_options[@]}" >"$work/qtbase-configure.log" 2>&1 ||
-    { tail -n 40 "$work/qtbase-configure.log"; return 1; }
+    { tail -n 40 "$work/qtbase-configure.log" >&2; return 1; }
   say "building qtbase"
   ninja_build qtbase "$work/qtbase-build"
   cmake --install "$work/qtbase-build" >/dev/null
@@ -131,7 +132,7 @@ build_qtsvg() {
   cmake -S "$work/qtsvg" -B "$work/qtsvg-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/mingw-w64.cmake" "${qtsvg_options[@]}" \
-    >"$work/qtsvg-configure.log" 2>&1 || { tail -n 40 "$work/qtsvg-configure.log"; return 1; }
+    >"$work/qtsvg-configure.log" 2>&1 || { tail -n 40 "$work/qtsvg-configure.log" >&2; return 1; }
   ninja_build qtsvg "$work/qtsvg-build"
   cmake --install "$work/qtsvg-build" >/dev/null
 }
@@ -146,7 +147,7 @@ build_sodium() {
   say "building libsodium"
   (cd "$src" && ./configure --prefix="$prefix" "${sodium_options[@]}" >"$work/sodium-configure.log" 2>&1 &&
     make -j "$jobs" >"$work/sodium-make.log" 2>&1 && make install >/dev/null 2>&1) ||
-    { tail -n 40 "$work"/sodium-*.log; return 1; }
+    { tail -n 40 "$work"/sodium-*.log >&2; return 1; }
 }
 
 take_prebuilt() {
