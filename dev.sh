@@ -170,6 +170,23 @@ build_windows_folder() {
   tools/windows/folder.sh build/windows/build/src/davad-vpn.exe "$toolkit" "$WINDOWS_FOLDER"
 }
 
+# The test programs of the layers that do not depend on the system, built for
+# Windows (tests/CMakeLists.txt chooses them) and run under Wine by
+# tests/windows/suites.sh.
+WINDOWS_TESTS=build/windows/tests
+build_windows_tests() {
+  local toolkit tests
+  echo "== Windows build of the system-independent suites"
+  toolkit=$(tools/windows/toolkit.sh | tail -n 1)
+  PKG_CONFIG_LIBDIR=$toolkit/lib/pkgconfig PKG_CONFIG_PATH='' cmake -S . -B "$WINDOWS_TESTS" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DCMAKE_TOOLCHAIN_FILE="$toolkit/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-w64.cmake" -DDAVAD_TESTS=ON \
+    -DDAVAD_QT_TRANSLATIONS_DIR=/usr/share/qt6/translations >/dev/null
+  # The test programs only: not the client, which these builds do not test.
+  mapfile -t tests < <(ctest --test-dir "$WINDOWS_TESTS" -N | sed -n 's/^ *Test *#[0-9]*: //p')
+  cmake --build "$WINDOWS_TESTS" -j "$JOBS" --target "${tests[@]}"
+}
+
 # What the working tree holds beyond its commit: each changed or untracked
 # path with a hash of its content; empty outside a git checkout.
 tree_state() {
@@ -275,6 +292,8 @@ run_suite() {
   run_windows_lane
   echo "== Windows client lane"
   tests/windows/lane.sh "$WINDOWS_FOLDER" build/windows/lane
+  echo "== the system-independent suites as Windows programs"
+  tests/windows/suites.sh "$WINDOWS_TESTS" build/windows/suites "$JOBS"
 }
 
 run_benchmarks() {
@@ -307,6 +326,7 @@ case "${1:-}" in
       -DCMAKE_CXX_FLAGS="-O1 -g" -DDAVAD_TESTS=ON -DDAVAD_SANITIZE=ON
     build_with_gcc
     build_windows_folder
+    build_windows_tests
     run_in_own_network ./dev.sh suite
     echo "== tree checks"
     python3 tools/checks.py

@@ -141,7 +141,15 @@ class SettingsFormatTest : public QObject {
     }
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(settingsText(values), written.readAll());
+    // Lines end in \n on both systems, whatever the toolkit does on this one;
+    // the toolkit orders the sections as the system compares keys (ignoring
+    // case on Windows), and readers take them in any order.
+    const auto sections = [](const QByteArray& text) {
+      QStringList parts = QString::fromUtf8(text).split(u"\n\n"_s);
+      parts.sort();
+      return parts;
+    };
+    QCOMPARE(sections(settingsText(values)), sections(written.readAll().replace("\r\n", "\n")));
   }
 
   // Every kind of value the writer takes is written as the toolkit writes it
@@ -184,7 +192,8 @@ class SettingsFormatTest : public QObject {
     QFile own(path);
     QFile toolkit(toolkitPath);
     QVERIFY(own.open(QIODevice::ReadOnly) && toolkit.open(QIODevice::ReadOnly));
-    QCOMPARE(own.readAll(), toolkit.readAll());
+    // Lines end in \n on both systems, whatever the toolkit does on this one.
+    QCOMPARE(own.readAll(), toolkit.readAll().replace("\r\n", "\n"));
 
     const davad::platform::SettingsFile back(path);
     QVERIFY(!back.wasUnreadable());

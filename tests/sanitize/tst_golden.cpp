@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
 #include <QTemporaryDir>
@@ -54,7 +55,12 @@ QByteArray outcome(CoreKind kind, const QByteArray& input, const QString& cores)
     return "refused: " + error.toUtf8();
   QByteArray text =
       "accepted\n" + QStringList(warnings).join(u'\n').toUtf8() + '\n' + QJsonDocument(config).toJson();
-  return text.replace(cores.toUtf8(), coresMark.data());
+  // Paths into the folder are written in the system's own form, as JSON text.
+  const QByteArray nativeFolder = QJsonDocument(QJsonArray{QDir::toNativeSeparators(cores + u'/')})
+                                      .toJson(QJsonDocument::Compact)
+                                      .sliced(2)
+                                      .chopped(2);
+  return text.replace(nativeFolder, coresMark.data() + "/"_ba).replace(cores.toUtf8(), coresMark.data());
 }
 
 QByteArray line(const QString& name, CoreKind kind, const QByteArray& outcomeBytes) {

@@ -12,6 +12,7 @@
 
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTimer>
 
 #include <memory>
@@ -59,6 +60,17 @@ class UpdaterTest : public QObject {
   }
   qsizetype manifestRequests() const { return requestedPaths().count(kManifestPath.toUtf8()); }
 
+  // Whether a TLS connection to the test site gets through its handshake.
+  static bool handshakeWithSite() {
+    test::UpdateSite site;
+    QSslSocket socket;
+    QSignalSpy encrypted(&socket, &QSslSocket::encrypted);
+    QSignalSpy failed(&socket, &QAbstractSocket::errorOccurred);
+    socket.connectToHostEncrypted(u"127.0.0.1"_s, site.port());
+    return QTest::qWaitFor([&] { return !encrypted.isEmpty() || !failed.isEmpty(); }, kWaitMs) &&
+           !encrypted.isEmpty();
+  }
+
   // Runs one check to its end and returns the manual flag it finished with.
   static bool runCheck(Updater& updater, bool manual = true) {
     QSignalSpy finished(&updater, &Updater::finished);
@@ -71,7 +83,11 @@ class UpdaterTest : public QObject {
   }
 
  private Q_SLOTS:
-  void initTestCase() { test::UpdateSite::trustCertificate(); }
+  void initTestCase() {
+    test::UpdateSite::trustCertificate();
+    if (!handshakeWithSite() && QSslSocket::activeBackend() == u"schannel"_s)
+      QSKIP("Wine's schannel (over GnuTLS) cannot load the test site's certificate chain");
+  }
 
   void init() {
     m_site = std::make_unique<test::UpdateSite>();

@@ -9,13 +9,12 @@
 //   proxyhost restore [DIR]
 //   proxyhost stale
 //   proxyhost serve PORT   sets the proxy, says "ready" and runs until asked to end; clears it on quit
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <thread>
 
 #include "platform/crashrestore.h"
@@ -32,8 +31,10 @@ namespace {
 [[noreturn]] void stopHere() {
   std::puts("stopped");
   std::fflush(stdout);
-  for (;;)
-    pause();
+  // Waits for the kill: nothing ever keeps this promise.
+  std::promise<void> never;
+  never.get_future().wait();
+  std::terminate();
 }
 
 void stopAt(const QString& point) {
