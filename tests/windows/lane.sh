@@ -5,8 +5,10 @@
 # C:\Program Files\Davad VPN, and a virtual display of its own; no
 # DAVAD_DATA_DIR. The client is driven from outside only: its command line,
 # keys and the clipboard on its display; what it keeps is read with Windows'
-# own calls (storepeek.exe). Each row leaves its screenshots, the client's
-# files and the Wine log in OUT/<row>.
+# own calls (storepeek.exe), and the registry with Wine's "reg". For the
+# connection rows the test fake core, built for Windows, stands in the row's
+# copy as cores\sing-box.exe and cores\xray.exe. Each row leaves its
+# screenshots, the client's files and the Wine log in OUT/<row>.
 #   tests/windows/lane.sh FOLDER OUT [ROW...]
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/../.."
@@ -15,7 +17,8 @@ mkdir -p "$2"
 out=$(readlink -f "$2")
 shift 2
 rows=("$@")
-[ ${#rows[@]} -gt 0 ] || rows=(first_start hand_over two_at_once store damaged_store look)
+[ ${#rows[@]} -gt 0 ] ||
+  rows=(first_start hand_over two_at_once store damaged_store look connect_proxy killed_connected keys deep_link)
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY DAVAD_DATA_DIR DAVAD_SERVICE_PIPE DAVAD_SIM_ROOT
@@ -26,6 +29,12 @@ LINK_ADDRESS=203.0.113.7
 fail() {
   echo "FAIL $row: $*" >&2
   exit 1
+}
+
+# Ends the row as skipped, with the limit of Wine that stops it.
+skip() {
+  echo "SKIP $row: $*"
+  exit 3
 }
 
 # Polls a command until it succeeds, at most SECONDS seconds.
@@ -55,6 +64,15 @@ make_template() {
   fi
   x86_64-w64-mingw32-g++-posix -static -O1 -Wall -Wextra -Werror -o "$out/storepeek.exe" \
     tests/windows/storepeek.cpp -lcrypt32
+  x86_64-w64-mingw32-g++-posix -static -O1 -Wall -Wextra -Werror -o "$out/listenerowner.exe" \
+    tests/windows/listenerowner.cpp -liphlpapi -lws2_32
+  # The fake core against the toolkit's Qt; it loads the DLLs of the folder.
+  local toolkit
+  toolkit=$(tools/windows/toolkit.sh | tail -n 1)
+  x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -Werror -static -o "$out/fakecore.exe" \
+    -isystem "$toolkit/include" -isystem "$toolkit/include/QtCore" -isystem "$toolkit/include/QtNetwork" \
+    tests/support/programs/fakecore.cpp tests/support/programs/fakecore_proxy.cpp \
+    -L"$toolkit/lib" -lQt6Network -lQt6Core
 }
 
 # --- a row's world -------------------------------------------------------------
@@ -70,6 +88,7 @@ row_world() {
   cp -a "$out/template" "$WINEPREFIX"
   local install="$WINEPREFIX/drive_c/Program Files/Davad VPN"
   cp -a "$folder" "$install"
+  cores=$install/cores
   exe='C:\Program Files\Davad VPN\davad-vpn.exe'
   local user
   user=$(basename "$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)")
@@ -204,6 +223,91 @@ set_clipboard() {
 
 clipboard_holds_text() { [ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]; }
 
+# --- the registry, read with Wine's own "reg" ----------------------------------
+
+INET='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings'
+RUN_ONCE='HKCU\Software\Microsoft\Windows\CurrentVersion\RunOnce'
+RUN='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+CLASSES='HKCU\Software\Classes'
+INSTALLED='"C:\Program Files\Davad VPN\davad-vpn.exe"'
+
+# "TYPE VALUE" of the value NAME under KEY ("" for the default one); fails
+# when there is none.
+reg_value() {
+  local listing
+  if [ -n "$2" ]; then
+    listing=$(wine reg query "$1" /v "$2" 2>/dev/null) || return 1
+  else
+    listing=$(wine reg query "$1" /ve 2>/dev/null) || return 1
+  fi
+  tr -d '\r' <<<"$listing" | sed -n "s/^    ${2:-(Default)}    \(REG_[A-Z_]*\)    \{0,1\}/\1 /p" | head -n 1 |
+    grep .
+}
+
+# The value's text alone.
+reg_text() { reg_value "$@" | cut -d' ' -f2-; }
+
+has_reg_value() { reg_value "$@" >/dev/null; }
+
+# The four proxy values of Internet Settings, each with its type or "none".
+proxy_values() {
+  local name
+  for name in ProxyEnable ProxyServer ProxyOverride AutoConfigURL; do
+    echo "$name: $(reg_value "$INET" "$name" || echo none)"
+  done
+}
+
+# A proxy of the user's own, and a PAC address beside it.
+seed_user_proxy() {
+  wine reg add "$INET" /v ProxyEnable /t REG_DWORD /d 1 /f &&
+    wine reg add "$INET" /v ProxyServer /t REG_SZ /d 10.9.8.7:3128 /f &&
+    wine reg add "$INET" /v ProxyOverride /t REG_SZ /d 'intranet.example;<local>' /f &&
+    wine reg add "$INET" /v AutoConfigURL /t REG_SZ /d http://wpad.example/proxy.pac /f
+} >/dev/null 2>&1
+
+# Runs a command line as Windows keeps it in the registry, "%1" replaced by
+# ARG, for at most a minute.
+run_registered() {
+  local line=$1 argument=${2:-} words=() word args=()
+  # Backslashes stay as they are in a bash double-quoted word.
+  eval "words=($line)"
+  for word in "${words[@]}"; do args+=("${word//%1/$argument}"); done
+  timeout 60 wine "${args[@]}" >>"$dir/wine.log" 2>&1 </dev/null
+}
+
+# --- the fake core ---------------------------------------------------------------
+
+# The fake core as both cores, with the DLLs it loads beside it. The client
+# counts a core as started once the TCP table names it the owner of its port.
+install_fake_cores() {
+  wine "$out/listenerowner.exe" >/dev/null 2>&1 ||
+    skip "Wine names no owner of a listening socket in GetExtendedTcpTable, so the client never sees its core start"
+  cp "$out/fakecore.exe" "$cores/sing-box.exe"
+  cp "$out/fakecore.exe" "$cores/xray.exe"
+  cp "$cores"/../*.dll "$cores/"
+}
+
+# The record the core that runs the connection wrote once it listened.
+core_record() {
+  local file
+  for file in "$cores"/record-main-*.json; do
+    [ -f "$file" ] && jq -e .listenedAt "$file" >/dev/null 2>&1 && { cat "$file"; return 0; }
+  done
+  return 1
+}
+
+# Unix pids of the row's Windows processes whose command line names PATTERN.
+prefix_pids() {
+  local pid
+  for pid in $(pgrep -f "$1" || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+  return 0
+}
+
+cores_running() { [ -n "$(prefix_pids 'cores.(sing-box|xray)\.exe')" ]; }
+cores_gone() { ! cores_running; }
+
 # --- rows ------------------------------------------------------------------------
 
 # The first start: the window, every page and the add dialog on film, the
@@ -335,6 +439,135 @@ row_look() {
   grep -q '^theme=black' "$data/ui.ini" || fail "the restart lost the theme in ui.ini"
 }
 
+# A server pasted by its share link, then "Только браузер (прокси)" and the
+# big button on the home page: the core runs and the system proxy is set.
+# Leaves the core's record in $record and its mixed port in $port.
+connect_in_proxy_mode() {
+  set_clipboard "$LINK"
+  key ctrl+v
+  wait_for 20 store_has_link || fail "the pasted server was not kept: $(store_error)"
+  key ctrl+1
+  shoot home-with-server '^Davad VPN$'
+  click_at 305 478
+  shoot proxy-mode '^Davad VPN$' home-with-server
+  click_at 190 180
+  wait_for 60 core_record >/dev/null || fail "no core listened within 60 s"
+  record=$(core_record)
+  port=$(jq -r '.config | fromjson | .inbounds[] | select(.type == "mixed" or .protocol == "mixed") |
+    .listen_port // .port' <<<"$record")
+  [ -n "$port" ] || fail "the core's config has no mixed inbound: $record"
+  wait_for 30 eval '[ "$(reg_text "$INET" ProxyServer)" = "127.0.0.1:$port" ]' ||
+    fail "ProxyServer is not 127.0.0.1:$port: $(proxy_values)"
+  shoot connected '^Davad VPN$'
+}
+
+# The proxy set while connected: ours, the logon repair beside it.
+check_proxy_set() {
+  [ "$(reg_value "$INET" ProxyEnable)" = "REG_DWORD 0x1" ] || fail "ProxyEnable is not 1: $(proxy_values)"
+  [ -n "$(reg_text "$INET" ProxyOverride)" ] || fail "no ProxyOverride: $(proxy_values)"
+  ! has_reg_value "$INET" AutoConfigURL || fail "AutoConfigURL is left while connected: $(proxy_values)"
+  [ "$(reg_text "$RUN_ONCE" VodevUVORestoreProxy)" = "$INSTALLED --restore-proxy" ] ||
+    fail "RunOnce VodevUVORestoreProxy is not the repair: $(reg_value "$RUN_ONCE" VodevUVORestoreProxy)"
+}
+
+# Connected in proxy mode through the core in cores\, and disconnected: the
+# core started as the cores are, the proxy set, then the user's own values
+# back exactly and the logon repair gone.
+row_connect_proxy() {
+  install_fake_cores
+  seed_user_proxy || fail "could not seed the user's proxy"
+  local before n argv config
+  before=$(proxy_values)
+  start_client
+  n=$started
+  wait_ready
+  connect_in_proxy_mode
+  argv=$(jq -c .argv <<<"$record")
+  config=$(jq -r '.argv[-1]' <<<"$record")
+  # Each core's own command line, the config last.
+  case $(jq -c '.argv[:-1]' <<<"$record"):$(ls "$cores"/record-main-*.json) in
+    '["run","--disable-color","-c"]:'*sing-box.json | '["run","-c"]:'*xray.json) ;;
+    *) fail "the core was started with $argv" ;;
+  esac
+  [[ $config == 'C:\users\'*'\AppData\Roaming\VodevUVO\'* ]] || fail "the core's config is outside the data folder: $config"
+  grep -qF "$LINK_ADDRESS" <<<"$(jq -r .config <<<"$record")" || fail "the core's config does not lead to the server"
+  check_proxy_set
+  click_at 190 180
+  wait_for 30 eval '[ "$(proxy_values)" = "$before" ]' ||
+    fail "disconnect left $(proxy_values | tr '\n' ' ')instead of $(tr '\n' ' ' <<<"$before")"
+  ! has_reg_value "$RUN_ONCE" VodevUVORestoreProxy || fail "the RunOnce repair is left after disconnect"
+  wait_for 30 cores_gone || fail "the core still runs after disconnect"
+  quit_instance "$n"
+}
+
+# The client killed while connected: its core dies with it (the job), and
+# the logon repair it left puts the user's own proxy back.
+row_killed_connected() {
+  install_fake_cores
+  seed_user_proxy || fail "could not seed the user's proxy"
+  local before repair pid
+  before=$(proxy_values)
+  start_client
+  wait_ready
+  connect_in_proxy_mode
+  check_proxy_set
+  cores_running || fail "no core process is seen"
+  pid=$(prefix_pids 'davad-vpn\.exe' | head -n 1)
+  [ -n "$pid" ] || fail "no client process is seen"
+  kill -KILL "$pid"
+  wait_for 30 cores_gone || fail "the core outlived the killed client"
+  [ "$(reg_text "$INET" ProxyServer)" = "127.0.0.1:$port" ] || fail "the proxy was put back before the repair ran"
+  repair=$(reg_text "$RUN_ONCE" VodevUVORestoreProxy) || fail "no RunOnce repair after the kill"
+  run_registered "$repair" || fail "the repair $repair failed"
+  [ "$(proxy_values)" = "$before" ] ||
+    fail "the repair left $(proxy_values | tr '\n' ' ')instead of $(tr '\n' ' ' <<<"$before")"
+  ! has_reg_value "$RUN_ONCE" VodevUVORestoreProxy || fail "the RunOnce repair is left after it ran"
+}
+
+# The link schemes a first start registers, and the logon entry the
+# settings' switch puts in "Run" and takes out.
+row_keys() {
+  local n scheme
+  start_client
+  n=$started
+  wait_ready
+  for scheme in vodevuvo davad; do
+    [ "$(reg_value "$CLASSES\\$scheme" '')" = "REG_SZ URL:Davad VPN" ] ||
+      fail "$scheme: the class is $(reg_value "$CLASSES\\$scheme" '' || echo none)"
+    has_reg_value "$CLASSES\\$scheme" 'URL Protocol' || fail "$scheme: no \"URL Protocol\""
+    [ "$(reg_text "$CLASSES\\$scheme\\shell\\open\\command" '')" = "$INSTALLED \"%1\"" ] ||
+      fail "$scheme: the command is $(reg_value "$CLASSES\\$scheme\\shell\\open\\command" '' || echo none)"
+  done
+  ! has_reg_value "$RUN" VodevUVO || fail "a Run entry before autostart was turned on"
+  key ctrl+3
+  wheel up 30
+  shoot settings-top '^Davad VPN$'
+  click_at 369 144
+  wait_for 20 has_reg_value "$RUN" VodevUVO || fail "turning autostart on wrote no Run entry"
+  [ "$(reg_text "$RUN" VodevUVO)" = "$INSTALLED --autostart" ] || fail "the Run entry is $(reg_text "$RUN" VodevUVO)"
+  shoot autostart-on '^Davad VPN$' settings-top
+  click_at 369 144
+  wait_for 20 eval '! has_reg_value "$RUN" VodevUVO' || fail "turning autostart off left the Run entry"
+  quit_instance "$n"
+}
+
+# A deep link opened through the command the scheme registered hands its
+# server to the running instance.
+row_deep_link() {
+  local n command link
+  start_client
+  n=$started
+  wait_ready
+  command=$(reg_text "$CLASSES\\davad\\shell\\open\\command" '') || fail "no davad scheme registered"
+  link=davad://import/$(printf '%s' "$LINK" | base64 -w0)
+  run_registered "$command" "$link" || fail "the registered command $command ended with a failure"
+  wait_for 20 has_add_dialog || fail "the running instance did not offer the deep link's server"
+  shoot deep-link-dialog "$ADD_DIALOG"
+  press_add
+  wait_for 20 store_has_link || fail "the deep link's server is not in the store: $(store_error)"
+  quit_instance "$n"
+}
+
 # "Приложения: Настроить" on the settings page scrolled to the top and then
 # five notches down, at the window's first size.
 open_apps_page() {
@@ -373,6 +606,8 @@ run_row() {
   ) || status=$?
   if [ "$status" -eq 0 ]; then
     echo "PASS $row"
+  elif [ "$status" -eq 3 ]; then
+    status=0
   else
     echo "     (screenshots and logs: $dir)" >&2
   fi

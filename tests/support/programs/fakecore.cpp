@@ -10,8 +10,6 @@
 // "proxy" makes it an HTTP proxy for latency probes (see fakecore_proxy.h).
 // With "exitOnConnect" it exits with "exitCode" once something connects to its port.
 // For "run" it writes "record-<role>-<core>.json" beside itself with what it saw.
-#include <sys/stat.h>
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -59,6 +57,13 @@ int inboundPort(const QJsonObject& config) {
   const QJsonObject inbound = config.value(u"inbounds"_s).toArray().first().toObject();
   return inbound.contains(u"listen_port"_s) ? inbound.value(u"listen_port"_s).toInt()
                                             : inbound.value(u"port"_s).toInt();
+}
+
+// The owner, group and other bits as a Unix mode (0600); Qt keeps each
+// class in a hex digit of its own.
+int unixMode(QFile::Permissions permissions) {
+  const int bits = permissions.toInt();
+  return ((bits >> 12) & 7) << 6 | ((bits >> 4) & 7) << 3 | (bits & 7);
 }
 
 // What the real core prints, and the code it exits with, when its inbound's
@@ -110,8 +115,6 @@ int main(int argc, char** argv) {
   QByteArray configBytes;
   if (configFile.open(QIODevice::ReadOnly))
     configBytes = configFile.readAll();
-  struct stat info {};
-  stat(QFile::encodeName(configPath).constData(), &info);
 
   const QString recordPath = dir.filePath(u"record-%1-%2.json"_s.arg(role, core));
   QJsonObject record{
@@ -119,7 +122,7 @@ int main(int argc, char** argv) {
       {u"cwd"_s, QDir::currentPath()},
       {u"asset"_s, qEnvironmentVariable("XRAY_LOCATION_ASSET")},
       {u"config"_s, QString::fromUtf8(configBytes)},
-      {u"mode"_s, static_cast<int>(info.st_mode & 07777)},
+      {u"mode"_s, unixMode(QFile::permissions(configPath))},
       {u"pid"_s, app.applicationPid()},
       {u"startedAt"_s, QDateTime::currentMSecsSinceEpoch()},
   };
