@@ -160,14 +160,27 @@ run_windows_lane() {
 # errors), and the folder a user copies, at build/windows/Davad VPN.
 WINDOWS_FOLDER="build/windows/Davad VPN"
 build_windows_folder() {
-  local toolkit
   echo "== Windows build of the client"
-  toolkit=$(tools/windows/toolkit.sh | tail -n 1)
-  PKG_CONFIG_LIBDIR=$toolkit/lib/pkgconfig PKG_CONFIG_PATH='' configure_and_build build/windows/build \
+  configure_for_windows build/windows/build -DDAVAD_WERROR=ON
+  cmake --build build/windows/build -j "$JOBS" --target davad-vpn
+  tools/windows/folder.sh build/windows/build/src/davad-vpn.exe "$(windows_toolkit)" "$WINDOWS_FOLDER"
+}
+
+# The toolkit's folder, built first when no whole one is cached.
+windows_toolkit() {
+  tools/windows/toolkit.sh | tail -n 1
+}
+
+# Configures DIR for Windows (Release) against the toolkit, with OPTIONS.
+# Qt's Russian texts come from Debian's: the toolkit builds none.
+configure_for_windows() {
+  local dir=$1 toolkit
+  shift
+  toolkit=$(windows_toolkit)
+  PKG_CONFIG_LIBDIR=$toolkit/lib/pkgconfig PKG_CONFIG_PATH='' cmake -S . -B "$dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolkit/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-w64.cmake" -DDAVAD_WERROR=ON \
-    -DDAVAD_QT_TRANSLATIONS_DIR=/usr/share/qt6/translations --target davad-vpn
-  tools/windows/folder.sh build/windows/build/src/davad-vpn.exe "$toolkit" "$WINDOWS_FOLDER"
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-w64.cmake" \
+    -DDAVAD_QT_TRANSLATIONS_DIR=/usr/share/qt6/translations "$@" >/dev/null
 }
 
 # The test programs of the layers that do not depend on the system, built for
@@ -175,13 +188,9 @@ build_windows_folder() {
 # tests/windows/suites.sh.
 WINDOWS_TESTS=build/windows/tests
 build_windows_tests() {
-  local toolkit tests
+  local tests
   echo "== Windows build of the system-independent suites"
-  toolkit=$(tools/windows/toolkit.sh | tail -n 1)
-  PKG_CONFIG_LIBDIR=$toolkit/lib/pkgconfig PKG_CONFIG_PATH='' cmake -S . -B "$WINDOWS_TESTS" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DCMAKE_TOOLCHAIN_FILE="$toolkit/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-w64.cmake" -DDAVAD_TESTS=ON \
-    -DDAVAD_QT_TRANSLATIONS_DIR=/usr/share/qt6/translations >/dev/null
+  configure_for_windows "$WINDOWS_TESTS" -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DDAVAD_TESTS=ON
   # The test programs only: not the client, which these builds do not test.
   mapfile -t tests < <(ctest --test-dir "$WINDOWS_TESTS" -N | sed -n 's/^ *Test *#[0-9]*: //p')
   cmake --build "$WINDOWS_TESTS" -j "$JOBS" --target "${tests[@]}"
