@@ -11,8 +11,9 @@ PACKAGES=(cmake ninja-build ccache pkg-config g++ clang clang-format libclang-rt
           qt6-translations-l10n libgl-dev libsodium-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
           mingw-w64-x86-64-dev xvfb xauth trayer)
 # The Windows lane runs its test program under Wine; the client's lane drives
-# the program on a virtual display, with keys and the clipboard, and looks at it.
-PACKAGES+=(wine64 wine xdotool xclip imagemagick)
+# the program on a virtual display, with keys and the clipboard, looks at it
+# and reads its fake core's records with jq.
+PACKAGES+=(wine64 wine xdotool xclip imagemagick jq)
 # The Windows toolkit is built from sources (tools/windows/toolkit.sh).
 PACKAGES+=(qt6-base-dev-tools autoconf automake libtool make patch curl xz-utils)
 # The suite runs in a network namespace of its own (run_in_own_network).
