@@ -558,7 +558,9 @@ row_deep_link() {
   start_client
   n=$started
   wait_ready
-  command=$(reg_text "$CLASSES\\davad\\shell\\open\\command" '') || fail "no davad scheme registered"
+  # Read until Wine's "reg" answers: under load a query can come back empty.
+  wait_for 20 eval 'command=$(reg_text "$CLASSES\\davad\\shell\\open\\command" "")' ||
+    fail "no davad scheme registered"
   link=davad://import/$(printf '%s' "$LINK" | base64 -w0)
   run_registered "$command" "$link" || fail "the registered command $command ended with a failure"
   wait_for 20 has_add_dialog || fail "the running instance did not offer the deep link's server"
@@ -577,9 +579,13 @@ open_apps_page() {
   click_at 343 562
 }
 
-# The add dialog's "Добавить".
+# The add dialog's "Добавить". Without a window manager, Wine may take the
+# first click on a dialog just shown only as the one that activates it: a
+# dialog still open then gets the click a user would give it again.
 press_add() {
   click_at 330 282 "$(add_dialog)"
+  wait_for 5 eval '! has_add_dialog' || click_at 330 282 "$(add_dialog)"
+  wait_for 20 eval '! has_add_dialog' || fail "the add dialog stayed open after \"Добавить\""
 }
 
 # The theme's list on the settings page at the window's first size: a click
